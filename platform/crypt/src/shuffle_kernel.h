@@ -54,12 +54,16 @@ struct Sbox {
   }
 };
 
-// R vector pairs of halves through all 32 rounds, interleaved for throughput.
+// R vector pairs of halves through all 32 rounds, interleaved for throughput. The tables
+// are read from memory in every round (loads are cheap and off the dependency chain), so
+// the compiler keeps the halves in registers instead of spilling them.
 template <class V, int R>
 inline void rounds(const Sbox<V>& s, const V* keys, V* a, V* b) {
   for (int i = 0; i < 32; i += 2) {
-    for (int r = 0; r < R; ++r) b[r] = xorv(b[r], s.f(add(a[r], keys[i])));
-    for (int r = 0; r < R; ++r) a[r] = xorv(a[r], s.f(add(b[r], keys[i + 1])));
+    const Sbox<V>* t = &s;
+    if constexpr (R > 1) asm("" : "+r"(t));
+    for (int r = 0; r < R; ++r) b[r] = xorv(b[r], t->f(add(a[r], keys[i])));
+    for (int r = 0; r < R; ++r) a[r] = xorv(a[r], t->f(add(b[r], keys[i + 1])));
   }
 }
 
