@@ -45,11 +45,11 @@ struct Sbox {
   // The round function without the key addition: substitution, then rotation by 11.
   V f(V x) const {
     V lo = andv(x, nibble), hi = andv(shr<4>(x), nibble);
-    V y0 = andv(orv(lookup(low[0], lo), lookup(high[0], hi)), position[0]);
-    V y1 = andv(orv(lookup(low[1], lo), lookup(high[1], hi)), position[1]);
-    V y2 = andv(orv(lookup(low[2], lo), lookup(high[2], hi)), position[2]);
-    V y3 = andv(orv(lookup(low[3], lo), lookup(high[3], hi)), position[3]);
-    V y = orv(orv(y0, y1), orv(y2, y3));
+    V y0 = orv(lookup(low[0], lo), lookup(high[0], hi));
+    V y1 = orv(lookup(low[1], lo), lookup(high[1], hi));
+    V y2 = orv(lookup(low[2], lo), lookup(high[2], hi));
+    V y3 = orv(lookup(low[3], lo), lookup(high[3], hi));
+    V y = merge_positions(y0, y1, y2, y3, position);
     return orv(shl<11>(y), shr<21>(y));
   }
 };
