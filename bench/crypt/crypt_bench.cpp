@@ -426,9 +426,9 @@ int main() {
   goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, 6.0);
   goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, 8.0);
   // The constant-time rule: the shuffle path wherever it is within 10% of the tables.
-  std::printf("\nshuffle path vs table path (default is the shuffle path where >= 0.90x):\n");
+  std::printf("\nshuffle path vs fastest table path (shuffle is the default where >= 0.90x):\n");
   for (const char* dir : {"encrypt", "decrypt", "multi encrypt", "multi decrypt"}) {
-    const double table = m(std::string("table ") + dir);
+    const double table = std::max(m(std::string("table ") + dir), m(std::string("table_bmi ") + dir));
     for (const char* e : {"ssse3", "avx2"})
       if (m(std::string(e) + " " + dir) > 0)
         std::printf("  %-20s %-6s %6.2fx\n", dir, e, m(std::string(e) + " " + dir) / table);

@@ -12,11 +12,23 @@ inline uint32_t f(const Tables& t, uint32_t x) {
   return (t[0][x & 0xff] ^ t[1][(x >> 8) & 0xff]) ^ (t[2][(x >> 16) & 0xff] ^ t[3][x >> 24]);
 }
 
+// The latency-bound form for one block: the empty asm statements keep the xors a tree (the
+// compiler would make a chain of them), with b joined to the first lookup to arrive.
+inline uint32_t half_round(const Tables& t, uint32_t k, uint32_t a, uint32_t b) {
+  const uint32_t x = a + k;
+  uint32_t t0 = t[0][x & 0xff], t1 = t[1][(x >> 8) & 0xff];
+  uint32_t t2 = t[2][(x >> 16) & 0xff], t3 = t[3][x >> 24];
+  asm("" : "+r"(t0), "+r"(t1), "+r"(t2), "+r"(t3));
+  uint32_t early = (b ^ t0) ^ t3, late = t1 ^ t2;
+  asm("" : "+r"(early), "+r"(late));
+  return early ^ late;
+}
+
 inline uint64_t rounds(const Tables& t, const uint32_t* k, uint64_t v) {
   uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
   for (int i = 0; i < 32; i += 2) {
-    b ^= f(t, a + k[i]);
-    a ^= f(t, b + k[i + 1]);
+    b = half_round(t, k[i], a, b);
+    a = half_round(t, k[i + 1], b, a);
   }
   return uint64_t(a) << 32 | b;
 }
