@@ -241,6 +241,22 @@ TEST_F(Files, FifoOpensPromptly) {
   EXPECT_NE(NO_ERROR, writer.get());
 }
 
+TEST_F(Files, WriteToAPipeWithoutReaderIsBrokenPipeNotDeath) {
+  ASSERT_EQ(0, ::mkfifo((dir / "sub/pipe").c_str(), 0600));
+  const int reader = ::open((dir / "sub/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  HFILE hf = 0;
+  ASSERT_EQ(NO_ERROR, Open("D:\\sub\\pipe", &hf, kOpenExisting, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE));
+  ULONG written = 0;
+  EXPECT_EQ(NO_ERROR, DosWrite(hf, "abc", 3, &written));
+  char buf[8];
+  EXPECT_EQ(3, ::read(reader, buf, sizeof buf));
+  ::close(reader);
+  EXPECT_EQ(ERROR_BROKEN_PIPE, DosWrite(hf, "abc", 3, &written));
+  EXPECT_EQ(0u, written);
+  EXPECT_EQ(NO_ERROR, DosClose(hf));
+}
+
 TEST_F(Files, FullDeviceReportsDiskFull) {
   HFILE hf = 0;
   ASSERT_EQ(NO_ERROR, Open("F:\\full", &hf, kOpenExisting, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE));
