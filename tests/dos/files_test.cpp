@@ -289,7 +289,14 @@ TEST_F(Files, ShortWriteIsAnErrorNeverSuccess) {
   std::string block(16384, 'x');
   ULONG written = 0;
   const APIRET rc = DosWrite(hf, block.data(), ULONG(block.size()), &written);
+  // A new file that cannot get its initial size is not left behind.
+  HFILE sized = 0;
+  ULONG action = 0;
+  const APIRET sizedRc =
+      DosOpen("sized.bin", &sized, &action, 20000, FILE_NORMAL, kCreateOrReplace, kJobOutput, nullptr);
   ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(ERROR_DISK_FULL, sizedRc);
+  EXPECT_NE(0, ::access((dir / "sub/sized.bin").c_str(), F_OK));
   ::sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(ERROR_DISK_FULL, rc);
   EXPECT_EQ(10000u, written);

@@ -196,6 +196,14 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     }
   }
 
+  // A file this call created goes again when the open fails after all.
+  struct RemoveIfCreated {
+    const std::string* path;
+    ~RemoveIfCreated() {
+      if (path) ::unlink(path->c_str());
+    }
+  } removeIfCreated{action == FILE_CREATED ? &native : nullptr};
+
   auto file = std::make_shared<OpenFile>();
   file->fd = fd;
   struct stat st {};
@@ -213,6 +221,7 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     }
     if (action != FILE_EXISTED && cbFile > 0 && ::ftruncate(fd, off_t(cbFile)) != 0) return ErrorFromErrno(errno);
   }
+  removeIfCreated.path = nullptr;
   lock.unlock();
   *phf = AddHandle(std::move(file));
   *pulAction = action;
