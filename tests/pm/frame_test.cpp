@@ -377,3 +377,19 @@ TEST(Messages, WorkerPostsAreAllDeliveredInOrderAlsoUnderNestedDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Classes, RegistrationFailsWhenAskedToAndForBadArguments) {
+  ASSERT_NE(Anchor(), NULLHANDLE);
+  ASSERT_EQ(LxSetFault("WinRegisterClass", 1, 0), 0u);
+  EXPECT_FALSE(WinRegisterClass(Anchor(), "PMTESTFAULT", WinDefWindowProc, 0, 0));
+  EXPECT_TRUE(WinRegisterClass(Anchor(), "PMTESTFAULT", WinDefWindowProc, 0, 0)) << "only the nth call fails";
+  EXPECT_FALSE(WinRegisterClass(Anchor(), WC_BUTTON, WinDefWindowProc, 0, 0));
+  EXPECT_FALSE(WinRegisterClass(Anchor(), "PMTESTNOPROC", nullptr, 0, 0));
+  EXPECT_EQ(WinCreateWindow(HWND_OBJECT, "PMTESTUNKNOWN", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr),
+            NULLHANDLE);
+  LxClearFaults();
+}
+
+}  // namespace

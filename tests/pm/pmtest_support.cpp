@@ -1,6 +1,5 @@
 #include "pmtest_support.h"
 
-#include <gtest/gtest.h>
 
 namespace pmtest {
 namespace {
