@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QVariant>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -101,6 +102,13 @@ SettingsRecord Defaults() {
   SettingsRecord record{};
   iniSetDefaults(&record);
   return record;
+}
+
+bool SameSettings(const SettingsRecord& a, const SettingsRecord& b) {
+  return !std::strcmp(a.drive, b.drive) && !std::strcmp(a.path, b.path) && !std::strcmp(a.extension, b.extension) &&
+         a.removeIncomplete == b.removeIncomplete && a.informOnCompletion == b.informOnCompletion &&
+         a.showProgress == b.showProgress && a.saveWindowPosition == b.saveWindowPosition && a.x == b.x &&
+         a.y == b.y && a.cx == b.cx && a.cy == b.cy;
 }
 
 SettingsRecord ReadProfile(const fs::path& file) {

@@ -33,6 +33,8 @@ void MoveFrame(HWND frame, LONG x, LONG y, LONG cx, LONG cy);    // script threa
 QImage GrabClient();                                             // script thread
 
 SettingsRecord Defaults();
+// Field by field (the record has a padding byte).
+bool SameSettings(const SettingsRecord& a, const SettingsRecord& b);
 SettingsRecord ReadProfile(const std::filesystem::path& file = kProfile);
 void WriteProfile(const SettingsRecord& record, const std::filesystem::path& file = kProfile);
 std::string FileBytes(const std::filesystem::path& file);

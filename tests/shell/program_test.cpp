@@ -24,12 +24,19 @@ using namespace shelltest;
 namespace {
 
 // Notes, at the moment the main frame is first shown, whether the profile exists and what it holds.
+// It watches every application object the program creates.
 struct ShowWatcher : QObject {
+  bool armed = false;
   bool seen = false;
   bool profileExisted = false;
   std::string profileAtShow;
+  void Arm() {
+    armed = true;
+    seen = profileExisted = false;
+    profileAtShow.clear();
+  }
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (!seen && event->type() == QEvent::Show && object->isWidgetType()) {
+    if (armed && !seen && event->type() == QEvent::Show && object->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(object);
       if (widget->isWindow() && widget->property("os2.class").toString() == "#1") {
         seen = true;
@@ -40,6 +47,14 @@ struct ShowWatcher : QObject {
     return false;
   }
 };
+
+ShowWatcher* showWatcher;
+
+void InstallShowWatcher() {
+  if (showWatcher == nullptr) showWatcher = new ShowWatcher;
+  QCoreApplication::instance()->installEventFilter(showWatcher);
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallShowWatcher)
 
 void ExpectSamePosition(const SettingsRecord& record, LONG x, LONG y, LONG cx, LONG cy) {
   EXPECT_EQ(record.x, x);
@@ -75,8 +90,9 @@ bool AllZero(const BYTE* bytes, size_t n) {
 
 TEST(Program, FirstStartWritesDefaultsBeforeTheWindowShowsAndOpensAtTheDefaultPlace) {
   ScratchDir dir;
-  ShowWatcher watcher;
-  os2test::OnGui([&] { qApp->installEventFilter(&watcher); });
+  if (showWatcher == nullptr) showWatcher = new ShowWatcher;
+  ShowWatcher& watcher = *showWatcher;
+  watcher.Arm();
   SettingsRecord defaults = Defaults();
   SWP shown{};
 
@@ -85,7 +101,7 @@ TEST(Program, FirstStartWritesDefaultsBeforeTheWindowShowsAndOpensAtTheDefaultPl
     EXPECT_TRUE(os2test::Screenshot(frame, "main_window"));
     Exit(frame, ExitBy::Menu);
   });
-  os2test::OnGui([&] { qApp->removeEventFilter(&watcher); });
+  watcher.armed = false;
 
   EXPECT_EQ(rc, 0);
   ASSERT_TRUE(watcher.seen);
@@ -97,7 +113,7 @@ TEST(Program, FirstStartWritesDefaultsBeforeTheWindowShowsAndOpensAtTheDefaultPl
     std::ofstream(copy, std::ios::binary) << watcher.profileAtShow;
     atShow = ReadProfile(copy);
   }
-  EXPECT_EQ(std::memcmp(&atShow, &defaults, sizeof defaults), 0);
+  EXPECT_TRUE(SameSettings(atShow, defaults));
   EXPECT_EQ(shown.x, defaults.x);
   EXPECT_EQ(shown.y, defaults.y);
   EXPECT_EQ(shown.cx, defaults.cx);
@@ -146,7 +162,7 @@ TEST(Program, EveryWayOfEndingStoresThePositionOnlyWhenAsked) {
       if (save) {
         SettingsRecord expected = StoredAt(90, 70, 480, 310, 1);
         SettingsRecord stored = ReadProfile();
-        EXPECT_EQ(std::memcmp(&stored, &expected, sizeof expected), 0) << "the whole record is stored";
+        EXPECT_TRUE(SameSettings(stored, expected)) << "the whole record is stored";
       } else {
         EXPECT_EQ(FileBytes(kProfile), before) << "the profile must not be written at exit";
       }
@@ -327,7 +343,7 @@ TEST(Program, GenerateKeysWithoutTheKeyModuleDoesNothingMore) {
     os2test::OnGui([] {
       FillKeys(&defaultKeys, 9);
       spy::Reset();
-      LxSetFault("DosQueryModuleHandle", 1, ERROR_INVALID_NAME);
+      LxSetFault("DosQueryModuleHandle", 1, ERROR_MOD_NOT_FOUND);
     });
     ASSERT_TRUE(os2test::SelectMenuItem(frame, CMD_GENKEYS));
     EXPECT_EQ(os2test::WaitForDialog(DLG_GENKEYS, 700), NULLHANDLE);
