@@ -183,11 +183,8 @@ TEST(Profile, UnwritableDirectoryDoesNotStopTheProgram) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     SettingsRecord running{};
-    LONG rc = -1;
-    os2test::RunScript(
-        [&] {
-          HWND frame = os2test::WaitForFrame();
-          ASSERT_NE(frame, NULLHANDLE);
+    LONG rc = RunProgram(
+        [&](HWND frame) {
           os2test::OnGui([&] { running = settings; });
           MoveFrame(frame, 61, 62, 463, 264);
           Exit(frame, ExitBy::Menu);
@@ -195,8 +192,9 @@ TEST(Profile, UnwritableDirectoryDoesNotStopTheProgram) {
         [&] {
           // root writes anywhere; file access as an ordinary user makes the directory bite.
           if (asRoot) setfsuid(65534);
-          rc = TarnvelMain();
+          LONG code = TarnvelMain();
           if (asRoot) setfsuid(0);
+          return code;
         });
     EXPECT_EQ(rc, 0);
     if (profileExists) {

@@ -27,7 +27,7 @@ QWidget* WidgetOf(HWND hwnd) {
   return nullptr;
 }
 
-LONG RunProgram(const std::function<void(HWND frame)>& script) {
+LONG RunProgram(const std::function<void(HWND frame)>& script, const std::function<LONG()>& program) {
   LONG rc = -1;
   bool ended = false;
   os2test::RunScript(
@@ -41,7 +41,7 @@ LONG RunProgram(const std::function<void(HWND frame)>& script) {
         }
       },
       [&] {
-        rc = TarnvelMain();
+        rc = program ? program() : TarnvelMain();
         ended = true;
       });
   return rc;

@@ -21,8 +21,9 @@ QWidget* WidgetOf(HWND hwnd);
 
 // Runs the program from start-up to shut-down on the GUI thread while script(frame) runs on the
 // script thread once the main frame is visible. A script that leaves the program running fails the
-// test, and the program is then ended. Returns the program's exit code.
-LONG RunProgram(const std::function<void(HWND frame)>& script);
+// test, and the program is then ended. Returns the program's exit code. `program` stands for the
+// program's entry (TarnvelMain when empty).
+LONG RunProgram(const std::function<void(HWND frame)>& script, const std::function<LONG()>& program = {});
 
 enum class ExitBy { Menu, F3, CloseFrame };
 const char* Name(ExitBy how);
