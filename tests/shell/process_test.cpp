@@ -55,7 +55,7 @@ std::vector<std::string> Environment(const EnvChanges& changes) {
 }
 
 // Runs argv in cwd; waits at most timeoutMs, then kills it. Also returns what it printed.
-Outcome Run(const std::vector<std::string>& argv, const EnvChanges& changes, const fs::path& cwd,
+Outcome RunChild(const std::vector<std::string>& argv, const EnvChanges& changes, const fs::path& cwd,
             int timeoutMs = 20000, pid_t* started = nullptr) {
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
@@ -148,7 +148,7 @@ std::string Describe(const Outcome& o) {
 
 // Without a display: one clear line on standard error and exit code 1, never an abort.
 void ExpectNoDisplayExit(const fs::path& program, const fs::path& cwd, const std::optional<std::string>& platform) {
-  Outcome o = Run({program.string(), "-platform", "offscreen"},
+  Outcome o = RunChild({program.string(), "-platform", "offscreen"},
                   {{"DISPLAY", std::nullopt},
                    {"WAYLAND_DISPLAY", std::nullopt},
                    {"QT_QPA_PLATFORM", platform},
@@ -177,7 +177,7 @@ TEST(Process, WithoutADisplayItSaysSoOnOneLineAndExitsWithOne) {
 
 TEST(Process, ClassRegistrationFailureEndsWithExitCodeOne) {
   Scratch scratch;
-  Outcome o = Run({Program().string()},
+  Outcome o = RunChild({Program().string()},
                   {{"QT_QPA_PLATFORM", "offscreen"},
                    {"OS2_FAULTS", "WinRegisterClass:1=0"},
                    {"ASAN_OPTIONS", SanitizerOptions()}},
@@ -189,7 +189,7 @@ TEST(Process, ClassRegistrationFailureEndsWithExitCodeOne) {
 
 // Under an X server (Xvfb) the program starts, shows its window and ends with F3, exit code 0.
 TEST(Process, RunsOnAnXServerAndEndsWithF3) {
-  if (Run({"/bin/sh", "-c", "command -v Xvfb && command -v xdotool"}, {}, "/", 5000).code != 0)
+  if (RunChild({"/bin/sh", "-c", "command -v Xvfb && command -v xdotool"}, {}, "/", 5000).code != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   Scratch scratch;
   int displayPipe[2];
@@ -218,8 +218,8 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
 
   pid_t program = 0;
   Outcome result;
-  std::thread runner([&] { result = Run({Program().string(), "ignored", "arguments"}, env, scratch.dir, 30000, &program); });
-  Outcome found = Run({"/bin/sh", "-c",
+  std::thread runner([&] { result = RunChild({Program().string(), "ignored", "arguments"}, env, scratch.dir, 30000, &program); });
+  Outcome found = RunChild({"/bin/sh", "-c",
                        "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
                        "xdotool windowactivate --sync $w 2>/dev/null || xdotool windowfocus --sync $w; "
                        "sleep 0.3; xdotool key --clearmodifiers F3"},
@@ -238,7 +238,7 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
 TEST(Process, InstalledProgramStartsFromAnyDirectory) {
   Scratch scratch;
   fs::path prefix = scratch.dir / "prefix";
-  Outcome install = Run({TARNVEL_CMAKE, "--install", BuildDir().string(), "--prefix", prefix.string()}, {}, "/", 120000);
+  Outcome install = RunChild({TARNVEL_CMAKE, "--install", BuildDir().string(), "--prefix", prefix.string()}, {}, "/", 120000);
   ASSERT_EQ(install.code, 0) << Describe(install);
 
   fs::path program = prefix / "bin" / "tarnvel";
@@ -261,7 +261,7 @@ TEST(Process, InstalledProgramStartsFromAnyDirectory) {
   EXPECT_EQ(std::memcmp(header + 16, "\0\0\0\x20\0\0\0\x20", 8), 0) << "32 by 32";
 
   // Every library of ours resolves inside the prefix, not in the build tree.
-  Outcome ldd = Run({"/usr/bin/ldd", program.string()}, {{"LD_LIBRARY_PATH", std::nullopt}}, "/");
+  Outcome ldd = RunChild({"/usr/bin/ldd", program.string()}, {{"LD_LIBRARY_PATH", std::nullopt}}, "/");
   EXPECT_EQ(ldd.code, 0) << Describe(ldd);
   EXPECT_EQ(ldd.out.find("not found"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find(BuildDir().string()), std::string::npos) << ldd.out;

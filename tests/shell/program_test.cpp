@@ -304,7 +304,7 @@ TEST(Program, GenerateKeysStartsFromTheRightSet) {
       HWND dialog = os2test::WaitForDialog(DLG_GENKEYS);
       ASSERT_NE(dialog, NULLHANDLE);
       EXPECT_EQ(os2test::OnGuiValue<HWND>([&] { return WinQueryWindow(dialog, QW_OWNER); }), hwndClient);
-      EXPECT_FALSE(os2test::OnGuiValue<bool>([&] { return WinIsWindowEnabled(hwndFrame) != FALSE; }))
+      EXPECT_FALSE(os2test::OnGuiValue<bool>([&] { return WidgetOf(hwndFrame)->window()->isEnabled(); }))
           << "the key dialog is modal to the main window";
       if (c.defaultHasKeys && !c.selectedHasKeys) os2test::Screenshot(dialog, "key_dialog");
       EXPECT_TRUE(os2test::Click(dialog, 316));  // Cancel
@@ -355,7 +355,7 @@ TEST(Program, GenerateKeysWithoutTheKeyModuleDoesNothingMore) {
       EXPECT_EQ(spy::GrkInitInputs().size(), 1u);
       EXPECT_EQ(selectedKeys.valid, 1u);
     });
-    EXPECT_TRUE(os2test::OnGuiValue<bool>([] { return WinIsWindowEnabled(hwndFrame) != FALSE; }));
+    EXPECT_TRUE(os2test::OnGuiValue<bool>([] { return WidgetOf(hwndFrame)->window()->isEnabled(); }));
     Exit(frame, ExitBy::F3);
   });
 }
