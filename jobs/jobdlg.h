@@ -1,0 +1,10 @@
+/* The Encrypt file and Decrypt file dialogs. */
+#ifndef JOBDLG_H
+#define JOBDLG_H
+
+#include <os2.h>
+
+MRESULT EXPENTRY EncryptDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY DecryptDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+#endif

@@ -1,0 +1,34 @@
+/* The job record shared by the job dialogs and the worker, and the job messages. */
+#ifndef TRANSFER_H
+#define TRANSFER_H
+
+#include <os2.h>
+
+#define WM_JOB_STARTED (WM_USER + 1)
+#define WM_JOB_FINISHED (WM_USER + 2)
+#define WM_JOB_STATUS (WM_USER + 3)
+#define WM_JOB_MESSAGE (WM_USER + 4)
+#define WM_JOB_PROGRESS (WM_USER + 5)
+
+#define CHUNK_SIZE 4096
+#define CRYPT_BUFFER_SIZE 4112
+
+typedef struct _TransferJob {
+  HWND hwndDialog;
+  CHAR sourceName[104];
+  CHAR targetName[104];
+  CHAR messageText[52];
+  ULONGLONG bytesDone; /* 64-bit, so files of 4 GiB and more show true percentages */
+  ULONGLONG fileSize;
+  CHAR stopSemName[20];
+  HEV hevStop;
+  TID tidWorker;
+  ULONG exitCode;
+} TransferJob;
+
+extern TransferJob transferJob;
+
+VOID APIENTRY EncryptThread(ULONG arg);
+VOID APIENTRY DecryptThread(ULONG arg);
+
+#endif

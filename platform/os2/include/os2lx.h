@@ -1,0 +1,54 @@
+/* Services of this layer that the real platform does not have: the module
+ * registry, fault injection, the drive map and name translation. The system's
+ * code uses none of them except to register its own resources; tests and the
+ * libraries do. */
+#ifndef OS2LX_H
+#define OS2LX_H
+
+#include "os2def.h"
+
+OS2_BEGIN_DECLS
+
+/* Module registry. A library registers its module name once when it is loaded
+ * (from a static initialiser); DosQueryModuleHandle finds it, ignoring case.
+ * Registering a name twice returns the first handle. The program's own module
+ * is NULLHANDLE and is never registered. */
+HMODULE APIENTRY LxRegisterModule(PCSZ pszModname);
+
+/* Fault injection: the nth call from now of the named service (a Dos or Win
+ * function name) fails with rc; n = 1 is the next call. The environment
+ * variable OS2_FAULTS sets the same at start, counted from process start:
+ * "DosRead:3=30,WinRegisterClass:1=0". LxFaultHit is how a service asks;
+ * it counts the call and, when a fault is due, stores its code and answers TRUE. */
+APIRET APIENTRY LxSetFault(PCSZ pszService, ULONG nth, APIRET rc);
+VOID APIENTRY LxClearFaults(VOID);
+BOOL APIENTRY LxFaultHit(PCSZ pszService, APIRET* prc);
+
+/* Drive map. Lines "X: /native/dir [removable] [remote] [fstype=NAME]", '#' starts a comment.
+ * Read from $OS2_DRIVEMAP if set, else $XDG_CONFIG_HOME/tarnvel/drives (~/.config/...), which is
+ * written with the defaults when missing (C: /, H: home, mounted removable media from D:).
+ * LxReloadDriveMap reads it again and resets every drive's current directory to its root,
+ * then sets the current drive and directory from the process's working directory. */
+APIRET APIENTRY LxReloadDriveMap(VOID);
+/* Native root directory of a drive (1 = A); ERROR_INVALID_DRIVE when unmapped. */
+APIRET APIENTRY LxQueryDriveRoot(ULONG disknum, PSZ pszRoot, ULONG cbRoot);
+/* Drive-letter name to a native path, resolved against the per-drive current directories. */
+APIRET APIENTRY LxPathToNative(PCSZ pszOs2Name, PSZ pszNative, ULONG cbNative);
+/* Native absolute path to its drive-letter form (the longest matching root wins). */
+APIRET APIENTRY LxPathFromNative(PCSZ pszNative, PSZ pszOs2Name, ULONG cbOs2Name);
+
+/* Qt-free access to the posted-message queue, for code and tests that run
+ * without the window services (the worker's tests under ThreadSanitizer).
+ * A queue window only receives posted messages; LxTakePostedMsg removes the
+ * oldest posted message of any queue window, waiting up to msTimeout. */
+struct _QMSG;
+HWND APIENTRY LxCreateQueueWindow(VOID);
+BOOL APIENTRY LxDestroyQueueWindow(HWND hwnd);
+BOOL APIENTRY LxTakePostedMsg(struct _QMSG* pqmsg, ULONG msTimeout);
+
+/* The hard-error mode set last by DosError (FERR_ENABLEHARDERR or FERR_DISABLEHARDERR bits). */
+ULONG APIENTRY LxQueryHardErrorMode(VOID);
+
+OS2_END_DECLS
+
+#endif

@@ -1,0 +1,690 @@
+/* Window services: windows, messages, dialogs, controls, menus, message boxes,
+ * strings, pointers and the drawing calls that live in the window manager. */
+#ifndef PMWIN_H
+#define PMWIN_H
+
+#include "os2def.h"
+
+/* Predefined window handles. */
+#define HWND_DESKTOP ((HWND)1)
+#define HWND_OBJECT ((HWND)2)
+#define HWND_TOP ((HWND)3)
+#define HWND_BOTTOM ((HWND)4)
+
+/* Preregistered window classes. */
+#define WC_FRAME ((PCSZ)(uintptr_t)0xffff0001)
+#define WC_COMBOBOX ((PCSZ)(uintptr_t)0xffff0002)
+#define WC_BUTTON ((PCSZ)(uintptr_t)0xffff0003)
+#define WC_MENU ((PCSZ)(uintptr_t)0xffff0004)
+#define WC_STATIC ((PCSZ)(uintptr_t)0xffff0005)
+#define WC_ENTRYFIELD ((PCSZ)(uintptr_t)0xffff0006)
+#define WC_LISTBOX ((PCSZ)(uintptr_t)0xffff0007)
+#define WC_SCROLLBAR ((PCSZ)(uintptr_t)0xffff0008)
+#define WC_TITLEBAR ((PCSZ)(uintptr_t)0xffff0009)
+
+/* Window styles. */
+#define WS_VISIBLE 0x80000000UL
+#define WS_DISABLED 0x40000000UL
+#define WS_CLIPCHILDREN 0x20000000UL
+#define WS_CLIPSIBLINGS 0x10000000UL
+#define WS_PARENTCLIP 0x08000000UL
+#define WS_SAVEBITS 0x04000000UL
+#define WS_SYNCPAINT 0x02000000UL
+#define WS_MINIMIZED 0x01000000UL
+#define WS_MAXIMIZED 0x00800000UL
+#define WS_ANIMATE 0x00400000UL
+#define WS_GROUP 0x00010000UL
+#define WS_TABSTOP 0x00020000UL
+#define WS_MULTISELECT 0x00040000UL
+
+/* Class styles. */
+#define CS_MOVENOTIFY 0x00000001UL
+#define CS_SIZEREDRAW 0x00000004UL
+#define CS_HITTEST 0x00000008UL
+#define CS_PUBLIC 0x00000010UL
+#define CS_FRAME 0x00000020UL
+#define CS_CLIPCHILDREN 0x20000000UL
+#define CS_CLIPSIBLINGS 0x10000000UL
+#define CS_PARENTCLIP 0x08000000UL
+#define CS_SAVEBITS 0x04000000UL
+#define CS_SYNCPAINT 0x02000000UL
+
+/* Frame styles. */
+#define FS_ICON 0x00000001UL
+#define FS_ACCELTABLE 0x00000002UL
+#define FS_SHELLPOSITION 0x00000004UL
+#define FS_TASKLIST 0x00000008UL
+#define FS_NOBYTEALIGN 0x00000010UL
+#define FS_NOMOVEWITHOWNER 0x00000020UL
+#define FS_SYSMODAL 0x00000040UL
+#define FS_DLGBORDER 0x00000080UL
+#define FS_BORDER 0x00000100UL
+#define FS_SCREENALIGN 0x00000200UL
+#define FS_MOUSEALIGN 0x00000400UL
+#define FS_SIZEBORDER 0x00000800UL
+#define FS_AUTOICON 0x00001000UL
+
+/* Frame creation flags. */
+#define FCF_TITLEBAR 0x00000001UL
+#define FCF_SYSMENU 0x00000002UL
+#define FCF_MENU 0x00000004UL
+#define FCF_SIZEBORDER 0x00000008UL
+#define FCF_MINBUTTON 0x00000010UL
+#define FCF_MAXBUTTON 0x00000020UL
+#define FCF_MINMAX 0x00000030UL
+#define FCF_VERTSCROLL 0x00000040UL
+#define FCF_HORZSCROLL 0x00000080UL
+#define FCF_DLGBORDER 0x00000100UL
+#define FCF_BORDER 0x00000200UL
+#define FCF_SHELLPOSITION 0x00000400UL
+#define FCF_TASKLIST 0x00000800UL
+#define FCF_NOBYTEALIGN 0x00001000UL
+#define FCF_NOMOVEWITHOWNER 0x00002000UL
+#define FCF_ICON 0x00004000UL
+#define FCF_ACCELTABLE 0x00008000UL
+#define FCF_SYSMODAL 0x00010000UL
+#define FCF_SCREENALIGN 0x00020000UL
+#define FCF_MOUSEALIGN 0x00040000UL
+#define FCF_AUTOICON 0x40000000UL
+#define FCF_STANDARD 0x0000CC3FUL
+
+/* Frame control ids. */
+#define FID_SYSMENU 0x8002
+#define FID_TITLEBAR 0x8003
+#define FID_MINMAX 0x8004
+#define FID_MENU 0x8005
+#define FID_VERTSCROLL 0x8006
+#define FID_HORZSCROLL 0x8007
+#define FID_CLIENT 0x8008
+
+#pragma pack(push, 2)
+typedef struct _FRAMECDATA {
+  USHORT cb;
+  ULONG flCreateFlags;
+  USHORT hmodResources;
+  USHORT idResources;
+} FRAMECDATA, *PFRAMECDATA;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
+#endif
+
+/* Messages. */
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_ENABLE 0x0004
+#define WM_SHOW 0x0005
+#define WM_MOVE 0x0006
+#define WM_SIZE 0x0007
+#define WM_ADJUSTWINDOWPOS 0x0008
+#define WM_ACTIVATE 0x000d
+#define WM_SETFOCUS 0x000f
+#define WM_COMMAND 0x0020
+#define WM_SYSCOMMAND 0x0021
+#define WM_HELP 0x0022
+#define WM_PAINT 0x0023
+#define WM_TIMER 0x0024
+#define WM_CLOSE 0x0029
+#define WM_QUIT 0x002a
+#define WM_SYSCOLORCHANGE 0x002b
+#define WM_PRESPARAMCHANGED 0x002f
+#define WM_CONTROL 0x0030
+#define WM_VSCROLL 0x0031
+#define WM_HSCROLL 0x0032
+#define WM_INITMENU 0x0033
+#define WM_MENUSELECT 0x0034
+#define WM_MENUEND 0x0035
+#define WM_QUERYDLGCODE 0x003a
+#define WM_INITDLG 0x003b
+#define WM_MATCHMNEMONIC 0x003d
+#define WM_SAVEAPPLICATION 0x003e
+#define WM_MOUSEMOVE 0x0070
+#define WM_BUTTON1DOWN 0x0071
+#define WM_BUTTON1UP 0x0072
+#define WM_BUTTON1DBLCLK 0x0073
+#define WM_CHAR 0x007a
+#define WM_USER 0x1000
+
+/* WM_COMMAND sources (low word of mp2). */
+#define CMDSRC_OTHER 0
+#define CMDSRC_PUSHBUTTON 1
+#define CMDSRC_MENU 2
+#define CMDSRC_ACCELERATOR 3
+#define CMDSRC_FONTDLG 4
+#define CMDSRC_FILEDLG 5
+
+/* WM_SYSCOMMAND commands. */
+#define SC_SIZE 0x8000
+#define SC_MOVE 0x8001
+#define SC_MINIMIZE 0x8002
+#define SC_MAXIMIZE 0x8003
+#define SC_CLOSE 0x8004
+#define SC_RESTORE 0x8008
+
+/* WM_CHAR flags (low word of mp1). */
+#define KC_CHAR 0x0001
+#define KC_VIRTUALKEY 0x0002
+#define KC_SCANCODE 0x0004
+#define KC_SHIFT 0x0008
+#define KC_CTRL 0x0010
+#define KC_ALT 0x0020
+#define KC_KEYUP 0x0040
+#define KC_PREVDOWN 0x0080
+#define KC_LONEKEY 0x0100
+
+/* Virtual keys. */
+#define VK_BUTTON1 0x01
+#define VK_BUTTON2 0x02
+#define VK_BUTTON3 0x03
+#define VK_BREAK 0x04
+#define VK_BACKSPACE 0x05
+#define VK_TAB 0x06
+#define VK_BACKTAB 0x07
+#define VK_NEWLINE 0x08
+#define VK_SHIFT 0x09
+#define VK_CTRL 0x0a
+#define VK_ALT 0x0b
+#define VK_ALTGRAF 0x0c
+#define VK_PAUSE 0x0d
+#define VK_CAPSLOCK 0x0e
+#define VK_ESC 0x0f
+#define VK_SPACE 0x10
+#define VK_PAGEUP 0x11
+#define VK_PAGEDOWN 0x12
+#define VK_END 0x13
+#define VK_HOME 0x14
+#define VK_LEFT 0x15
+#define VK_UP 0x16
+#define VK_RIGHT 0x17
+#define VK_DOWN 0x18
+#define VK_PRINTSCRN 0x19
+#define VK_INSERT 0x1a
+#define VK_DELETE 0x1b
+#define VK_SCRLLOCK 0x1c
+#define VK_NUMLOCK 0x1d
+#define VK_ENTER 0x1e
+#define VK_SYSRQ 0x1f
+#define VK_F1 0x20
+#define VK_F2 0x21
+#define VK_F3 0x22
+#define VK_F4 0x23
+#define VK_F5 0x24
+#define VK_F6 0x25
+#define VK_F7 0x26
+#define VK_F8 0x27
+#define VK_F9 0x28
+#define VK_F10 0x29
+#define VK_F11 0x2a
+#define VK_F12 0x2b
+
+/* Accelerator flags. */
+#define AF_CHAR 0x0001
+#define AF_VIRTUALKEY 0x0002
+#define AF_SCANCODE 0x0004
+#define AF_SHIFT 0x0008
+#define AF_CONTROL 0x0010
+#define AF_ALT 0x0020
+#define AF_LONEKEY 0x0040
+#define AF_SYSCOMMAND 0x0100
+#define AF_HELP 0x0200
+
+/* Dialog results. */
+#define DID_OK 1
+#define DID_CANCEL 2
+#define DID_ERROR 0xffff
+
+/* Static control styles. */
+#define SS_TEXT 0x0001L
+#define SS_GROUPBOX 0x0002L
+#define SS_ICON 0x0003L
+#define SS_BITMAP 0x0004L
+#define SS_FGNDRECT 0x0005L
+#define SS_HALFTONERECT 0x0006L
+#define SS_BKGNDRECT 0x0007L
+#define SS_FGNDFRAME 0x0008L
+#define SS_HALFTONEFRAME 0x0009L
+#define SS_BKGNDFRAME 0x000aL
+#define SS_SYSICON 0x000bL
+#define SS_AUTOSIZE 0x0040L
+
+/* Text drawing and static text alignment. */
+#define DT_LEFT 0x00000000UL
+#define DT_QUERYEXTENT 0x00000002UL
+#define DT_UNDERSCORE 0x00000010UL
+#define DT_STRIKEOUT 0x00000020UL
+#define DT_TEXTATTRS 0x00000040UL
+#define DT_EXTERNALLEADING 0x00000080UL
+#define DT_CENTER 0x00000100UL
+#define DT_RIGHT 0x00000200UL
+#define DT_TOP 0x00000000UL
+#define DT_VCENTER 0x00000400UL
+#define DT_BOTTOM 0x00000800UL
+#define DT_HALFTONE 0x00001000UL
+#define DT_MNEMONIC 0x00002000UL
+#define DT_WORDBREAK 0x00004000UL
+#define DT_ERASERECT 0x00008000UL
+
+/* Button styles, messages and notifications. */
+#define BS_PUSHBUTTON 0L
+#define BS_CHECKBOX 1L
+#define BS_AUTOCHECKBOX 2L
+#define BS_RADIOBUTTON 3L
+#define BS_AUTORADIOBUTTON 4L
+#define BS_3STATE 5L
+#define BS_AUTO3STATE 6L
+#define BS_USERBUTTON 7L
+#define BS_PRIMARYSTYLES 0x000fL
+#define BS_HELP 0x0100L
+#define BS_SYSCOMMAND 0x0200L
+#define BS_DEFAULT 0x0400L
+#define BS_NOPOINTERFOCUS 0x0800L
+#define BS_NOBORDER 0x1000L
+#define BS_NOCURSORSELECT 0x2000L
+#define BS_AUTOSIZE 0x4000L
+
+#define BM_CLICK 0x0120
+#define BM_QUERYCHECKINDEX 0x0121
+#define BM_QUERYHILITE 0x0122
+#define BM_SETHILITE 0x0123
+#define BM_QUERYCHECK 0x0124
+#define BM_SETCHECK 0x0125
+#define BM_SETDEFAULT 0x0126
+
+#define BN_CLICKED 1
+#define BN_DBLCLICKED 2
+#define BN_PAINT 3
+
+/* Entry field styles, messages and notifications. */
+#define ES_LEFT 0x00000000L
+#define ES_CENTER 0x00000001L
+#define ES_RIGHT 0x00000002L
+#define ES_AUTOSCROLL 0x00000004L
+#define ES_MARGIN 0x00000008L
+#define ES_AUTOTAB 0x00000010L
+#define ES_READONLY 0x00000020L
+#define ES_COMMAND 0x00000040L
+#define ES_UNREADABLE 0x00000080L
+#define ES_AUTOSIZE 0x00000200L
+
+#define EM_QUERYCHANGED 0x0140
+#define EM_QUERYSEL 0x0141
+#define EM_SETSEL 0x0142
+#define EM_SETTEXTLIMIT 0x0143
+#define EM_CUT 0x0144
+#define EM_COPY 0x0145
+#define EM_CLEAR 0x0146
+#define EM_PASTE 0x0147
+#define EM_QUERYFIRSTCHAR 0x0148
+#define EM_SETFIRSTCHAR 0x0149
+#define EM_QUERYREADONLY 0x014a
+#define EM_SETREADONLY 0x014b
+#define EM_SETINSERTMODE 0x014c
+
+#define EN_SETFOCUS 0x0001
+#define EN_KILLFOCUS 0x0002
+#define EN_CHANGE 0x0004
+#define EN_SCROLL 0x0008
+#define EN_MEMERROR 0x0010
+#define EN_OVERFLOW 0x0020
+
+/* Combination box and list box. */
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0004L
+
+#define CBN_EFCHANGE 1
+#define CBN_EFSCROLL 2
+#define CBN_MEMERROR 3
+#define CBN_LBSELECT 4
+#define CBN_LBSCROLL 5
+#define CBN_SHOWLIST 6
+#define CBN_ENTER 7
+
+#define LM_QUERYITEMCOUNT 0x0160
+#define LM_INSERTITEM 0x0161
+#define LM_SETTOPINDEX 0x0162
+#define LM_DELETEITEM 0x0163
+#define LM_SELECTITEM 0x0164
+#define LM_QUERYSELECTION 0x0165
+#define LM_SETITEMTEXT 0x0166
+#define LM_QUERYITEMTEXTLENGTH 0x0167
+#define LM_QUERYITEMTEXT 0x0168
+#define LM_SEARCHSTRING 0x016b
+#define LM_DELETEALL 0x016e
+
+#define LIT_CURSOR (-4)
+#define LIT_ERROR (-3)
+#define LIT_MEMERROR (-2)
+#define LIT_NONE (-1)
+#define LIT_FIRST (-1)
+#define LIT_END (-1)
+#define LIT_SORTASCENDING (-2)
+#define LIT_SORTDESCENDING (-3)
+
+/* Menus. */
+#define MIT_END (-1)
+#define MIT_NONE (-1)
+#define MIT_MEMERROR (-1)
+#define MIT_ERROR (-1)
+
+#define MIS_TEXT 0x0001
+#define MIS_BITMAP 0x0002
+#define MIS_SEPARATOR 0x0004
+#define MIS_OWNERDRAW 0x0008
+#define MIS_SUBMENU 0x0010
+#define MIS_MULTMENU 0x0020
+#define MIS_SYSCOMMAND 0x0040
+#define MIS_HELP 0x0080
+#define MIS_STATIC 0x0100
+#define MIS_BUTTONSEPARATOR 0x0200
+#define MIS_BREAK 0x0400
+#define MIS_BREAKSEPARATOR 0x0800
+
+#define MIA_NODISMISS 0x0020
+#define MIA_FRAMED 0x1000
+#define MIA_CHECKED 0x2000
+#define MIA_DISABLED 0x4000
+#define MIA_HILITED 0x8000
+
+#define MM_INSERTITEM 0x0180
+#define MM_DELETEITEM 0x0181
+#define MM_QUERYITEM 0x0182
+#define MM_SETITEM 0x0183
+#define MM_QUERYITEMCOUNT 0x0184
+#define MM_STARTMENUMODE 0x0185
+#define MM_ENDMENUMODE 0x0186
+#define MM_REMOVEITEM 0x0188
+#define MM_SELECTITEM 0x0189
+#define MM_QUERYSELITEMID 0x018a
+#define MM_QUERYITEMTEXT 0x018b
+#define MM_QUERYITEMTEXTLENGTH 0x018c
+#define MM_SETITEMTEXT 0x018e
+#define MM_ITEMPOSITIONFROMID 0x018f
+#define MM_ITEMIDFROMPOSITION 0x0190
+#define MM_QUERYITEMATTR 0x0191
+#define MM_SETITEMATTR 0x0192
+
+/* Window positioning. */
+#define SWP_SIZE 0x0001
+#define SWP_MOVE 0x0002
+#define SWP_ZORDER 0x0004
+#define SWP_SHOW 0x0008
+#define SWP_HIDE 0x0010
+#define SWP_NOREDRAW 0x0020
+#define SWP_NOADJUST 0x0040
+#define SWP_ACTIVATE 0x0080
+#define SWP_DEACTIVATE 0x0100
+#define SWP_EXTSTATECHANGE 0x0200
+#define SWP_MINIMIZE 0x0400
+#define SWP_MAXIMIZE 0x0800
+#define SWP_RESTORE 0x1000
+
+typedef struct _SWP {
+  ULONG fl;
+  LONG cy;
+  LONG cx;
+  LONG y;
+  LONG x;
+  HWND hwndInsertBehind;
+  HWND hwnd;
+  ULONG ulReserved1;
+  ULONG ulReserved2;
+} SWP, *PSWP;
+
+/* WinQueryWindow relations. */
+#define QW_NEXT 0
+#define QW_PREV 1
+#define QW_TOP 2
+#define QW_BOTTOM 3
+#define QW_OWNER 4
+#define QW_PARENT 5
+
+/* System values. */
+#define SV_CXSCREEN 20
+#define SV_CYSCREEN 21
+#define SV_CYTITLEBAR 30
+#define SV_CYMENU 31
+
+/* System pointers. */
+#define SPTR_ARROW 1
+#define SPTR_TEXT 2
+#define SPTR_WAIT 3
+#define SPTR_SIZE 4
+#define SPTR_MOVE 5
+#define SPTR_ILLEGAL 18
+#define SPTR_APPICON 10
+
+/* Colours: indexes of the default colour table, and system colours. */
+#define CLR_ERROR (-255L)
+#define CLR_DEFAULT (-3L)
+#define CLR_WHITE (-2L)
+#define CLR_BLACK (-1L)
+#define CLR_BACKGROUND 0L
+#define CLR_BLUE 1L
+#define CLR_RED 2L
+#define CLR_PINK 3L
+#define CLR_GREEN 4L
+#define CLR_CYAN 5L
+#define CLR_YELLOW 6L
+#define CLR_NEUTRAL 7L
+#define CLR_DARKGRAY 8L
+#define CLR_DARKBLUE 9L
+#define CLR_DARKRED 10L
+#define CLR_DARKPINK 11L
+#define CLR_DARKGREEN 12L
+#define CLR_DARKCYAN 13L
+#define CLR_BROWN 14L
+#define CLR_PALEGRAY 15L
+
+#define SYSCLR_SHADOWHILITEBGND (-50L)
+#define SYSCLR_SHADOWHILITEFGND (-49L)
+#define SYSCLR_SHADOWTEXT (-48L)
+#define SYSCLR_ENTRYFIELD (-47L)
+#define SYSCLR_MENUDISABLEDTEXT (-46L)
+#define SYSCLR_MENUHILITE (-45L)
+#define SYSCLR_MENUHILITEBGND (-44L)
+#define SYSCLR_PAGEBACKGROUND (-43L)
+#define SYSCLR_FIELDBACKGROUND (-42L)
+#define SYSCLR_BUTTONLIGHT (-41L)
+#define SYSCLR_BUTTONMIDDLE (-40L)
+#define SYSCLR_BUTTONDARK (-39L)
+#define SYSCLR_BUTTONDEFAULT (-38L)
+#define SYSCLR_TITLEBOTTOM (-37L)
+#define SYSCLR_SHADOW (-36L)
+#define SYSCLR_ICONTEXT (-35L)
+#define SYSCLR_DIALOGBACKGROUND (-34L)
+#define SYSCLR_HILITEFOREGROUND (-33L)
+#define SYSCLR_HILITEBACKGROUND (-32L)
+#define SYSCLR_INACTIVETITLETEXTBGND (-31L)
+#define SYSCLR_ACTIVETITLETEXTBGND (-30L)
+#define SYSCLR_INACTIVETITLETEXT (-29L)
+#define SYSCLR_ACTIVETITLETEXT (-28L)
+#define SYSCLR_OUTPUTTEXT (-27L)
+#define SYSCLR_WINDOWSTATICTEXT (-26L)
+#define SYSCLR_SCROLLBAR (-25L)
+#define SYSCLR_BACKGROUND (-24L)
+#define SYSCLR_ACTIVETITLE (-23L)
+#define SYSCLR_INACTIVETITLE (-22L)
+#define SYSCLR_MENU (-21L)
+#define SYSCLR_WINDOW (-20L)
+#define SYSCLR_WINDOWFRAME (-19L)
+#define SYSCLR_MENUTEXT (-18L)
+#define SYSCLR_WINDOWTEXT (-17L)
+#define SYSCLR_TITLETEXT (-16L)
+#define SYSCLR_ACTIVEBORDER (-15L)
+#define SYSCLR_INACTIVEBORDER (-14L)
+#define SYSCLR_APPWORKSPACE (-13L)
+#define SYSCLR_HELPBACKGROUND (-12L)
+#define SYSCLR_HELPTEXT (-11L)
+#define SYSCLR_HELPHILITE (-10L)
+
+/* WinDrawBorder flags. */
+#define DB_PATCOPY 0x0000
+#define DB_PATINVERT 0x0001
+#define DB_DESTINVERT 0x0002
+#define DB_AREAMIXMODE 0x0003
+#define DB_ROP 0x0007
+#define DB_INTERIOR 0x0008
+#define DB_AREAATTRS 0x0010
+#define DB_STANDARD 0x0100
+#define DB_DLGBORDER 0x0200
+#define DB_RAISED 0x0400
+#define DB_DEPRESSED 0x0800
+
+/* Presentation parameters. */
+#define PP_FOREGROUNDCOLOR 1L
+#define PP_FOREGROUNDCOLORINDEX 2L
+#define PP_BACKGROUNDCOLOR 3L
+#define PP_BACKGROUNDCOLORINDEX 4L
+#define PP_FONTNAMESIZE 15L
+
+/* Message boxes. */
+#define MB_OK 0x0000
+#define MB_OKCANCEL 0x0001
+#define MB_RETRYCANCEL 0x0002
+#define MB_ABORTRETRYIGNORE 0x0003
+#define MB_YESNO 0x0004
+#define MB_YESNOCANCEL 0x0005
+#define MB_CANCEL 0x0006
+#define MB_ENTER 0x0007
+#define MB_ENTERCANCEL 0x0008
+#define MB_NOICON 0x0000
+#define MB_CUANOTIFICATION 0x0000
+#define MB_ICONQUESTION 0x0010
+#define MB_ICONEXCLAMATION 0x0020
+#define MB_ICONASTERISK 0x0030
+#define MB_ICONHAND 0x0040
+#define MB_CUAWARNING 0x0020
+#define MB_CUACRITICAL 0x0040
+#define MB_QUERY MB_ICONQUESTION
+#define MB_WARNING MB_ICONEXCLAMATION
+#define MB_INFORMATION MB_ICONASTERISK
+#define MB_CRITICAL MB_ICONHAND
+#define MB_ERROR MB_ICONHAND
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
+#define MB_APPLMODAL 0x0000
+#define MB_SYSTEMMODAL 0x1000
+#define MB_HELP 0x2000
+#define MB_MOVEABLE 0x4000
+#define MB_NONMODAL 0x8000
+
+#define MBID_OK 1
+#define MBID_CANCEL 2
+#define MBID_ABORT 3
+#define MBID_RETRY 4
+#define MBID_IGNORE 5
+#define MBID_YES 6
+#define MBID_NO 7
+#define MBID_HELP 8
+#define MBID_ENTER 9
+#define MBID_ERROR 0xffff
+
+/* Queue messages. */
+typedef struct _QMSG {
+  HWND hwnd;
+  ULONG msg;
+  MPARAM mp1;
+  MPARAM mp2;
+  ULONG time;
+  POINTL ptl;
+  ULONG reserved;
+} QMSG, *PQMSG;
+
+#define PM_REMOVE 0x0001
+#define PM_NOREMOVE 0x0000
+
+/* Button state helpers. */
+#define WinCheckButton(hwndDlg, id, usChkstate) \
+  ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usChkstate), (MPARAM)0))
+#define WinQueryButtonCheckstate(hwndDlg, id) \
+  ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, (MPARAM)0, (MPARAM)0))
+#define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
+
+OS2_BEGIN_DECLS
+
+/* Anchor block and queue. */
+HAB APIENTRY WinInitialize(ULONG flOptions);
+BOOL APIENTRY WinTerminate(HAB hab);
+HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
+BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
+
+/* Windows. */
+BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
+HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                              LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                              PVOID pPresParams);
+BOOL APIENTRY WinDestroyWindow(HWND hwnd);
+BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
+HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
+HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
+ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
+BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
+BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
+BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
+BOOL APIENTRY WinIsWindowVisible(HWND hwnd);
+BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable);
+BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
+BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
+HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
+HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
+LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
+LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);
+BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
+ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
+BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
+LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+
+/* Messages. WinPostMsg may be called from any thread; it fails only for a window that is gone. */
+BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
+BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
+                         ULONG fl);
+MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg);
+MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+/* Painting. */
+HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
+BOOL APIENTRY WinEndPaint(HPS hps);
+HPS APIENTRY WinGetPS(HWND hwnd);
+BOOL APIENTRY WinReleasePS(HPS hps);
+BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL pwrc, BOOL fIncludeChildren);
+BOOL APIENTRY WinUpdateWindow(HWND hwnd);
+BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
+BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd);
+LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
+                          ULONG flCmd);
+BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
+BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
+
+/* Resources. */
+LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
+HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+
+/* Pointers. */
+HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad);
+BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
+HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
+
+/* Dialogs. Every modal loop pulls from the same queue, so posts keep being handled. */
+ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                         PVOID pCreateParams);
+HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                         PVOID pCreateParams);
+ULONG APIENTRY WinProcessDlg(HWND hwndDlg);
+BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult);
+MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+/* Message boxes. */
+ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                             ULONG flStyle);
+
+OS2_END_DECLS
+
+#endif
