@@ -437,6 +437,15 @@ TEST_F(JobDialog, ProgressFillEdge)
       EXPECT_EQ(at(c.edge - 1), at(2));
       EXPECT_NE(at(c.edge), at(2));
     }
+    // The bar survives a repaint of the whole dialog.
+    os2test::OnGui([=] {
+      WinInvalidateRect(enc, NULL, TRUE);
+      WinUpdateWindow(enc);
+    });
+    ASSERT_TRUE(os2test::Screenshot(bar, "encrypt_bar_repainted"));
+    QImage before(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/encrypt_bar_300_100.png"));
+    QImage after(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/encrypt_bar_repainted.png"));
+    EXPECT_TRUE(before == after);
     Close(enc, kEncrypt);
   });
 }

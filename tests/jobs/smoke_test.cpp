@@ -141,9 +141,10 @@ TEST_F(Smoke, EncryptAndDecryptAFileWithTheKeyboard)
   // An empty home and working directory: the first start writes its profile there,
   // and the default names lie in the home directory.
   mkdir(home.file("work").c_str(), 0700);
+  WriteFile(home.file("drives"), "C: /\nH: " + home.path() + "\n");
   program_pid_ = Spawn({program_},
                        {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home.path(),
-                        "XDG_CONFIG_HOME=" + home.file(".config")},
+                        "XDG_CONFIG_HOME=" + home.file(".config"), "OS2_DRIVEMAP=" + home.file("drives")},
                        home.file("work"));
   ASSERT_TRUE(FocusWindow("Tarnvel")) << "main window";
 

@@ -112,17 +112,23 @@ bool Spawn(ChildProcess* child, const std::string& source, const std::string& ta
 }
 
 // A line that starts with word, within the time limit; gtest's own output is skipped.
+// Read byte by byte from the descriptor, so poll sees everything not yet read.
 std::string ReadWord(ChildProcess* child, const char* word, int msTimeout)
 {
-  char line[512];
+  const int fd = fileno(child->out);
+  std::string line;
   for (;;) {
-    struct pollfd p = {fileno(child->out), POLLIN, 0};
-    if (poll(&p, 1, msTimeout) <= 0 || fgets(line, sizeof(line), child->out) == nullptr)
+    struct pollfd p = {fd, POLLIN, 0};
+    char c;
+    if (poll(&p, 1, msTimeout) <= 0 || read(fd, &c, 1) != 1)
       return "";
-    if (strncmp(line, word, strlen(word)) == 0) {
-      line[strcspn(line, "\n")] = '\0';
-      return line;
+    if (c != '\n') {
+      line += c;
+      continue;
     }
+    if (line.rfind(word, 0) == 0)
+      return line;
+    line.clear();
   }
 }
 

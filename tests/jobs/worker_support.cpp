@@ -156,7 +156,9 @@ JobResult RunJob(PFNTHREAD worker, const std::string& source, const std::string&
       break;
   }
   TID tid = transferJob.tidWorker;
-  EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), (APIRET)NO_ERROR);
+  // A thread that has already ended is not waited for: ERROR_INVALID_THREADID.
+  APIRET rc = DosWaitThread(&tid, DCWW_WAIT);
+  EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
   result.threadResult = transferJob.exitCode;
   // Nothing may follow WM_JOB_FINISHED.
   QMSG extra;
