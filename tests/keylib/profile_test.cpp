@@ -275,3 +275,41 @@ TEST(Profile, StoreFailuresReportAndLeaveTheOldProfileAndNoTemporaryFile) {
   keylib_test::MakeWritable(readOnly);
   EXPECT_EQ(ReadFile(roProfile), kGood);
 }
+
+// The drive layer, when this build has it.
+extern "C" __attribute__((weak)) APIRET APIENTRY LxReloadDriveMap(VOID);
+
+TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
+  if (!LxReloadDriveMap) GTEST_SKIP() << "this build has no drive layer";
+  TempDir dir;
+  const std::string home = dir.file("home"), docs = home + "/docs", deep = dir.file(std::string(70, 'd'));
+  for (const std::string& d : {home, docs, deep}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+  WriteFile(dir.file("drives"), "C: /\nH: " + home + "\n");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const char* oldMap = std::getenv("OS2_DRIVEMAP");
+  const std::string savedMap = oldMap ? oldMap : "";
+  ::setenv("OS2_DRIVEMAP", dir.file("drives").c_str(), 1);
+  ASSERT_EQ(LxReloadDriveMap(), 0u);
+  const struct {
+    std::string home;
+    const char* drive;
+    const char* path;
+  } cases[] = {
+      {docs, "H", "\\docs"},
+      {home, "H", ""},     // the root of a drive is the empty path
+      {deep, "C", ""},     // no name of at most 64 characters: the root of C
+      {"relative", "C", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home);
+    ::setenv("HOME", c.home.c_str(), 1);
+    const SettingsRecord r = Defaults();
+    EXPECT_STREQ(r.drive, c.drive);
+    EXPECT_STREQ(r.path, c.path);
+  }
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+  if (oldMap) ::setenv("OS2_DRIVEMAP", savedMap.c_str(), 1);
+  else ::unsetenv("OS2_DRIVEMAP");
+  LxReloadDriveMap();
+}

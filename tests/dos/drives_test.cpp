@@ -1,0 +1,2 @@
+#include "dostest.h"
+#include <gtest/gtest.h>
