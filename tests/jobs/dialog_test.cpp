@@ -8,7 +8,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QWidget>
 #include <atomic>
 #include <string>
 
@@ -53,6 +56,21 @@ void SetKeys(KeySet* set, const BYTE key[32])
   memset(set, 0, sizeof(*set));
   set->valid = 1;
   memcpy(set->keyMaterial, key, 32);
+}
+
+// The open message box, saved like the driver's screenshots.
+bool ScreenshotMessageBox(const std::string& name)
+{
+  return os2test::OnGuiValue<bool>([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "os2.messagebox" && w->isVisible()) {
+        const char* dir = getenv("TARNVEL_SCREENSHOTS");
+        QDir().mkpath(dir);
+        return w->grab().save(QDir(dir).filePath(QString::fromStdString(name) + ".png"), "PNG");
+      }
+    }
+    return false;
+  });
 }
 
 class JobDialog : public ::testing::Test {
@@ -211,7 +229,7 @@ TEST_F(JobDialog, EncryptThenDecryptRoundTrip)
     EXPECT_EQ(box.title, "Completion status");
     EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
     EXPECT_EQ(box.owner, enc);
-    EXPECT_TRUE(os2test::Screenshot(HWND_DESKTOP, "encrypt_completion_box"));
+    EXPECT_TRUE(ScreenshotMessageBox("encrypt_completion_box"));
     EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
     EXPECT_TRUE(Idle(enc, kEncrypt));
     EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Complete.");
