@@ -41,10 +41,14 @@ static VOID SettingsInitDlg(HWND hwnd)
   WinSetDlgItemText(hwnd, DID_SET_PATH, settings.path);
   WinSetDlgItemText(hwnd, DID_SET_EXTENSION, settings.extension);
 
-  WinSendDlgItemMsg(hwnd, DID_SET_REMOVEINCOMPLETE, BM_SETCHECK, MPFROMSHORT(LOUSHORT(settings.removeIncomplete)), MPVOID);
-  WinSendDlgItemMsg(hwnd, DID_SET_INFORM, BM_SETCHECK, MPFROMSHORT(LOUSHORT(settings.informOnCompletion)), MPVOID);
-  WinSendDlgItemMsg(hwnd, DID_SET_SHOWPROGRESS, BM_SETCHECK, MPFROMSHORT(LOUSHORT(settings.showProgress)), MPVOID);
-  WinSendDlgItemMsg(hwnd, DID_SET_SAVEPOSITION, BM_SETCHECK, MPFROMSHORT(LOUSHORT(settings.saveWindowPosition)), MPVOID);
+  WinSendDlgItemMsg(hwnd, DID_SET_REMOVEINCOMPLETE, BM_SETCHECK,
+                    MPFROMSHORT(LOUSHORT(settings.removeIncomplete)), MPVOID);
+  WinSendDlgItemMsg(hwnd, DID_SET_INFORM, BM_SETCHECK,
+                    MPFROMSHORT(LOUSHORT(settings.informOnCompletion)), MPVOID);
+  WinSendDlgItemMsg(hwnd, DID_SET_SHOWPROGRESS, BM_SETCHECK,
+                    MPFROMSHORT(LOUSHORT(settings.showProgress)), MPVOID);
+  WinSendDlgItemMsg(hwnd, DID_SET_SAVEPOSITION, BM_SETCHECK,
+                    MPFROMSHORT(LOUSHORT(settings.saveWindowPosition)), MPVOID);
 
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_SET_DRIVE));
 }
