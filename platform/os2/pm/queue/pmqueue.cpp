@@ -1,0 +1,168 @@
+#include "pmqueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_map>
+
+#include "os2lx.h"
+
+namespace os2pmq {
+namespace {
+
+enum class Kind { WindowServices, QueueWindow };
+
+ULONG MsgTime() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+class Queue {
+ public:
+  HWND Register(Kind kind) {
+    std::lock_guard lock(mutex_);
+    HWND hwnd = nextHandle_++;
+    windows_.emplace(hwnd, kind);
+    return hwnd;
+  }
+
+  bool Unregister(HWND hwnd, Kind kind) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end() || it->second != kind) return false;
+    windows_.erase(it);
+    return true;
+  }
+
+  bool IsRegistered(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    return windows_.count(hwnd) != 0;
+  }
+
+  bool Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    QMSG qmsg{hwnd, msg, mp1, mp2, MsgTime(), {0, 0}, 0};
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(hwnd);
+      if (it == windows_.end()) return false;
+      if (it->second == Kind::QueueWindow) {
+        queueWindowMsgs_.push_back(qmsg);
+        queueWindowReady_.notify_one();
+        return true;
+      }
+      pmMsgs_.push_back(qmsg);
+      if (pmMsgs_.size() > peak_) peak_ = pmMsgs_.size();
+      if (!wakeOutstanding_) {
+        wakeOutstanding_ = true;
+        wake = true;
+      }
+    }
+    if (wake) {
+      if (WakeHook hook = hook_.load(std::memory_order_acquire)) hook();
+    }
+    return true;
+  }
+
+  bool TakeBatch(std::deque<QMSG>& out, size_t maxCount) {
+    std::lock_guard lock(mutex_);
+    size_t taken = 0;
+    while (taken < maxCount && !pmMsgs_.empty()) {
+      const QMSG& front = pmMsgs_.front();
+      if (windows_.count(front.hwnd)) {
+        out.push_back(front);
+        ++taken;
+      }
+      pmMsgs_.pop_front();
+    }
+    if (pmMsgs_.empty()) wakeOutstanding_ = false;
+    return !pmMsgs_.empty();
+  }
+
+  bool TakeQueueWindowMsg(QMSG* pqmsg, ULONG msTimeout) {
+    std::unique_lock lock(mutex_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
+    for (;;) {
+      while (!queueWindowMsgs_.empty()) {
+        QMSG front = queueWindowMsgs_.front();
+        queueWindowMsgs_.pop_front();
+        if (windows_.count(front.hwnd)) {
+          *pqmsg = front;
+          return true;
+        }
+      }
+      if (queueWindowReady_.wait_until(lock, deadline) == std::cv_status::timeout && queueWindowMsgs_.empty())
+        return false;
+    }
+  }
+
+  bool HasPending() {
+    std::lock_guard lock(mutex_);
+    return !pmMsgs_.empty();
+  }
+  size_t Pending() {
+    std::lock_guard lock(mutex_);
+    return pmMsgs_.size();
+  }
+  size_t Peak() {
+    std::lock_guard lock(mutex_);
+    return peak_;
+  }
+  void ResetPeak() {
+    std::lock_guard lock(mutex_);
+    peak_ = pmMsgs_.size();
+  }
+  void SetHook(WakeHook hook) { hook_.store(hook, std::memory_order_release); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable queueWindowReady_;
+  std::unordered_map<HWND, Kind> windows_;
+  // Handles below this value are the predefined ones (HWND_DESKTOP, HWND_OBJECT, ...).
+  HWND nextHandle_ = 0x10000;
+  std::deque<QMSG> pmMsgs_;
+  std::deque<QMSG> queueWindowMsgs_;
+  bool wakeOutstanding_ = false;
+  size_t peak_ = 0;
+  std::atomic<WakeHook> hook_{nullptr};
+};
+
+Queue& TheQueue() {
+  static Queue* queue = new Queue;  // never destroyed: other threads may post during exit
+  return *queue;
+}
+
+}  // namespace
+
+HWND RegisterWindow() { return TheQueue().Register(Kind::WindowServices); }
+void UnregisterWindow(HWND hwnd) { TheQueue().Unregister(hwnd, Kind::WindowServices); }
+bool IsRegistered(HWND hwnd) { return TheQueue().IsRegistered(hwnd); }
+void SetWakeHook(WakeHook hook) { TheQueue().SetHook(hook); }
+bool TakeBatch(std::deque<QMSG>& out, size_t maxCount) { return TheQueue().TakeBatch(out, maxCount); }
+bool HasPending() { return TheQueue().HasPending(); }
+size_t PendingCount() { return TheQueue().Pending(); }
+size_t PeakPendingCount() { return TheQueue().Peak(); }
+void ResetPeakPendingCount() { TheQueue().ResetPeak(); }
+
+}  // namespace os2pmq
+
+extern "C" {
+
+BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return os2pmq::TheQueue().Post(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
+}
+
+HWND APIENTRY LxCreateQueueWindow(VOID) { return os2pmq::TheQueue().Register(os2pmq::Kind::QueueWindow); }
+
+BOOL APIENTRY LxDestroyQueueWindow(HWND hwnd) {
+  return os2pmq::TheQueue().Unregister(hwnd, os2pmq::Kind::QueueWindow) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY LxTakePostedMsg(struct _QMSG* pqmsg, ULONG msTimeout) {
+  if (!pqmsg) return FALSE;
+  return os2pmq::TheQueue().TakeQueueWindowMsg(pqmsg, msTimeout) ? TRUE : FALSE;
+}
+
+}  // extern "C"

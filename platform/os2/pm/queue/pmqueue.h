@@ -1,0 +1,40 @@
+// The posted-message queue as the window services use it. Thread-safe; posting
+// never blocks. Messages for queue windows (LxCreateQueueWindow) and for the
+// window services' own windows travel in separate channels, each in post order.
+#ifndef OS2PM_PMQUEUE_H
+#define OS2PM_PMQUEUE_H
+
+#include <cstddef>
+#include <deque>
+
+#include "pmwin.h"
+
+namespace os2pmq {
+
+// A new handle for a window of the window services; posts to it succeed until
+// UnregisterWindow. Handles are never reused.
+HWND RegisterWindow();
+// Later posts fail; messages still queued for the window are dropped when taken.
+void UnregisterWindow(HWND hwnd);
+bool IsRegistered(HWND hwnd);
+
+// Called (on the posting thread, outside the queue's lock) when a message arrives
+// while no wake-up is outstanding. The wake-up stays outstanding until a TakeBatch
+// empties the channel, so a backlog costs one wake-up per batch.
+using WakeHook = void (*)();
+void SetWakeHook(WakeHook hook);
+
+// Appends up to maxCount messages for live windows to out, oldest first.
+// Returns true when more remain (the wake-up then stays outstanding).
+bool TakeBatch(std::deque<QMSG>& out, size_t maxCount);
+// True when a message for the window services' windows is waiting.
+bool HasPending();
+
+// Statistics for benchmarks: current and peak length of the window services' channel.
+size_t PendingCount();
+size_t PeakPendingCount();
+void ResetPeakPendingCount();
+
+}  // namespace os2pmq
+
+#endif
