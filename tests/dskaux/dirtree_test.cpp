@@ -75,8 +75,9 @@ TEST_F(DirTreeTest, CreatesAndEntersEachComponentFromTheRoot)
       std::ofstream(root_ / f) << "x";
     }
     ASSERT_EQ(DosSetCurrentDir("\\"), 0u);
-    if (*c.start)
+    if (*c.start) {
       ASSERT_EQ(DosSetCurrentDir(c.start), 0u);
+    }
 
     ULONG expected = 0;
     if (c.failsEnteringFile) {
@@ -84,8 +85,9 @@ TEST_F(DirTreeTest, CreatesAndEntersEachComponentFromTheRoot)
       ASSERT_EQ(DosSetCurrentDir("\\"), 0u);
       expected = DosSetCurrentDir(c.files[0].c_str());
       ASSERT_NE(expected, 0u);
-      if (*c.start)
+      if (*c.start) {
         ASSERT_EQ(DosSetCurrentDir(c.start), 0u);
+      }
     }
 
     std::string path = c.path;

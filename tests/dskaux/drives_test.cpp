@@ -198,9 +198,18 @@ TEST_F(DrivesTest, DiskSpaceOfARealVolumeSaturatesInsteadOfWrapping)
     ULONG drive = *native ? 4 : 3;
     ULONG total = 0, used = 0, freeBytes = 0;
     EXPECT_EQ(QueryDiskSpace(drive, &total, &used, &freeBytes), 0u);
+    // Sizes as the volume reports them, free being what an ordinary user may use.
     const unsigned long long realTotal = (unsigned long long)vfs.f_blocks * vfs.f_frsize;
-    if (realTotal > 0xFFFFFFFFull) {
+    const unsigned long long realFree = (unsigned long long)vfs.f_bavail * vfs.f_frsize;
+    const unsigned long long realUsed = realTotal - realFree;
+    const unsigned long long limit = 0xFFFFFFFFull;
+    if (realTotal > limit) {
       EXPECT_EQ(total, 0xFFFFFFFFu);
+      // Far from the limit, other processes' writes cannot move a value across it.
+      if (realFree > 2 * limit)
+        EXPECT_EQ(freeBytes, 0xFFFFFFFFu);
+      if (realUsed > 2 * limit)
+        EXPECT_EQ(used, 0xFFFFFFFFu);
     } else {
       EXPECT_EQ(total, realTotal);
       EXPECT_EQ((unsigned long long)used + freeBytes, total);
