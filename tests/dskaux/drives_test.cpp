@@ -206,10 +206,12 @@ TEST_F(DrivesTest, DiskSpaceOfARealVolumeSaturatesInsteadOfWrapping)
     if (realTotal > limit) {
       EXPECT_EQ(total, 0xFFFFFFFFu);
       // Far from the limit, other processes' writes cannot move a value across it.
-      if (realFree > 2 * limit)
+      if (realFree > 2 * limit) {
         EXPECT_EQ(freeBytes, 0xFFFFFFFFu);
-      if (realUsed > 2 * limit)
+      }
+      if (realUsed > 2 * limit) {
         EXPECT_EQ(used, 0xFFFFFFFFu);
+      }
     } else {
       EXPECT_EQ(total, realTotal);
       EXPECT_EQ((unsigned long long)used + freeBytes, total);
