@@ -1,0 +1,360 @@
+// Files: open with share modes, read, write, move the file pointer, delete.
+#include <bsedos.h>
+#include <os2lx.h>
+
+#include "drivemap.h"
+#include "errors.h"
+#include "handles.h"
+#include "names.h"
+#include "sharetable.h"
+#include "util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace os2dos {
+namespace {
+
+class HandleTable {
+ public:
+  static HandleTable& Instance() {
+    static HandleTable table;
+    return table;
+  }
+
+  HFILE Add(std::shared_ptr<OpenFile> file) {
+    std::lock_guard lock(mutex_);
+    // Numbers are not reused soon, so a stale handle does not reach a newer file.
+    while (files_.count(next_) || next_ < 3) ++next_;
+    files_[next_] = std::move(file);
+    return next_++;
+  }
+
+  std::shared_ptr<OpenFile> Find(HFILE h) {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(h);
+    return it == files_.end() ? nullptr : it->second;
+  }
+
+  std::shared_ptr<OpenFile> Remove(HFILE h) {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(h);
+    if (it == files_.end()) return nullptr;
+    std::shared_ptr<OpenFile> file = std::move(it->second);
+    files_.erase(it);
+    return file;
+  }
+
+ private:
+  HandleTable() {
+    for (int fd = 0; fd < 3; ++fd) {
+      auto file = std::make_shared<OpenFile>();
+      file->fd = fd;
+      file->ownsFd = false;
+      files_[HFILE(fd)] = std::move(file);
+    }
+  }
+
+  std::mutex mutex_;
+  std::map<HFILE, std::shared_ptr<OpenFile>> files_;
+  HFILE next_ = 3;
+};
+
+struct OpenRequest {
+  int accessFlags;  // O_RDONLY, O_WRONLY or O_RDWR
+  unsigned access;  // ShareBits used
+  unsigned deny;    // ShareBits denied
+  ULONG ifExists;   // OPEN_ACTION_*_IF_EXISTS
+  bool createIfNew;
+};
+
+APIRET ParseOpenRequest(ULONG flags, ULONG mode, OpenRequest* req) {
+  switch (mode & 0x7) {
+    case OPEN_ACCESS_READONLY: req->accessFlags = O_RDONLY; req->access = kShareRead; break;
+    case OPEN_ACCESS_WRITEONLY: req->accessFlags = O_WRONLY; req->access = kShareWrite; break;
+    case OPEN_ACCESS_READWRITE: req->accessFlags = O_RDWR; req->access = kShareRead | kShareWrite; break;
+    default: return ERROR_INVALID_ACCESS;
+  }
+  switch (mode & 0x70) {
+    case OPEN_SHARE_DENYREADWRITE: req->deny = kShareRead | kShareWrite; break;
+    case OPEN_SHARE_DENYWRITE: req->deny = kShareWrite; break;
+    case OPEN_SHARE_DENYREAD: req->deny = kShareRead; break;
+    case 0:  // no share mode given: nothing denied
+    case OPEN_SHARE_DENYNONE: req->deny = 0; break;
+    default: return ERROR_INVALID_PARAMETER;
+  }
+  req->ifExists = flags & 0x0F;
+  if (req->ifExists > OPEN_ACTION_REPLACE_IF_EXISTS) return ERROR_INVALID_PARAMETER;
+  switch (flags & 0xF0) {
+    case OPEN_ACTION_FAIL_IF_NEW: req->createIfNew = false; break;
+    case OPEN_ACTION_CREATE_IF_NEW: req->createIfNew = true; break;
+    default: return ERROR_INVALID_PARAMETER;
+  }
+  return NO_ERROR;
+}
+
+// A drive named "X:" opened for direct access: no descriptor; the device queries use it.
+APIRET OpenDrive(PCSZ name, PHFILE phf, PULONG pulAction) {
+  if (std::strlen(name) != 2 || name[1] != ':') return ERROR_INVALID_PARAMETER;
+  const char letter = AsciiUpper(name[0]);
+  if (letter < 'A' || letter > 'Z') return ERROR_INVALID_DRIVE;
+  DriveSnapshot drive;
+  if (APIRET rc = QueryReadyDrive(ULONG(letter - 'A' + 1), &drive)) return rc;
+  // Network drives have no device to ask, as on the platform.
+  if (drive.config.remote) return ERROR_NOT_SUPPORTED;
+  auto file = std::make_shared<OpenFile>();
+  file->dasdDisk = drive.disk;
+  *phf = AddHandle(std::move(file));
+  *pulAction = FILE_EXISTED;
+  return NO_ERROR;
+}
+
+bool ParentIsDirectory(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string parent = slash == 0 ? "/" : native.substr(0, slash);
+  struct stat st {};
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG attribute, ULONG mode,
+                      const OpenRequest& req) {
+  ResolvedName resolved;
+  if (APIRET rc = ResolveName(name, &resolved)) return rc;
+  if (resolved.os2Path.empty()) return ERROR_ACCESS_DENIED;  // a drive's root is a directory
+  const std::string& native = resolved.native;
+
+  int extra = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO or device must not hang the open
+  if (mode & OPEN_FLAGS_WRITE_THROUGH) extra |= O_DSYNC;
+
+  ShareTable& shares = ShareTable::Instance();
+  auto lock = shares.Lock();
+  int fd = -1;
+  ULONG action = 0;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+      if (req.ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
+      fd = ::open(native.c_str(), req.accessFlags | extra);
+      if (fd < 0) {
+        if (errno == ENOENT && attempt == 0) continue;  // removed meanwhile: decide again
+        return errno == ENOENT ? ERROR_OPEN_FAILED : ErrorFromErrno(errno);
+      }
+      action = FILE_EXISTED;
+    } else {
+      if (errno == ENOTDIR || (errno == ENOENT && !ParentIsDirectory(native))) return ERROR_PATH_NOT_FOUND;
+      if (errno != ENOENT) return ErrorFromErrno(errno);
+      if (!req.createIfNew) return ERROR_OPEN_FAILED;
+      const mode_t perms = (attribute & FILE_READONLY) ? 0444 : 0666;
+      fd = ::open(native.c_str(), req.accessFlags | extra | O_CREAT | O_EXCL, perms);
+      if (fd < 0) {
+        if (errno == EEXIST && attempt == 0) continue;  // created meanwhile: decide again
+        return ErrorFromErrno(errno);
+      }
+      action = FILE_CREATED;
+    }
+  }
+
+  auto file = std::make_shared<OpenFile>();
+  file->fd = fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file->regular = S_ISREG(st.st_mode);
+
+  if (file->regular) {
+    if (APIRET rc = shares.Claim(fd, st, req.access, req.deny, &file->share)) return rc;
+    // Only now, with the claim granted, may an existing file lose its contents.
+    if (action == FILE_EXISTED && req.ifExists == OPEN_ACTION_REPLACE_IF_EXISTS) {
+      if (::ftruncate(fd, 0) != 0) return errno == EINVAL || errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno);
+      action = FILE_TRUNCATED;
+    }
+    if (action != FILE_EXISTED && cbFile > 0 && ::ftruncate(fd, off_t(cbFile)) != 0) return ErrorFromErrno(errno);
+  }
+  lock.unlock();
+  *phf = AddHandle(std::move(file));
+  *pulAction = action;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+OpenFile::~OpenFile() {
+  // The descriptor goes before the claim, so no later open sees this one still holding the file.
+  if (fd >= 0 && ownsFd) ::close(fd);
+  share.reset();
+}
+
+HFILE AddHandle(std::shared_ptr<OpenFile> file) { return HandleTable::Instance().Add(std::move(file)); }
+std::shared_ptr<OpenFile> FindHandle(HFILE h) { return HandleTable::Instance().Find(h); }
+std::shared_ptr<OpenFile> RemoveHandle(HFILE h) { return HandleTable::Instance().Remove(h); }
+
+}  // namespace os2dos
+
+using namespace os2dos;
+
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+                        ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2) {
+  OS2_FAULT_POINT("DosOpen");
+  if (!pszFileName || !phf || !pulAction) return ERROR_INVALID_PARAMETER;
+  OpenRequest req{};
+  if (APIRET rc = ParseOpenRequest(fsOpenFlags, fsOpenMode, &req)) return rc;
+  if (fsOpenMode & OPEN_FLAGS_DASD) return OpenDrive(pszFileName, phf, pulAction);
+  return OpenFileByName(pszFileName, phf, pulAction, cbFile, ulAttribute, fsOpenMode, req);
+}
+
+APIRET APIENTRY DosClose(HFILE hFile) {
+  OS2_FAULT_POINT("DosClose");
+  return RemoveHandle(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
+  if (pcbActual) *pcbActual = 0;
+  OS2_FAULT_POINT("DosRead");
+  if (!pcbActual || (!pBuffer && cbRead)) return ERROR_INVALID_PARAMETER;
+  std::shared_ptr<OpenFile> file = FindHandle(hFile);
+  if (!file) return ERROR_INVALID_HANDLE;
+  if (file->fd < 0) return ERROR_INVALID_FUNCTION;
+  auto* out = static_cast<char*>(pBuffer);
+  ULONG done = 0;
+  while (done < cbRead) {
+    const ssize_t n = ::read(file->fd, out + done, cbRead - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *pcbActual = done;
+      return errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    done += ULONG(n);
+    // A pipe or device hands over what it has; only a regular file reads on to the end.
+    if (!file->regular) break;
+  }
+  *pcbActual = done;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual) {
+  if (pcbActual) *pcbActual = 0;
+  OS2_FAULT_POINT("DosWrite");
+  if (!pcbActual || (!pBuffer && cbWrite)) return ERROR_INVALID_PARAMETER;
+  std::shared_ptr<OpenFile> file = FindHandle(hFile);
+  if (!file) return ERROR_INVALID_HANDLE;
+  if (file->fd < 0) return ERROR_INVALID_FUNCTION;
+  const auto* in = static_cast<const char*>(pBuffer);
+  ULONG done = 0;
+  while (done < cbWrite) {
+    const ssize_t n = ::write(file->fd, in + done, cbWrite - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *pcbActual = done;
+      return errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno);
+    }
+    if (n == 0) {
+      *pcbActual = done;
+      return ERROR_WRITE_FAULT;
+    }
+    done += ULONG(n);
+  }
+  *pcbActual = done;
+  return NO_ERROR;
+}
+
+namespace {
+
+// Where a move would put the pointer, without moving it.
+APIRET TargetPosition(int fd, LONGLONG distance, ULONG method, LONGLONG* target) {
+  LONGLONG base = 0;
+  switch (method) {
+    case FILE_BEGIN: break;
+    case FILE_CURRENT: {
+      const off_t now = ::lseek(fd, 0, SEEK_CUR);
+      if (now < 0) return ErrorFromErrno(errno);
+      base = now;
+      break;
+    }
+    case FILE_END: {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+      if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return ERROR_SEEK_ON_DEVICE;
+      if (S_ISREG(st.st_mode)) {
+        base = st.st_size;
+      } else {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        if (end < 0) return ErrorFromErrno(errno);
+        base = end;
+      }
+      break;
+    }
+    default: return ERROR_INVALID_FUNCTION;
+  }
+  if ((distance > 0 && base > LLONG_MAX - distance)) return ERROR_SEEK;
+  *target = base + distance;
+  if (*target < 0) return ERROR_NEGATIVE_SEEK;
+  return NO_ERROR;
+}
+
+APIRET MoveFilePointer(HFILE hFile, LONGLONG distance, ULONG method, LONGLONG limit, LONGLONG* actual) {
+  std::shared_ptr<OpenFile> file = FindHandle(hFile);
+  if (!file) return ERROR_INVALID_HANDLE;
+  if (file->fd < 0) return ERROR_INVALID_FUNCTION;
+  LONGLONG target = 0;
+  if (APIRET rc = TargetPosition(file->fd, distance, method, &target)) return rc;
+  // A position the caller cannot hold is refused, and the pointer stays where it was.
+  if (target > limit) return ERROR_SEEK;
+  const off_t now = ::lseek(file->fd, off_t(target), SEEK_SET);
+  if (now < 0) return ErrorFromErrno(errno);
+  *actual = now;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
+  OS2_FAULT_POINT("DosSetFilePtr");
+  if (!ibActual) return ERROR_INVALID_PARAMETER;
+  LONGLONG actual = 0;
+  // The 32-bit call reaches what a LONG file size can: 2 GiB - 1.
+  if (APIRET rc = MoveFilePointer(hFile, ib, method, INT32_MAX, &actual)) return rc;
+  *ibActual = ULONG(actual);
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosSetFilePtrL(HFILE hFile, LONGLONG ib, ULONG method, PLONGLONG ibActual) {
+  OS2_FAULT_POINT("DosSetFilePtrL");
+  if (!ibActual) return ERROR_INVALID_PARAMETER;
+  LONGLONG actual = 0;
+  if (APIRET rc = MoveFilePointer(hFile, ib, method, LLONG_MAX, &actual)) return rc;
+  *ibActual = actual;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosDelete(PCSZ pszFile) {
+  OS2_FAULT_POINT("DosDelete");
+  if (!pszFile) return ERROR_INVALID_PARAMETER;
+  ResolvedName resolved;
+  if (APIRET rc = ResolveName(pszFile, &resolved)) return rc;
+  ShareTable& shares = ShareTable::Instance();
+  auto lock = shares.Lock();
+  struct stat st {};
+  if (::lstat(resolved.native.c_str(), &st) != 0) {
+    if (errno == ENOTDIR || (errno == ENOENT && !ParentIsDirectory(resolved.native))) return ERROR_PATH_NOT_FOUND;
+    return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // A file open in the process stays, as on the platform.
+  struct stat target {};
+  if (::stat(resolved.native.c_str(), &target) == 0 && shares.IsOpen(target.st_dev, target.st_ino) &&
+      !S_ISLNK(st.st_mode)) {
+    return ERROR_SHARING_VIOLATION;
+  }
+  if (::unlink(resolved.native.c_str()) != 0) return ErrorFromErrno(errno);
+  return NO_ERROR;
+}

@@ -1,0 +1,26 @@
+// The process's file handles: numbers that stand for open files and open drives.
+#pragma once
+
+#include <os2def.h>
+
+#include "sharetable.h"
+
+#include <memory>
+
+namespace os2dos {
+
+struct OpenFile {
+  ~OpenFile();
+  int fd = -1;
+  bool ownsFd = true;    // false for the standard handles 0, 1 and 2
+  bool regular = false;  // a regular file: reads fill the buffer up to end of file
+  ULONG dasdDisk = 0;    // not 0: a drive opened for direct access, no descriptor
+  std::unique_ptr<ShareClaim> share;
+};
+
+HFILE AddHandle(std::shared_ptr<OpenFile> file);
+// The open file, kept alive for the caller even when another thread closes the handle.
+std::shared_ptr<OpenFile> FindHandle(HFILE h);
+std::shared_ptr<OpenFile> RemoveHandle(HFILE h);
+
+}  // namespace os2dos

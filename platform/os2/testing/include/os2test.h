@@ -1,0 +1,65 @@
+// Test driver for the window services: a test reads as straight-line user steps.
+//
+// The test body runs on a script thread while the GUI thread runs the system's code (any nesting of
+// modal loops). Every call below marshals to the GUI thread as a blocking queued invocation and waits,
+// so it works whatever modal loop the GUI thread is in. The driver works on the real widgets (QTest
+// mouse clicks through the window, so modality is honoured; keys go to the focused widget).
+#pragma once
+
+#include <Qt>
+#include <functional>
+#include <string>
+
+#include "os2def.h"
+
+namespace os2test {
+
+// Runs script() on a separate thread. The calling thread (the GUI thread) runs gui() if given (e.g. the
+// program's own start-up and message loop), otherwise it pumps Qt events and the PM queue; returns when
+// script() has returned and gui() (if any) has returned. gtest EXPECT_* work inside the script.
+void RunScript(std::function<void()> script, std::function<void()> gui = {});
+
+// Runs fn on the GUI thread and waits for it (runs fn at once when called on the GUI thread).
+void OnGui(std::function<void()> fn);
+template <class T>
+T OnGuiValue(std::function<T()> fn) {
+  T value{};
+  OnGui([&] { value = fn(); });
+  return value;
+}
+// Runs fn later on the GUI thread without waiting (e.g. a WinDlgBox call that opens a modal loop).
+void PostToGui(std::function<void()> fn);
+
+// Polls condOnGui on the GUI thread every few milliseconds until it holds or msTimeout passes.
+bool WaitFor(std::function<bool()> condOnGui, int msTimeout = 5000);
+HWND WaitForDialog(ULONG dlgId, int msTimeout = 5000);  // a visible dialog with that id
+bool WaitForDialogGone(HWND hwndDlg, int msTimeout = 5000);
+HWND WaitForFrame(int msTimeout = 5000);  // the first visible frame window
+
+bool Click(HWND hwndDlgOrFrame, ULONG idControl);                   // real mouse click (QWindow overload)
+bool Type(HWND hwndDlg, ULONG idControl, const std::string& utf8);  // focus, select all, key by key
+// NULLHANDLE presses the key in the window that has the keyboard (e.g. an open message box).
+bool PressKey(HWND hwndDlgOrFrame, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
+bool SelectMenuItem(HWND hwndFrame, ULONG idItem);  // opens the pull-down (WM_INITMENU) and picks it
+bool HighlightMenuItemAndPressF1(HWND hwndFrame, ULONG idItem);
+
+std::string Text(HWND hwndDlg, ULONG idControl);  // control text (combo: the selected item)
+bool IsChecked(HWND hwndDlg, ULONG id);
+bool IsEnabled(HWND hwndDlg, ULONG id);
+bool IsVisible(HWND hwndDlg, ULONG id);
+ULONG FocusedId(HWND hwndDlg);
+
+struct MessageBoxInfo {
+  std::string text, title;
+  ULONG style = 0;
+  HWND owner = NULLHANDLE;
+};
+bool WaitForMessageBox(MessageBoxInfo* info, int msTimeout = 5000);
+bool AnswerMessageBox(ULONG mbid);  // clicks that button of the open box
+
+bool WaitForFileDialog(int msTimeout = 5000);
+bool AnswerFileDialog(const std::string& nativePath);  // empty = Cancel
+
+bool Screenshot(HWND hwnd, const std::string& name);  // $TARNVEL_SCREENSHOTS/<name>.png
+
+}  // namespace os2test

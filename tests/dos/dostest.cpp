@@ -1,0 +1,155 @@
+#include "dostest.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace dostest {
+namespace {
+
+// Before anything in the process asks for a drive: a private map and configuration
+// directory, so that no test reads or writes the user's own.
+struct PrivateEnvironment {
+  std::string dir;
+  PrivateEnvironment() {
+    char pattern[] = "/tmp/dostest-env-XXXXXX";
+    dir = ::mkdtemp(pattern);
+    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    const std::string map = dir + "/drives";
+    std::ofstream(map) << "C: /\n";
+    ::setenv("OS2_DRIVEMAP", map.c_str(), 1);
+  }
+  ~PrivateEnvironment() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+PrivateEnvironment& Environment() {
+  static PrivateEnvironment env;
+  return env;
+}
+
+const PrivateEnvironment& kEnvironmentAtStart = Environment();
+
+std::string ChildPath() {
+  const char* build = std::getenv("TARNVEL_BUILD_DIR");
+  return std::string(build ? build : ".") + "/tests/dos_child";
+}
+
+int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int* toChild,
+          int* fromChild) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  std::vector<std::string> argStore = {ChildPath()};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int err = posix_spawn(&pid, argStore[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (err != 0) throw std::runtime_error("cannot start " + argStore[0]);
+  *toChild = in[1];
+  *fromChild = out[0];
+  return pid;
+}
+
+int WaitExit(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/dostest-XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (!made) throw std::runtime_error("mkdtemp");
+  path_ = made;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+APIRET UseDriveMap(const std::string& mapText) {
+  const std::string map = Environment().dir + "/drives";
+  std::ofstream(map, std::ios::trunc) << mapText;
+  ::setenv("OS2_DRIVEMAP", map.c_str(), 1);
+  return LxReloadDriveMap();
+}
+
+void WriteFile(const std::string& nativePath, const std::string& content) {
+  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string ReadFile(const std::string& nativePath) {
+  std::ifstream in(nativePath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int RunChild(const std::vector<std::string>& args, std::string* out, const std::vector<std::string>& extraEnv) {
+  int toChild = -1, fromChild = -1;
+  const int pid = Spawn(args, extraEnv, &toChild, &fromChild);
+  ::close(toChild);
+  std::string text;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fromChild, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  ::close(fromChild);
+  if (out) *out = text;
+  return WaitExit(pid);
+}
+
+HeldChild::HeldChild(const std::vector<std::string>& args) {
+  int fromChild = -1;
+  pid_ = Spawn(args, {}, &toChild_, &fromChild);
+  char c;
+  while (::read(fromChild, &c, 1) == 1 && c != '\n') line_ += c;
+  ::close(fromChild);
+}
+
+HeldChild::~HeldChild() { Release(); }
+
+int HeldChild::Release() {
+  if (pid_ < 0) return -1;
+  ::close(toChild_);
+  const int rc = WaitExit(pid_);
+  pid_ = -1;
+  return rc;
+}
+
+}  // namespace dostest

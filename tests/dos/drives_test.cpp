@@ -1,0 +1,470 @@
+// Drives: the map and its stored file, name translation, per-drive current directories,
+// drives that are not ready, file-system and device queries.
+#include "dostest.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using dostest::TempDir;
+
+namespace {
+
+std::string WorkingDirectory() {
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) ? buf : "";
+}
+
+std::string CurrentDir(ULONG disk) {
+  BYTE buf[CCHMAXPATH] = {};
+  ULONG cb = sizeof buf;
+  if (DosQueryCurrentDir(disk, buf, &cb) != NO_ERROR) return "<error>";
+  return reinterpret_cast<char*>(buf);
+}
+
+std::string ToNative(const std::string& os2Name) {
+  char buf[4096];
+  const APIRET rc = LxPathToNative(os2Name.c_str(), buf, sizeof buf);
+  return rc == NO_ERROR ? buf : "<rc " + std::to_string(rc) + ">";
+}
+
+std::string FromNative(const std::string& native) {
+  char buf[CCHMAXPATH];
+  const APIRET rc = LxPathFromNative(native.c_str(), buf, sizeof buf);
+  return rc == NO_ERROR ? buf : "<rc " + std::to_string(rc) + ">";
+}
+
+bool IsMountPoint(const std::string& path) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(" " + path + " ") != std::string::npos) return true;
+  }
+  return false;
+}
+
+class Drives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startDir = WorkingDirectory();
+    for (const char* d : {"a", "a/b", "x", "sub", "sub/deeper"}) ASSERT_EQ(0, ::mkdir((d1 / d).c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((d2 / "x").c_str(), 0755));
+  }
+  void TearDown() override {
+    ASSERT_EQ(0, ::chdir(startDir.c_str()));
+    dostest::UseDriveMap("C: /\n");
+  }
+  APIRET MapTwo(const std::string& extra = "") {
+    return dostest::UseDriveMap("D: " + d1.path() + "\nE: " + d2.path() + "\n" + extra);
+  }
+
+  std::string startDir;
+  TempDir d1, d2;
+};
+
+TEST_F(Drives, EachDriveKeepsItsCurrentDirectoryAndTheProcessFollows) {
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("a\\b"));
+  EXPECT_EQ("a\\b", CurrentDir(0));
+  EXPECT_EQ(d1 / "a/b", WorkingDirectory());
+
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(5));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("/x"));
+  EXPECT_EQ("x", CurrentDir(0));
+  EXPECT_EQ("a\\b", CurrentDir(4));
+  EXPECT_EQ(d2 / "x", WorkingDirectory());
+
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  EXPECT_EQ("a\\b", CurrentDir(0)) << "back on D:, its directory is as it was";
+  EXPECT_EQ(d1 / "a/b", WorkingDirectory());
+
+  // Another drive's directory changes without leaving this drive.
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("E:\\"));
+  EXPECT_EQ("", CurrentDir(5));
+  EXPECT_EQ("a\\b", CurrentDir(0));
+
+  // A missing directory changes nothing.
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, DosSetCurrentDir("\\missing"));
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, DosSetCurrentDir("missing\\deeper"));
+  dostest::WriteFile(d1 / "file", "x");
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, DosSetCurrentDir("D:\\file"));
+  EXPECT_EQ("a\\b", CurrentDir(0));
+  EXPECT_EQ(d1 / "a/b", WorkingDirectory());
+
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir(".."));
+  EXPECT_EQ("a", CurrentDir(0));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("\\"));
+  EXPECT_EQ("", CurrentDir(0));
+
+  ULONG disk = 0, logical = 0;
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
+  EXPECT_EQ(4u, disk);
+  EXPECT_EQ((1u << 3) | (1u << 4), logical);
+  EXPECT_EQ(ERROR_INVALID_DRIVE, DosSetDefaultDisk(17));
+  EXPECT_EQ(ERROR_INVALID_DRIVE, DosSetDefaultDisk(0));
+  EXPECT_EQ(ERROR_INVALID_DRIVE, DosSetDefaultDisk(27));
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
+  EXPECT_EQ(4u, disk);
+}
+
+TEST_F(Drives, QueryCurrentDirNeedsRoomForTheTerminator) {
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("D:\\a\\b"));
+  BYTE buf[8];
+  ULONG cb = 3;  // "a\b" without its terminator
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryCurrentDir(4, buf, &cb));
+  EXPECT_EQ(4u, cb);
+  cb = 4;
+  EXPECT_EQ(NO_ERROR, DosQueryCurrentDir(4, buf, &cb));
+  EXPECT_STREQ("a\\b", reinterpret_cast<char*>(buf));
+  cb = sizeof buf;
+  EXPECT_EQ(ERROR_INVALID_DRIVE, DosQueryCurrentDir(9, buf, &cb));
+}
+
+TEST_F(Drives, StartingDriveAndDirectoryComeFromTheWorkingDirectory) {
+  ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("D: " + d1.path() + "\nE: " + d1.path() + "/sub\n"));
+  ASSERT_EQ(0, ::chdir((d1 / "sub/deeper").c_str()));
+  ASSERT_EQ(NO_ERROR, LxReloadDriveMap());
+  ULONG disk = 0, logical = 0;
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
+  EXPECT_EQ(5u, disk) << "the longest matching root wins";
+  EXPECT_EQ("deeper", CurrentDir(0));
+  EXPECT_EQ("", CurrentDir(4));
+}
+
+TEST_F(Drives, NamesTranslateBothWays) {
+  ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("D: " + d1.path() + "\nE: " + d1.path() + "/sub\n"));
+  dostest::WriteFile(d1 / "sub/Data.Txt", "x");
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("a"));
+  struct Case {
+    const char* os2;
+    std::string native;
+  };
+  const Case cases[] = {
+      {"D:\\sub\\Data.Txt", d1 / "sub/Data.Txt"},
+      {"d:/SUB/DATA.TXT", d1 / "sub/Data.Txt"},  // existing names are found in any case
+      {"D:\\sub\\New.txt", d1 / "sub/New.txt"},  // new names keep theirs
+      {"b\\f", d1 / "a/b/f"},
+      {"D:f", d1 / "a/f"},
+      {".\\f", d1 / "a/f"},
+      {"\\f", d1 / "f"},
+      {"E:\\deeper\\f", d1 / "sub/deeper/f"},
+      {"D:\\..\\..\\etc", d1 / "etc"},  // never above the drive's root
+      {"D:\\UNTITLED.", d1 / "UNTITLED"},  // a trailing dot is dropped
+      {"D:\\", d1.path()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.native, ToNative(c.os2)) << c.os2;
+
+  EXPECT_EQ("E:\\Data.Txt", FromNative(d1 / "sub/Data.Txt")) << "the longest root wins";
+  EXPECT_EQ("D:\\a\\b", FromNative(d1 / "a/./b/"));
+  EXPECT_EQ("D:\\", FromNative(d1.path()));
+  EXPECT_EQ("<rc 3>", FromNative("/"));
+  EXPECT_EQ("<rc 15>", ToNative("Q:\\x"));
+  EXPECT_EQ("<rc 206>", ToNative("D:\\" + std::string(257, 'n')));
+  EXPECT_EQ(d1 / std::string(256, 'n'), ToNative("D:\\" + std::string(256, 'n')));
+
+  char tiny[4];
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, LxPathToNative("D:\\", tiny, sizeof tiny));
+  char root[4096];
+  EXPECT_EQ(NO_ERROR, LxQueryDriveRoot(5, root, sizeof root));
+  EXPECT_EQ(d1 / "sub", root);
+  EXPECT_EQ(ERROR_INVALID_DRIVE, LxQueryDriveRoot(6, root, sizeof root));
+}
+
+TEST_F(Drives, MapFileSyntax) {
+  const std::string spaced = d1 / "with blank";
+  ASSERT_EQ(0, ::mkdir(spaced.c_str(), 0755));
+  ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("# comment line\n"
+                                           "  d:   " + d1.path() + "   # trailing comment\n"
+                                           "F: \"" + spaced + "\" removable\n"
+                                           "G: relative/path\n"
+                                           "not a drive line\n"
+                                           "N: " + d2.path() + " remote fstype=nfs4\n"
+                                           "E: /nowhere\n"
+                                           "E: " + d2.path() + "\n"));
+  char root[4096];
+  ASSERT_EQ(NO_ERROR, LxQueryDriveRoot(4, root, sizeof root));
+  EXPECT_EQ(d1.path(), root);
+  ASSERT_EQ(NO_ERROR, LxQueryDriveRoot(6, root, sizeof root));
+  EXPECT_EQ(spaced, root);
+  EXPECT_EQ(ERROR_INVALID_DRIVE, LxQueryDriveRoot(7, root, sizeof root)) << "relative roots are refused";
+  ASSERT_EQ(NO_ERROR, LxQueryDriveRoot(5, root, sizeof root));
+  EXPECT_EQ(d2.path(), root) << "the later line wins";
+  ULONG disk = 0, logical = 0;
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
+  EXPECT_EQ((1u << 3) | (1u << 4) | (1u << 5) | (1u << 13), logical);
+  EXPECT_EQ(ERROR_NOT_READY, DosSetCurrentDir("F:\\")) << "removable, not mounted";
+}
+
+TEST_F(Drives, StoredMapIsWrittenWithDefaultsAndReadBack) {
+  const std::string savedOverride = std::getenv("OS2_DRIVEMAP");
+  const std::string savedConfig = std::getenv("XDG_CONFIG_HOME");
+  TempDir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  ::unsetenv("OS2_DRIVEMAP");
+  EXPECT_EQ(NO_ERROR, LxReloadDriveMap());
+  const std::string stored = dostest::ReadFile(config / "tarnvel/drives");
+  EXPECT_NE(std::string::npos, stored.find("\nC: /\n")) << stored;
+  char root[4096];
+  EXPECT_EQ(NO_ERROR, LxQueryDriveRoot(3, root, sizeof root));
+  EXPECT_STREQ("/", root);
+  const char* home = std::getenv("HOME");
+  if (home && std::strcmp(home, "/") != 0 && ::access(home, F_OK) == 0) {
+    EXPECT_NE(std::string::npos, stored.find("H: ")) << stored;
+    EXPECT_EQ(NO_ERROR, LxQueryDriveRoot(8, root, sizeof root));
+  }
+  // An edited map is read as it stands, and kept.
+  dostest::WriteFile(config / "tarnvel/drives", stored + "K: " + d1.path() + "\n");
+  EXPECT_EQ(NO_ERROR, LxReloadDriveMap());
+  EXPECT_EQ(NO_ERROR, LxQueryDriveRoot(11, root, sizeof root));
+  EXPECT_EQ(d1.path(), root);
+  EXPECT_NE(std::string::npos, dostest::ReadFile(config / "tarnvel/drives").find("K: " + d1.path()));
+
+  ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  ::setenv("OS2_DRIVEMAP", savedOverride.c_str(), 1);
+}
+
+TEST_F(Drives, RemovableDriveNotMountedIsNotReadyAndUnmappedIsInvalid) {
+  ASSERT_EQ(NO_ERROR, MapTwo("R: " + d1.path() + "/a removable\nM: / removable\nV: " + d2.path() + "/vanished\n"));
+  BYTE buf[1024];
+  FSALLOCATE alloc;
+  FSINFO info;
+  struct Case {
+    ULONG disk;
+    APIRET expected;
+  };
+  const Case cases[] = {{18, ERROR_NOT_READY}, {22, ERROR_NOT_READY}, {26, ERROR_INVALID_DRIVE}, {13, NO_ERROR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    const char name[3] = {char('A' + c.disk - 1), ':', 0};
+    ULONG cb = sizeof buf;
+    EXPECT_EQ(c.expected, DosQueryFSAttach(name, 0, FSAIL_QUERYNAME, reinterpret_cast<PFSQBUFFER2>(buf), &cb));
+    EXPECT_EQ(c.expected, DosQueryFSInfo(c.disk, FSIL_ALLOC, &alloc, sizeof alloc));
+    EXPECT_EQ(c.expected, DosQueryFSInfo(c.disk, FSIL_VOLSER, &info, sizeof info));
+    HFILE hf = 0;
+    ULONG action = 0;
+    EXPECT_EQ(c.expected, DosOpen(name, &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                                  OPEN_FLAGS_DASD | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr));
+    if (c.expected == NO_ERROR) DosClose(hf);
+  }
+  HFILE hf = 0;
+  ULONG action = 0;
+  EXPECT_EQ(ERROR_NOT_READY, DosOpen("R:\\f", &hf, &action, 0, 0, OPEN_ACTION_CREATE_IF_NEW, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr));
+  EXPECT_NE(0, ::access((d1 / "a/f").c_str(), F_OK)) << "nothing written through a drive that is not ready";
+}
+
+TEST_F(Drives, AllocationMatchesStatvfsIn16BitSectors) {
+  std::string mounts[] = {"/", "/dev/shm", "/dev", "/run"};
+  std::string map = "D: " + d1.path() + "\n";
+  char letter = 'E';
+  for (const std::string& m : mounts) {
+    if (IsMountPoint(m)) map += std::string(1, letter++) + ": " + m + "\n";
+  }
+  ASSERT_EQ(NO_ERROR, dostest::UseDriveMap(map));
+  for (char l = 'D'; l < letter; ++l) {
+    char root[4096];
+    ASSERT_EQ(NO_ERROR, LxQueryDriveRoot(ULONG(l - 'A' + 1), root, sizeof root));
+    SCOPED_TRACE(root);
+    struct statvfs before {}, after {};
+    FSALLOCATE alloc{};
+    ASSERT_EQ(0, ::statvfs(root, &before));
+    ASSERT_EQ(NO_ERROR, DosQueryFSInfo(ULONG(l - 'A' + 1), FSIL_ALLOC, &alloc, sizeof alloc));
+    ASSERT_EQ(0, ::statvfs(root, &after));
+    const unsigned long long unit = static_cast<unsigned long long>(alloc.cSectorUnit) * alloc.cbSector;
+    if (before.f_frsize % 512 == 0) {
+      EXPECT_EQ(512, alloc.cbSector);
+      EXPECT_EQ(before.f_frsize / 512, alloc.cSectorUnit);
+    }
+    EXPECT_EQ(before.f_blocks * before.f_frsize, alloc.cUnit * unit);
+    const unsigned long long freeBytes = alloc.cUnitAvail * unit;
+    const unsigned long long lo = std::min(before.f_bavail, after.f_bavail) * before.f_frsize;
+    const unsigned long long hi = std::max(before.f_bavail, after.f_bavail) * before.f_frsize;
+    EXPECT_GE(freeBytes, lo);
+    EXPECT_LE(freeBytes, hi);
+  }
+  FSALLOCATE small;
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryFSInfo(4, FSIL_ALLOC, &small, sizeof small - 1));
+  EXPECT_EQ(ERROR_INVALID_LEVEL, DosQueryFSInfo(4, 3, &small, sizeof small));
+}
+
+TEST_F(Drives, VolumeLabelFitsElevenBytes) {
+  ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("C: /\nD: /dev\n"));
+  for (ULONG disk : {3u, 4u}) {
+    FSINFO info;
+    std::memset(&info, 0x55, sizeof info);
+    ASSERT_EQ(NO_ERROR, DosQueryFSInfo(disk, FSIL_VOLSER, &info, sizeof info));
+    EXPECT_EQ(info.vol.cch, std::strlen(info.vol.szVolLabel));
+    EXPECT_LE(info.vol.cch, 11);
+  }
+  // Without a label link, the mount point names the volume.
+  FSINFO dev;
+  ASSERT_EQ(NO_ERROR, DosQueryFSInfo(4, FSIL_VOLSER, &dev, sizeof dev));
+  if (::access("/dev/disk/by-label", F_OK) != 0) {
+    EXPECT_STREQ("dev", dev.vol.szVolLabel);
+  }
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryFSInfo(4, FSIL_VOLSER, &dev, 16));
+}
+
+TEST_F(Drives, AttachInformationNamesTheFileSystemAndRemoteDrives) {
+  ASSERT_EQ(NO_ERROR, MapTwo("P: /proc\nN: " + d2.path() + " remote\nT: " + d2.path() + " fstype=NTFS-3G\n"));
+  struct Case {
+    const char* name;
+    USHORT type;
+    const char* fsd;  // nullptr: the tmp directory's own file system
+  };
+  std::string tmpType;
+  {
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+      // The file system of "/" or of "/tmp" when that is a mount of its own.
+      const size_t sep = line.find(" - ");
+      std::istringstream head(line.substr(0, sep)), tail(line.substr(sep + 3));
+      std::string f[5], type;
+      head >> f[0] >> f[1] >> f[2] >> f[3] >> f[4];
+      tail >> type;
+      if (f[4] == "/" && tmpType.empty()) tmpType = type;
+      if (f[4] == "/tmp") tmpType = type;
+    }
+  }
+  const Case cases[] = {
+      {"D:", FSAT_LOCALDRV, tmpType.c_str()},
+      {"p:", FSAT_LOCALDRV, "proc"},
+      {"N:", FSAT_REMOTEDRV, tmpType.c_str()},
+      {"T:\\", FSAT_LOCALDRV, "NTFS-3G"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    union {
+      FSQBUFFER2 q;
+      BYTE bytes[1024];
+    } buf;
+    std::memset(buf.bytes, 0x55, sizeof buf.bytes);
+    ULONG cb = sizeof buf.bytes;
+    ASSERT_EQ(NO_ERROR, DosQueryFSAttach(c.name, 0, FSAIL_QUERYNAME, &buf.q, &cb));
+    EXPECT_EQ(c.type, buf.q.iType);
+    EXPECT_EQ(2, buf.q.cbName);
+    const char* name = reinterpret_cast<const char*>(buf.q.szName);
+    EXPECT_EQ(char(std::toupper(c.name[0])), name[0]);
+    EXPECT_STREQ(":", name + 1);
+    // The driver name follows directly behind the device name's terminator.
+    const char* fsd = name + buf.q.cbName + 1;
+    EXPECT_STREQ(c.fsd, fsd);
+    EXPECT_EQ(std::strlen(c.fsd), buf.q.cbFSDName);
+    EXPECT_EQ(offsetof(FSQBUFFER2, szName) + 3 + std::strlen(c.fsd) + 1, cb);
+  }
+  union {
+    FSQBUFFER2 q;
+    BYTE bytes[16];
+  } small;
+  ULONG cb = 10;
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryFSAttach("P:", 0, FSAIL_QUERYNAME, &small.q, &cb));
+  cb = sizeof small;
+  EXPECT_EQ(ERROR_INVALID_DRIVE, DosQueryFSAttach("PP", 0, FSAIL_QUERYNAME, &small.q, &cb));
+}
+
+TEST_F(Drives, DeviceParametersComeFromSysfs) {
+  const bool shm = IsMountPoint("/dev/shm");
+  ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("C: /\nN: " + d2.path() + " remote\n" +
+                                           (shm ? "S: /dev/shm\nU: /dev/shm removable\n" : "")));
+  auto params = [](const char* drive, BIOSPARAMETERBLOCK* bpb) {
+    HFILE hf = 0;
+    ULONG action = 0;
+    APIRET rc = DosOpen(drive, &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                        OPEN_FLAGS_DASD | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+    if (rc != NO_ERROR) return rc;
+    BYTE command = 0;
+    ULONG parmLen = 1, dataLen = sizeof *bpb;
+    rc = DosDevIOCtl(hf, IOCTL_DISK, DSK_GETDEVICEPARAMS, &command, 1, &parmLen, bpb, sizeof *bpb, &dataLen);
+    DosClose(hf);
+    return rc;
+  };
+
+  BIOSPARAMETERBLOCK bpb{};
+  ASSERT_EQ(NO_ERROR, params("C:", &bpb));
+  struct stat root {};
+  ASSERT_EQ(0, ::stat("/", &root));
+  char link[64];
+  std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(root.st_dev), minor(root.st_dev));
+  if (::access(link, F_OK) == 0) {
+    // The root's disk: its removable flag and sector size as sysfs has them.
+    std::string disk = std::string(link);
+    if (::access((disk + "/partition").c_str(), F_OK) == 0) disk += "/..";
+    const bool removable = dostest::ReadFile(disk + "/removable").rfind("1", 0) == 0;
+    if (!removable) {
+      EXPECT_EQ(DEVATTR_NONREMOVABLE, bpb.fsDeviceAttr & DEVATTR_NONREMOVABLE);
+    }
+    const int sector = std::atoi(dostest::ReadFile(disk + "/queue/logical_block_size").c_str());
+    if (sector > 0) {
+      EXPECT_EQ(sector, bpb.usBytesPerSector);
+    }
+    EXPECT_TRUE(bpb.bDeviceType == DEVTYPE_FIXED || bpb.bDeviceType == DEVTYPE_OPTICAL);
+  }
+  if (shm) {
+    ASSERT_EQ(NO_ERROR, params("S:", &bpb));
+    EXPECT_EQ(DEVTYPE_FIXED, bpb.bDeviceType);
+    EXPECT_EQ(DEVATTR_NONREMOVABLE, bpb.fsDeviceAttr & DEVATTR_NONREMOVABLE);
+    ASSERT_EQ(NO_ERROR, params("U:", &bpb));
+    EXPECT_EQ(0, bpb.fsDeviceAttr & DEVATTR_NONREMOVABLE) << "the map marks it removable";
+  }
+  EXPECT_NE(NO_ERROR, params("N:", &bpb)) << "a network drive has no device to open";
+
+  // Requests the layer does not know, and handles that are no drive.
+  HFILE hf = 0;
+  ULONG action = 0;
+  ASSERT_EQ(NO_ERROR, DosOpen("C:", &hf, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, 0x8040, nullptr));
+  BYTE command = 0;
+  ULONG parmLen = 1, dataLen = 36;
+  EXPECT_EQ(ERROR_INVALID_CATEGORY, DosDevIOCtl(hf, 5, DSK_GETDEVICEPARAMS, &command, 1, &parmLen, &bpb, 36, &dataLen));
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosDevIOCtl(hf, IOCTL_DISK, DSK_GETDEVICEPARAMS, &command, 1, &parmLen, &bpb, 20, &dataLen));
+  char byte;
+  ULONG got = 0;
+  EXPECT_NE(NO_ERROR, DosRead(hf, &byte, 1, &got)) << "the raw device is never read";
+  EXPECT_EQ(NO_ERROR, DosClose(hf));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, DosDevIOCtl(hf, IOCTL_DISK, DSK_GETDEVICEPARAMS, &command, 1, &parmLen, &bpb, 36, &dataLen));
+}
+
+TEST_F(Drives, DirectoriesAreCreatedAndRemovedWithThePlatformsCodes) {
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  EXPECT_EQ(NO_ERROR, DosCreateDir("new", nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, DosCreateDir("D:\\new", nullptr)) << "exists";
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, DosCreateDir("D:\\no\\new", nullptr));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("new"));
+  EXPECT_EQ(ERROR_CURRENT_DIRECTORY, DosDeleteDir("D:\\NEW"));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir("\\"));
+  EXPECT_EQ(NO_ERROR, DosDeleteDir("D:\\NEW")) << "found in another case";
+  EXPECT_NE(0, ::access((d1 / "new").c_str(), F_OK));
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, DosDeleteDir("D:\\new"));
+}
+
+TEST(SystemValues, PathLengthAndHardErrorMode) {
+  ULONG maxPath = 99;
+  ASSERT_EQ(NO_ERROR, DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPath, sizeof maxPath));
+  EXPECT_EQ(ULONG(CCHMAXPATH), maxPath);
+  ULONG two[2];
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQuerySysInfo(1, 2, two, sizeof(ULONG)));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, DosQuerySysInfo(2, 1, two, sizeof two));
+
+  EXPECT_EQ(ULONG(FERR_ENABLEHARDERR), LxQueryHardErrorMode() & FERR_ENABLEHARDERR);
+  EXPECT_EQ(NO_ERROR, DosError(FERR_DISABLEHARDERR));
+  EXPECT_EQ(ULONG(FERR_DISABLEHARDERR), LxQueryHardErrorMode());
+  EXPECT_EQ(NO_ERROR, DosError(FERR_ENABLEHARDERR));
+  EXPECT_EQ(ULONG(FERR_ENABLEHARDERR), LxQueryHardErrorMode());
+}
+
+}  // namespace
