@@ -417,5 +417,6 @@ options you clicked stay in effect for this run but are not stored.
 :p.Shows the program's name and version, its makers and its licence.
 
 :h1 res=9110.OK
-:p.Closes the Product information window.
+:p.Closes the Product information window. Pressing Enter does the
+same, and Esc closes it as well.
 :euserdoc.

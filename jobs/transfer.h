@@ -24,7 +24,14 @@ typedef struct _TransferJob {
   HEV hevStop;
   TID tidWorker;
   ULONG exitCode;
+  ULONG targetState;    /* how the last worker left the target: TARGET_* */
 } TransferJob;
+
+/* targetState: set by the worker when it ends without a failure; the dialog sets
+ * TARGET_UNKNOWN before it starts a worker. Stop removes only an incomplete target. */
+#define TARGET_UNKNOWN 0
+#define TARGET_COMPLETE 1
+#define TARGET_INCOMPLETE 2
 
 extern TransferJob transferJob;
 

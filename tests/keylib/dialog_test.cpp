@@ -205,7 +205,9 @@ TEST_F(KeyDialog, RefusesBadWordsWithAWarningAndStaysOpen) {
       EXPECT_EQ(box.style & 0x00F0u, ULONG(MB_WARNING));
       os2test::AnswerMessageBox(MBID_OK);
       EXPECT_TRUE(os2test::IsVisible(dlg, 315)) << "the dialog stays open";
-      if (c.badId) EXPECT_EQ(os2test::FocusedId(dlg), c.badId);
+      if (c.badId) {
+        EXPECT_EQ(os2test::FocusedId(dlg), c.badId);
+      }
       os2test::Click(dlg, 316);
     });
     EXPECT_TRUE(SameSet(set, before));

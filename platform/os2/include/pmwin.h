@@ -440,6 +440,9 @@ typedef struct _SWP {
 #define QW_OWNER 4
 #define QW_PARENT 5
 
+/* WinQueryWindowUShort indices. */
+#define QWS_ID (-1)
+
 /* System values. */
 #define SV_CXSCREEN 20
 #define SV_CYSCREEN 21

@@ -1,0 +1,221 @@
+// Encrypts and decrypts one file through the real job dialog (offscreen) and
+// compares the job's throughput with two peers measured in the same run on the
+// same bytes: a chunked copy (4096-byte reads and writes) and the cipher alone.
+// Also reports the peak memory the job adds. Environment: TARNVEL_BENCH_MIB
+// (file size, default 1024), TARNVEL_BENCH_REPS (runs per case, default 3).
+#include <os2.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "contracts/crypt.h"
+#include "jobs/crypt_dec.h"
+#include "jobs/crypt_enc.h"
+#include "jobs/jobdlg.h"
+#include "jobs/transfer.h"
+#include "os2test.h"
+#include "shell/records.h"
+#include "shell/shell.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+  return std::chrono::duration<double>(b - a).count();
+}
+
+double Median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+long StatusKiB(const char* field)
+{
+  FILE* f = fopen("/proc/self/status", "r");
+  char line[256];
+  long value = -1;
+  while (f && fgets(line, sizeof(line), f))
+    if (strncmp(line, field, strlen(field)) == 0)
+      value = atol(line + strlen(field) + 1);
+  if (f)
+    fclose(f);
+  return value;
+}
+
+// Resets the peak resident size to the current one.
+void ResetPeak()
+{
+  FILE* f = fopen("/proc/self/clear_refs", "w");
+  if (f) {
+    fputs("5", f);
+    fclose(f);
+  }
+}
+
+std::string Os2Name(const std::string& native)
+{
+  CHAR name[CCHMAXPATH] = "";
+  LxPathFromNative(native.c_str(), name, sizeof(name));
+  return name;
+}
+
+void MakeFile(const std::string& path, size_t size)
+{
+  std::vector<unsigned char> buf(1 << 20);
+  uint32_t x = 2463534242u;
+  for (auto& b : buf) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = (unsigned char)x;
+  }
+  int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  for (size_t done = 0; done < size; done += buf.size())
+    if (write(fd, buf.data(), std::min(buf.size(), size - done)) < 0)
+      break;
+  close(fd);
+}
+
+double ChunkedCopy(const std::string& from, const std::string& to)
+{
+  char buf[4096];
+  auto t0 = Clock::now();
+  int in = open(from.c_str(), O_RDONLY);
+  int out = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ssize_t n;
+  while ((n = read(in, buf, sizeof(buf))) > 0)
+    if (write(out, buf, (size_t)n) != n)
+      break;
+  close(in);
+  close(out);
+  return Seconds(t0, Clock::now());
+}
+
+double CipherAlone(const std::string& from, bool decrypt)
+{
+  int fd = open(from.c_str(), O_RDONLY);
+  off_t size = lseek(fd, 0, SEEK_END);
+  auto* data = (const unsigned char*)mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  static unsigned char out[CRYPT_BUFFER_SIZE];
+  auto t0 = Clock::now();
+  for (off_t at = 0; at < size; at += CHUNK_SIZE) {
+    ULONG n = (ULONG)std::min<off_t>(CHUNK_SIZE, size - at);
+    ULONG outLen = 0;
+    if (decrypt)
+      gostDecryptStr(data + at, n, out, workingKeys.keyMaterial);
+    else
+      gostEncryptStr(data + at, n, out, &outLen, workingKeys.keyMaterial);
+  }
+  double s = Seconds(t0, Clock::now());
+  munmap((void*)data, (size_t)size);
+  return s;
+}
+
+struct JobRun {
+  double seconds;
+  long peakDeltaKiB;
+};
+
+// One job through the dialog: names typed, Start clicked, idle again.
+JobRun DialogJob(bool decrypt, const std::string& from, const std::string& to)
+{
+  const ULONG dlgId = decrypt ? DEC_DIALOG : ENC_DIALOG;
+  const ULONG source = decrypt ? DEC_SOURCE : ENC_SOURCE, target = decrypt ? DEC_TARGET : ENC_TARGET;
+  const ULONG start = decrypt ? DEC_START : ENC_START, cancel = decrypt ? DEC_CANCEL : ENC_CANCEL;
+  const ULONG stop = decrypt ? DEC_STOP : ENC_STOP;
+  PFNWP proc = decrypt ? DecryptDlgProc : EncryptDlgProc;
+  JobRun run = {0, 0};
+  unlink(to.c_str());
+  os2test::RunScript([&] {
+    os2test::PostToGui([=] { WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, dlgId, NULL); });
+    HWND hwnd = os2test::WaitForDialog(dlgId);
+    os2test::Type(hwnd, source, Os2Name(from));
+    os2test::Type(hwnd, target, Os2Name(to));
+    long rssBefore = StatusKiB("VmRSS:");
+    ResetPeak();
+    auto t0 = Clock::now();
+    os2test::Click(hwnd, start);
+    os2test::WaitFor([=] { return WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 10000);
+    os2test::WaitFor([=] { return !WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 600000);
+    run.seconds = Seconds(t0, Clock::now());
+    run.peakDeltaKiB = StatusKiB("VmHWM:") - rssBefore;
+    os2test::Click(hwnd, cancel);
+    os2test::WaitForDialogGone(hwnd);
+  });
+  return run;
+}
+
+}  // namespace
+
+HAB hab;
+HMQ hmq;
+CHAR keyLibraryName[50] = "Tarnvel.dll";
+
+int main()
+{
+  const size_t mib = getenv("TARNVEL_BENCH_MIB") ? (size_t)atol(getenv("TARNVEL_BENCH_MIB")) : 1024;
+  const int reps = getenv("TARNVEL_BENCH_REPS") ? atoi(getenv("TARNVEL_BENCH_REPS")) : 3;
+  const size_t size = mib << 20;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  hab = WinInitialize(0);
+  hmq = WinCreateMsgQueue(hab, 0);
+  kboxinit();
+  workingKeys.valid = selectedKeys.valid = 1;
+  for (int i = 0; i < 32; ++i)
+    selectedKeys.keyMaterial[i] = workingKeys.keyMaterial[i] = (BYTE)(i * 7 + 1);
+
+  std::string dir = std::filesystem::temp_directory_path() / ("tarnvel-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string plain = dir + "/plain", cipher = dir + "/cipher", back = dir + "/back", copy = dir + "/copy";
+  MakeFile(plain, size);
+  printf("file %zu MiB, %d runs per case, medians\n", mib, reps);
+
+  std::vector<double> copyTimes, encTimes, decTimes;
+  for (int r = 0; r < reps; ++r) {
+    copyTimes.push_back(ChunkedCopy(plain, copy));
+    encTimes.push_back(CipherAlone(plain, false));
+    decTimes.push_back(CipherAlone(plain, true));
+  }
+  unlink(copy.c_str());
+  const double mb = (double)size / 1e6;
+  const double copyRate = mb / Median(copyTimes);
+  const double encRate = mb / Median(encTimes), decRate = mb / Median(decTimes);
+  printf("chunked copy          %8.1f MB/s\n", copyRate);
+  printf("cipher alone, encrypt %8.1f MB/s\n", encRate);
+  printf("cipher alone, decrypt %8.1f MB/s\n", decRate);
+
+  for (LONG showProgress : {0, 1}) {
+    settings.showProgress = showProgress;
+    settings.informOnCompletion = 0;
+    for (bool decrypt : {false, true}) {
+      std::vector<double> times;
+      long peak = 0;
+      for (int r = 0; r < reps; ++r) {
+        JobRun run = decrypt ? DialogJob(true, cipher, back) : DialogJob(false, plain, cipher);
+        times.push_back(run.seconds);
+        peak = std::max(peak, run.peakDeltaKiB);
+      }
+      const double rate = mb / Median(times);
+      const double slower = std::min(copyRate, decrypt ? decRate : encRate);
+      printf("%s, showProgress %d: %8.1f MB/s = %5.1f%% of the slower peer (goal >= 85%%), "
+             "peak memory +%.1f MiB (goal <= 16 MiB)\n",
+             decrypt ? "decrypt" : "encrypt", (int)showProgress, rate, 100.0 * rate / slower, peak / 1024.0);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}

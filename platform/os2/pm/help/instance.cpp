@@ -1,0 +1,270 @@
+// Help instances: an object window per instance that takes the HM_* messages, the
+// association with application windows, and the F1 route through the help tables.
+#include <os2.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../helphook.h"
+#include "helplibrary.h"
+#include "helptables.h"
+#include "helpwindow.h"
+
+#ifndef TARNVEL_HELP_DATADIR
+#define TARNVEL_HELP_DATADIR "/usr/local/share/tarnvel"
+#endif
+
+namespace os2help {
+namespace {
+
+constexpr char kInstanceClass[] = "LxHelpInstance";
+
+struct Instance {
+  HAB hab = NULLHANDLE;
+  HMODULE hmodTable = NULLHANDLE;
+  ULONG idTable = 0;  // 0: no help table
+  std::string title;
+  std::string libraryName;
+  std::string loadError;  // empty when the library was read
+  HelpLibrary library;
+  std::unique_ptr<HelpWindow> window;
+  HWND hwndApp = NULLHANDLE;
+};
+
+std::map<HWND, std::unique_ptr<Instance>>& Instances()
+{
+  static std::map<HWND, std::unique_ptr<Instance>> instances;
+  return instances;
+}
+
+Instance* FindInstance(HWND hwndHelp)
+{
+  auto it = Instances().find(hwndHelp);
+  return it == Instances().end() ? nullptr : it->second.get();
+}
+
+// The instance associated with hwnd or with the nearest of its owners and parents.
+Instance* InstanceFor(HWND hwnd)
+{
+  for (int depth = 0; hwnd != NULLHANDLE && depth < 64; ++depth) {
+    for (auto& [h, inst] : Instances())
+      if (inst->hwndApp == hwnd) return inst.get();
+    HWND next = WinQueryWindow(hwnd, QW_OWNER);
+    if (next == NULLHANDLE) next = WinQueryWindow(hwnd, QW_PARENT);
+    if (next == HWND_DESKTOP || next == HWND_OBJECT) break;
+    hwnd = next;
+  }
+  return nullptr;
+}
+
+// The library is looked for in the current directory, beside the executable, then in the
+// installed data directory; a name with a directory is taken as given.
+std::string LocateLibrary(const std::string& name)
+{
+  if (name.find_first_of("/\\:") != std::string::npos) {
+    CHAR native[CCHMAXPATH];
+    if (LxPathToNative(name.c_str(), native, sizeof(native)) == NO_ERROR && QFileInfo::exists(native))
+      return native;
+    return {};
+  }
+  const QString file = QString::fromStdString(name);
+  const QStringList dirs = {QDir::currentPath(), QCoreApplication::applicationDirPath(),
+                            QStringLiteral(TARNVEL_HELP_DATADIR)};
+  for (const QString& dir : dirs) {
+    QFileInfo info(QDir(dir), file);
+    if (info.isFile()) return info.absoluteFilePath().toStdString();
+  }
+  return {};
+}
+
+void Load(Instance* inst)
+{
+  const std::string path = LocateLibrary(inst->libraryName);
+  if (path.empty()) {
+    inst->loadError = "The help library " + inst->libraryName +
+                      " was not found in the current directory, beside the program or in " +
+                      TARNVEL_HELP_DATADIR + ".";
+    return;
+  }
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) {
+    inst->loadError = "The help library " + path + " cannot be read.";
+    return;
+  }
+  const QByteArray text = f.read(16 * 1024 * 1024);
+  std::string why;
+  if (!inst->library.Parse(std::string_view(text.constData(), text.size()), &why))
+    inst->loadError = "The help library " + path + " is damaged (" + why + ").";
+}
+
+void ReportError(Instance* inst, const std::string& text)
+{
+  HWND owner = WinQueryActiveWindow(HWND_DESKTOP);
+  WinMessageBox(HWND_DESKTOP, owner, text.c_str(), inst->title.c_str(), 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
+// Shows a panel (or one of the window's own pages); errors become a message box.
+BOOL Display(Instance* inst, int res)
+{
+  if (!inst->loadError.empty()) {
+    ReportError(inst, inst->loadError);
+    return FALSE;
+  }
+  if (!inst->window)
+    inst->window = std::make_unique<HelpWindow>(inst->library, QString::fromStdString(inst->title));
+  if (!inst->window->ShowPanel(res)) {
+    ReportError(inst, "Help panel " + std::to_string(res) + " is not in the help library " +
+                          inst->libraryName + ".");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Extended help of a window: its own entry in the help table, else the application window's.
+ULONG ExtendedPanel(Instance* inst, HWND hwnd)
+{
+  HelpTableEntry entry;
+  for (HWND h : {hwnd, inst->hwndApp}) {
+    if (h == NULLHANDLE) continue;
+    if (FindHelpTableEntry(inst->hmodTable, inst->idTable, WinQueryWindowUShort(h, QWS_ID), &entry))
+      return entry.idExtPanel;
+  }
+  return 0;
+}
+
+ULONG KeysPanel(Instance* inst)
+{
+  for (HWND h : {WinQueryActiveWindow(HWND_DESKTOP), inst->hwndApp}) {
+    if (h == NULLHANDLE) continue;
+    HWND client = WinWindowFromID(h, FID_CLIENT);
+    ULONG res = (ULONG)(uintptr_t)WinSendMsg(client ? client : h, HM_QUERY_KEYS_HELP, MPVOID, MPVOID);
+    if (res != 0) return res;
+  }
+  return 0;
+}
+
+MRESULT EXPENTRY HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+  Instance* inst = FindInstance(hwnd);
+  if (!inst) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case HM_HELP_INDEX:
+      return (MRESULT)(uintptr_t)!Display(inst, HelpWindow::kIndex);
+    case HM_HELP_CONTENTS:
+      return (MRESULT)(uintptr_t)!Display(inst, HelpWindow::kContents);
+    case HM_DISPLAY_HELP: {
+      int res = SHORT1FROMMP(mp1);
+      return (MRESULT)(uintptr_t)!Display(inst, res == 0 ? HelpWindow::kUsingHelp : res);
+    }
+    case HM_EXT_HELP: {
+      ULONG res = ExtendedPanel(inst, WinQueryActiveWindow(HWND_DESKTOP));
+      if (res == 0) {
+        ReportError(inst, "There is no general help for this window.");
+        return (MRESULT)1;
+      }
+      return (MRESULT)(uintptr_t)!Display(inst, (int)res);
+    }
+    case HM_KEYS_HELP: {
+      ULONG res = KeysPanel(inst);
+      if (res == 0) {
+        ReportError(inst, "There is no keys help for this window.");
+        return (MRESULT)1;
+      }
+      return (MRESULT)(uintptr_t)!Display(inst, (int)res);
+    }
+    case HM_DISMISS_WINDOW:
+      if (inst->window) inst->window->hide();
+      return (MRESULT)0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// F1, WM_HELP and help buttons: the focused control's panel from the window's subtable, else
+// the window's extended help panel.
+BOOL HandleHelpRequest(const HelpRequest& request)
+{
+  Instance* inst = InstanceFor(request.hwndActive);
+  if (!inst) return FALSE;
+  HelpTableEntry entry;
+  if (!FindHelpTableEntry(inst->hmodTable, inst->idTable, request.idWindow, &entry)) return FALSE;
+  ULONG res = FindSubtablePanel(inst->hmodTable, entry.idSubtable, request.idItem);
+  if (res == 0) res = entry.idExtPanel;
+  if (res == 0) return FALSE;
+  Display(inst, (int)res);
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace os2help
+
+using namespace os2help;
+
+HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT phinit)
+{
+  if (!phinit || phinit->cb < sizeof(HELPINIT)) return NULLHANDLE;
+  APIRET rc = NO_ERROR;
+  if (LxFaultHit("WinCreateHelpInstance", &rc)) {
+    phinit->ulReturnCode = rc;
+    return NULLHANDLE;
+  }
+  static bool registered = false;
+  if (!registered) {
+    if (!WinRegisterClass(hab, kInstanceClass, HelpInstanceProc, 0, 0)) return NULLHANDLE;
+    registered = true;
+  }
+  HWND hwnd = WinCreateWindow(HWND_OBJECT, kInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                              nullptr, nullptr);
+  if (hwnd == NULLHANDLE) return NULLHANDLE;
+
+  auto inst = std::make_unique<Instance>();
+  inst->hab = hab;
+  inst->hmodTable = phinit->hmodHelpTableModule;
+  // A help table given by resource: its id in the low word, 0xFFFF above it.
+  const uintptr_t table = reinterpret_cast<uintptr_t>(phinit->phtHelpTable);
+  if ((table & 0xFFFF0000u) == 0xFFFF0000u) inst->idTable = table & 0xFFFFu;
+  inst->title = phinit->pszHelpWindowTitle ? phinit->pszHelpWindowTitle : "Help";
+  inst->libraryName = phinit->pszHelpLibraryName ? phinit->pszHelpLibraryName : "";
+  Load(inst.get());
+  phinit->ulReturnCode = 0;
+  Instances()[hwnd] = std::move(inst);
+  LxSetHelpHandler(HandleHelpRequest);
+  return hwnd;
+}
+
+BOOL APIENTRY WinDestroyHelpInstance(HWND hwndHelp)
+{
+  auto it = Instances().find(hwndHelp);
+  if (it == Instances().end()) return FALSE;
+  Instances().erase(it);
+  WinDestroyWindow(hwndHelp);
+  if (Instances().empty()) LxSetHelpHandler(nullptr);
+  return TRUE;
+}
+
+BOOL APIENTRY WinAssociateHelpInstance(HWND hwndHelp, HWND hwndApp)
+{
+  if (hwndHelp == NULLHANDLE) {
+    for (auto& [h, inst] : Instances())
+      if (inst->hwndApp == hwndApp) inst->hwndApp = NULLHANDLE;
+    return TRUE;
+  }
+  Instance* inst = FindInstance(hwndHelp);
+  if (!inst) return FALSE;
+  inst->hwndApp = hwndApp;
+  return TRUE;
+}
+
+HWND APIENTRY WinQueryHelpInstance(HWND hwndApp)
+{
+  Instance* inst = InstanceFor(hwndApp);
+  if (!inst) return NULLHANDLE;
+  for (auto& [h, i] : Instances())
+    if (i.get() == inst) return h;
+  return NULLHANDLE;
+}

@@ -1,0 +1,21 @@
+/* Settings dialog: template and control ids. */
+#ifndef CRYPT_SETTINGS_H
+#define CRYPT_SETTINGS_H
+
+#define DLG_SETTINGS 500
+#define DID_SET_OK 501
+#define DID_SET_HELP 502
+#define DID_SET_PATH 503
+#define DID_SET_DETAILSTEXT 504
+#define DID_SET_DETAILSBOX 505
+#define DID_SET_SHOWPROGRESS 506
+#define DID_SET_DRIVE 507
+#define DID_SET_SAVEPOSITION 508
+#define DID_SET_EXTENSION 509
+#define DID_SET_DEFAULTKEYS 510
+#define DID_SET_REMOVEINCOMPLETE 511
+#define DID_SET_INFORM 512
+#define DID_SET_MISCBOX 513
+#define DID_SET_CANCEL 514
+
+#endif

@@ -1,0 +1,508 @@
+/* The job dialogs end to end under the offscreen platform: real dialogs,
+ * real worker threads, real files, driven as a user would. */
+#include <gtest/gtest.h>
+
+#include <os2.h>
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+#include <string>
+
+#include "contracts/crypt.h"
+#include "contracts/tarnvel.h"
+#include "jobs/crypt_dec.h"
+#include "jobs/crypt_enc.h"
+#include "jobs/jobdlg.h"
+#include "jobs/transfer.h"
+#include "os2test.h"
+#include "shell/records.h"
+#include "shell/shell.h"
+#include "worker_support.h"
+
+using namespace jobtest;
+
+namespace {
+
+const BYTE kSelectedKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                               17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+const BYTE kDefaultKey[32] = {0xa0, 0xa1, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa,
+                              0xab, 0xac, 0xad, 0xae, 0xaf, 0xb0, 0xb1, 0xb2, 0xb3, 0xb4, 0xb5,
+                              0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xbb, 0xbc, 0xbd, 0xbe, 0xbf};
+
+struct DialogIds {
+  ULONG dialog, source, target, fileList, cancel, start, selectedKeys, oneTimeKeys, status, stop, bar, percent;
+  PFNWP proc;
+  const char* commencing;
+  const char* cancelled;
+  const char* completion;
+};
+
+const DialogIds kEncrypt = {ENC_DIALOG, ENC_SOURCE, ENC_TARGET, ENC_FILE_LIST, ENC_CANCEL, ENC_START,
+                            ENC_SELECTED_KEYS, ENC_ONE_TIME_KEYS, ENC_STATUS, ENC_STOP, ENC_BAR, ENC_PERCENT,
+                            EncryptDlgProc, "Commencing encryption", "Encryption cancelled", "FIle Encryption : "};
+const DialogIds kDecrypt = {DEC_DIALOG, DEC_SOURCE, DEC_TARGET, DEC_FILE_LIST, DEC_CANCEL, DEC_START,
+                            DEC_SELECTED_KEYS, DEC_ONE_TIME_KEYS, DEC_STATUS, DEC_STOP, DEC_BAR, DEC_PERCENT,
+                            DecryptDlgProc, "Commencing decryption", "Decryption cancelled", "FIle Decryption : "};
+
+void SetKeys(KeySet* set, const BYTE key[32])
+{
+  memset(set, 0, sizeof(*set));
+  set->valid = 1;
+  memcpy(set->keyMaterial, key, 32);
+}
+
+// The open message box, saved like the driver's screenshots.
+bool ScreenshotMessageBox(const std::string& name)
+{
+  return os2test::OnGuiValue<bool>([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "os2.messagebox" && w->isVisible()) {
+        const char* dir = getenv("TARNVEL_SCREENSHOTS");
+        QDir().mkpath(dir);
+        return w->grab().save(QDir(dir).filePath(QString::fromStdString(name) + ".png"), "PNG");
+      }
+    }
+    return false;
+  });
+}
+
+class JobDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite()
+  {
+    if (hab == NULLHANDLE) {
+      hab = WinInitialize(0);
+      hmq = WinCreateMsgQueue(hab, 0);
+      kboxinit();
+    }
+    ASSERT_NE(hab, (HAB)NULLHANDLE);
+  }
+
+  void SetUp() override
+  {
+    memset(&settings, 0, sizeof(settings));
+    // Default names point into the test's directory.
+    std::string os2dir = Os2Name(dir_.path());
+    ASSERT_GE(os2dir.size(), 3u);
+    settings.drive[0] = os2dir[0];
+    snprintf(settings.path, sizeof(settings.path), "%s", os2dir.c_str() + 2);
+    strcpy(settings.extension, "TNV");
+    settings.informOnCompletion = 0;
+    settings.showProgress = 0;
+    settings.removeIncomplete = 0;
+    SetKeys(&selectedKeys, kSelectedKey);
+    memset(&defaultKeys, 0, sizeof(defaultKeys));
+    memset(&workingKeys, 0, sizeof(workingKeys));
+  }
+
+  // Opens the dialog from the GUI thread, as the main window does.
+  static HWND Open(const DialogIds& d)
+  {
+    PFNWP proc = d.proc;
+    ULONG id = d.dialog;
+    os2test::PostToGui([proc, id] { WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, id, NULL); });
+    HWND hwnd = os2test::WaitForDialog(d.dialog);
+    EXPECT_NE(hwnd, (HWND)NULLHANDLE);
+    return hwnd;
+  }
+
+  static void Close(HWND hwnd, const DialogIds& d)
+  {
+    EXPECT_TRUE(os2test::Click(hwnd, d.cancel));
+    EXPECT_TRUE(os2test::WaitForDialogGone(hwnd));
+  }
+
+  static bool Idle(HWND hwnd, const DialogIds& d)
+  {
+    return os2test::WaitFor([=] {
+      return WinIsWindowEnabled(WinWindowFromID(hwnd, d.cancel)) && !WinIsWindowEnabled(WinWindowFromID(hwnd, d.stop));
+    }, 60000);
+  }
+
+  // Sets both names and starts the job.
+  static void Start(HWND hwnd, const DialogIds& d, const std::string& source, const std::string& target)
+  {
+    EXPECT_TRUE(os2test::Type(hwnd, d.source, Os2Name(source)));
+    EXPECT_TRUE(os2test::Type(hwnd, d.target, Os2Name(target)));
+    EXPECT_TRUE(os2test::Click(hwnd, d.start));
+  }
+
+  // Waits until the job has started and the percentage has reached at least percent.
+  static bool WaitPercent(HWND hwnd, const DialogIds& d, int percent)
+  {
+    return os2test::WaitFor([=] {
+      CHAR text[16] = "";
+      WinQueryDlgItemText(hwnd, d.percent, sizeof(text), text);
+      return WinIsWindowEnabled(WinWindowFromID(hwnd, d.stop)) && atoi(text) >= percent && text[0] != ' ';
+    }, 20000);
+  }
+
+  static void MakeSparse(const std::string& path, long long size)
+  {
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(JobDialog, OpenIdleWithDefaultNames)
+{
+  os2test::RunScript([&] {
+    const std::string base = Os2Name(dir_.path());
+    HWND enc = Open(kEncrypt);
+    EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), "");
+    EXPECT_EQ(os2test::Text(enc, ENC_TARGET), base + "\\UNTITLED.TNV");
+    EXPECT_TRUE(os2test::IsChecked(enc, ENC_SELECTED_KEYS));
+    EXPECT_FALSE(os2test::IsChecked(enc, ENC_ONE_TIME_KEYS));
+    EXPECT_FALSE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_FALSE(os2test::IsEnabled(enc, ENC_STOP));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_CANCEL));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Inactive");
+    EXPECT_EQ(os2test::FocusedId(enc), (ULONG)ENC_SOURCE);
+    EXPECT_TRUE(os2test::Screenshot(enc, "encrypt_idle"));
+    Close(enc, kEncrypt);
+
+    HWND dec = Open(kDecrypt);
+    EXPECT_EQ(os2test::Text(dec, DEC_SOURCE), base + "\\UNTITLED.TNV");
+    EXPECT_EQ(os2test::Text(dec, DEC_TARGET), base + "\\Decrypt");
+    EXPECT_TRUE(os2test::IsEnabled(dec, DEC_START));
+    EXPECT_FALSE(os2test::IsEnabled(dec, DEC_STOP));
+    EXPECT_EQ(os2test::FocusedId(dec), (ULONG)DEC_SOURCE);
+    EXPECT_TRUE(os2test::Screenshot(dec, "decrypt_idle"));
+    Close(dec, kDecrypt);
+  });
+}
+
+TEST_F(JobDialog, NameRuleAndNameLimit)
+{
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, "a"));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, ""));
+    EXPECT_FALSE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, "b"));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, ""));
+    EXPECT_FALSE(os2test::IsEnabled(enc, ENC_START));
+
+    // 100 bytes are taken whole; the 101st is refused.
+    const std::string hundred(100, 'n');
+    EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, hundred + "x"));
+    EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), hundred);
+    EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, std::string(120, 't')));
+    EXPECT_EQ(os2test::Text(enc, ENC_TARGET), std::string(100, 't'));
+    Close(enc, kEncrypt);
+
+    HWND dec = Open(kDecrypt);
+    EXPECT_TRUE(os2test::Type(dec, DEC_TARGET, ""));
+    EXPECT_FALSE(os2test::IsEnabled(dec, DEC_START));
+    EXPECT_TRUE(os2test::Type(dec, DEC_TARGET, "x"));
+    EXPECT_TRUE(os2test::IsEnabled(dec, DEC_START));
+    Close(dec, kDecrypt);
+  });
+}
+
+// Encrypt then decrypt through both dialogs; the completion box; the finished state.
+TEST_F(JobDialog, EncryptThenDecryptRoundTrip)
+{
+  const std::string plain = PatternBytes(1000003, 11);
+  WriteFile(dir_.file("plain"), plain);
+  settings.informOnCompletion = 1;
+  settings.showProgress = 1;
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    Start(enc, kEncrypt, dir_.file("plain"), dir_.file("cipher"));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 60000));
+    EXPECT_EQ(box.text, "FIle Encryption : Complete");
+    EXPECT_EQ(box.title, "Completion status");
+    EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+    EXPECT_EQ(box.owner, enc);
+    EXPECT_TRUE(ScreenshotMessageBox("encrypt_completion_box"));
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(enc, kEncrypt));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Complete.");
+    EXPECT_EQ(os2test::Text(enc, ENC_PERCENT), "100");
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_FILE_LIST));
+    EXPECT_TRUE(os2test::Screenshot(enc, "encrypt_finished"));
+    Close(enc, kEncrypt);
+
+    HWND dec = Open(kDecrypt);
+    Start(dec, kDecrypt, dir_.file("cipher"), dir_.file("back"));
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 60000));
+    EXPECT_EQ(box.text, "FIle Decryption : Complete");
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(dec, kDecrypt));
+    EXPECT_EQ(os2test::Text(dec, DEC_STATUS), "Complete.");
+    EXPECT_TRUE(os2test::Screenshot(dec, "decrypt_finished"));
+    Close(dec, kDecrypt);
+  });
+  EXPECT_TRUE(ReadFile(dir_.file("cipher")) == ReferenceEncrypt(plain, kSelectedKey));
+  EXPECT_TRUE(ReadFile(dir_.file("back")) == plain);
+}
+
+TEST_F(JobDialog, OverwriteQuestion)
+{
+  WriteFile(dir_.file("plain"), PatternBytes(5000, 12));
+  WriteFile(dir_.file("target"), "keep me");
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    Start(enc, kEncrypt, dir_.file("plain"), dir_.file("target"));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box));
+    EXPECT_EQ(box.text, "File already exists.  Overwrite it");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.style, (ULONG)(MB_YESNO | MB_WARNING));
+    EXPECT_EQ(box.owner, enc);
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_NO));
+    // Nothing started: the buttons as they were, the status untouched.
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_CANCEL));
+    EXPECT_FALSE(os2test::IsEnabled(enc, ENC_STOP));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Inactive");
+    EXPECT_EQ(ReadFile(dir_.file("target")), "keep me");
+
+    EXPECT_TRUE(os2test::Click(enc, ENC_START));
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box));
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_YES));
+    EXPECT_TRUE(os2test::WaitFor([=] {
+      CHAR text[32] = "";
+      WinQueryDlgItemText(enc, ENC_STATUS, sizeof(text), text);
+      return strcmp(text, "Complete.") == 0 && WinIsWindowEnabled(WinWindowFromID(enc, ENC_CANCEL));
+    }, 30000));
+    Close(enc, kEncrypt);
+  });
+  EXPECT_EQ(FileSize(dir_.file("target")), 5000);
+}
+
+// Esc and Close never end a dialog; Cancel only when idle; a job stopped with
+// and without removal; a second job in the same dialog and one in the other dialog stop too.
+TEST_F(JobDialog, StopCancelEscAndClose)
+{
+  MakeSparse(dir_.file("big"), 64LL << 30);
+  settings.informOnCompletion = 1;
+  os2test::RunScript([&] {
+    for (const DialogIds* d : {&kEncrypt, &kDecrypt}) {
+      HWND hwnd = Open(*d);
+      EXPECT_TRUE(os2test::PressKey(hwnd, Qt::Key_Escape));
+      os2test::OnGui([=] { WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID); });
+      EXPECT_TRUE(os2test::WaitForDialog(d->dialog, 500) == hwnd) << "Esc or Close ended an idle dialog";
+
+      for (LONG remove : {1, 0}) {
+        SCOPED_TRACE(remove);
+        settings.removeIncomplete = remove;
+        const std::string target = dir_.file(remove ? "removed" : "kept");
+        Start(hwnd, *d, dir_.file("big"), target);
+        ASSERT_TRUE(WaitPercent(hwnd, *d, 0));
+        EXPECT_FALSE(os2test::IsEnabled(hwnd, d->start));
+        EXPECT_FALSE(os2test::IsEnabled(hwnd, d->cancel));
+        EXPECT_FALSE(os2test::IsEnabled(hwnd, d->fileList));
+        EXPECT_TRUE(os2test::IsEnabled(hwnd, d->stop));
+        if (remove == 1 && d == &kEncrypt)
+          EXPECT_TRUE(os2test::Screenshot(hwnd, "encrypt_mid_job"));
+        if (remove == 1 && d == &kDecrypt)
+          EXPECT_TRUE(os2test::Screenshot(hwnd, "decrypt_mid_job"));
+        // Neither Esc, Close nor the Cancel command end a running dialog.
+        EXPECT_TRUE(os2test::PressKey(hwnd, Qt::Key_Escape));
+        os2test::OnGui([=] {
+          WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+          WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(d->cancel), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        EXPECT_TRUE(os2test::WaitForDialog(d->dialog, 500) == hwnd);
+
+        EXPECT_TRUE(os2test::Click(hwnd, d->stop));
+        os2test::MessageBoxInfo box;
+        ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+        EXPECT_EQ(box.text, std::string(d->completion) + "Incomplete");
+        EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+        EXPECT_TRUE(Idle(hwnd, *d));
+        EXPECT_EQ(os2test::Text(hwnd, d->status), d->cancelled);
+        EXPECT_EQ(FileExists(target), remove == 0);
+        if (remove == 0) {
+          EXPECT_GT(FileSize(target), 0);
+          EXPECT_EQ(FileSize(target) % 4096, 0);
+        }
+      }
+      Close(hwnd, *d);
+    }
+  });
+}
+
+// Stop pressed after the worker completed the file but before the dialog saw
+// it: the target is whole and stays.
+TEST_F(JobDialog, StopAfterCompletionKeepsTheTarget)
+{
+  WriteFile(dir_.file("plain"), PatternBytes(3 * 4096, 13));
+  settings.removeIncomplete = 1;
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, Os2Name(dir_.file("plain"))));
+    EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, Os2Name(dir_.file("cipher"))));
+    // One step on the GUI thread: start, let the worker finish unseen, stop.
+    os2test::OnGui([=] {
+      WinSendMsg(enc, WM_COMMAND, MPFROMSHORT(ENC_START), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      WinSendMsg(enc, WM_JOB_STARTED, MPVOID, MPVOID);
+      while (__atomic_load_n(&transferJob.targetState, __ATOMIC_ACQUIRE) != TARGET_COMPLETE)
+        DosSleep(1);
+      WinSendMsg(enc, WM_COMMAND, MPFROMSHORT(ENC_STOP), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    EXPECT_TRUE(Idle(enc, kEncrypt));
+    Close(enc, kEncrypt);
+  });
+  EXPECT_EQ(FileSize(dir_.file("cipher")), 3 * 4096);
+}
+
+TEST_F(JobDialog, KeyChoice)
+{
+  const std::string plain = PatternBytes(9000, 14);
+  WriteFile(dir_.file("plain"), plain);
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    auto runTo = [&](const std::string& name) {
+      Start(enc, kEncrypt, dir_.file("plain"), dir_.file(name));
+      EXPECT_TRUE(os2test::WaitFor([=] {
+        CHAR text[32] = "";
+        WinQueryDlgItemText(enc, ENC_STATUS, sizeof(text), text);
+        return strcmp(text, "Complete.") == 0 && WinIsWindowEnabled(WinWindowFromID(enc, ENC_CANCEL));
+      }, 30000));
+    };
+    // selectedKeys wins over defaultKeys; without it, defaultKeys serve.
+    SetKeys(&defaultKeys, kDefaultKey);
+    runTo("selected");
+    EXPECT_EQ(os2test::WaitForDialog(300, 200), (HWND)NULLHANDLE) << "no key dialog with selected keys";
+    selectedKeys.valid = 0;
+    runTo("default");
+
+    // No keys at all: refused with a message, no worker.
+    memset(&defaultKeys, 0, sizeof(defaultKeys));
+    Start(enc, kEncrypt, dir_.file("plain"), dir_.file("nokeys"));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box));
+    EXPECT_EQ(box.text, "No keys are selected. Generate keys first, or choose One time keys.");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    EXPECT_FALSE(os2test::IsEnabled(enc, ENC_STOP));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Inactive");
+
+    // One time keys: dialog 300, owned by the job dialog, before the worker starts.
+    EXPECT_TRUE(os2test::Click(enc, ENC_ONE_TIME_KEYS));
+    EXPECT_TRUE(os2test::Click(enc, ENC_START));
+    HWND keys = os2test::WaitForDialog(300);
+    ASSERT_NE(keys, (HWND)NULLHANDLE);
+    EXPECT_EQ(os2test::OnGuiValue<HWND>([=] { return WinQueryWindow(keys, QW_OWNER); }), enc);
+    EXPECT_FALSE(FileExists(dir_.file("nokeys")));
+    EXPECT_TRUE(os2test::Type(keys, 305, "a pass phrase typed by the test"));
+    EXPECT_TRUE(os2test::Click(keys, 315));
+    EXPECT_TRUE(os2test::WaitForDialogGone(keys));
+    EXPECT_TRUE(os2test::WaitFor([=] {
+      CHAR text[32] = "";
+      WinQueryDlgItemText(enc, ENC_STATUS, sizeof(text), text);
+      return strcmp(text, "Complete.") == 0 && WinIsWindowEnabled(WinWindowFromID(enc, ENC_CANCEL));
+    }, 30000));
+    Close(enc, kEncrypt);
+  });
+  EXPECT_TRUE(ReadFile(dir_.file("selected")) == ReferenceEncrypt(plain, kSelectedKey));
+  EXPECT_TRUE(ReadFile(dir_.file("default")) == ReferenceEncrypt(plain, kDefaultKey));
+  EXPECT_EQ(FileSize(dir_.file("nokeys")), 9000);
+  EXPECT_FALSE(ReadFile(dir_.file("nokeys")) == ReferenceEncrypt(plain, kSelectedKey));
+  EXPECT_EQ(workingKeys.valid, 1u);
+}
+
+// The bar's filled part ends where the percentage says, one pixel short where
+// the double product falls just below a whole number.
+TEST_F(JobDialog, ProgressFillEdge)
+{
+  struct Case {
+    LONG width;
+    ULONG percent;
+    LONG edge;
+  } cases[] = {{231, 50, 114}, {231, 100, 229}, {300, 50, 149}, {300, 100, 299}};
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    HWND bar = os2test::OnGuiValue<HWND>([=] { return WinWindowFromID(enc, ENC_BAR); });
+    for (const Case& c : cases) {
+      SCOPED_TRACE("width " + std::to_string(c.width) + " at " + std::to_string(c.percent));
+      os2test::OnGui([=] {
+        SWP swp;
+        WinQueryWindowPos(bar, &swp);
+        WinSetWindowPos(bar, NULLHANDLE, swp.x, swp.y, c.width, swp.cy, SWP_SIZE);
+        WinSendMsg(enc, WM_JOB_PROGRESS, MPFROMLONG(0), MPVOID);
+        WinSendMsg(enc, WM_JOB_PROGRESS, MPFROMLONG(c.percent), MPVOID);
+      });
+      const std::string name = "encrypt_bar_" + std::to_string(c.width) + "_" + std::to_string(c.percent);
+      ASSERT_TRUE(os2test::Screenshot(bar, name));
+      QImage image(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/" + name + ".png"));
+      ASSERT_FALSE(image.isNull());
+      const qreal ratio = image.width() / (qreal)c.width;
+      const int row = image.height() / 2;
+      auto at = [&](int x) { return image.pixel((int)((x + 0.5) * ratio), row); };
+      EXPECT_EQ(os2test::Text(enc, ENC_PERCENT), std::to_string(c.percent));
+      // Columns 1 .. edge-1 are filled; column edge is not.
+      EXPECT_EQ(at(c.edge - 1), at(2));
+      EXPECT_NE(at(c.edge), at(2));
+    }
+    // The bar survives a repaint of the whole dialog.
+    os2test::OnGui([=] {
+      WinInvalidateRect(enc, NULL, TRUE);
+      WinUpdateWindow(enc);
+    });
+    ASSERT_TRUE(os2test::Screenshot(bar, "encrypt_bar_repainted"));
+    QImage before(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/encrypt_bar_300_100.png"));
+    QImage after(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/encrypt_bar_repainted.png"));
+    EXPECT_TRUE(before == after);
+    Close(enc, kEncrypt);
+  });
+}
+
+// A file-dialog name of 101 bytes is refused whole; one of 100 bytes is taken.
+TEST_F(JobDialog, FileListNameLimit)
+{
+  const std::string base = Os2Name(dir_.path());
+  ASSERT_LT(base.size() + 2, 100u);
+  const std::string name100 = std::string(100 - base.size() - 1, 'f');
+  const std::string name101 = name100 + "g";
+  WriteFile(dir_.file(name100), "x");
+  WriteFile(dir_.file(name101), "x");
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    EXPECT_TRUE(os2test::Click(enc, ENC_FILE_LIST));
+    ASSERT_TRUE(os2test::WaitForFileDialog());
+    EXPECT_TRUE(os2test::AnswerFileDialog(dir_.file(name100)));
+    EXPECT_TRUE(os2test::WaitFor([=] { return WinQueryWindowTextLength(WinWindowFromID(enc, ENC_SOURCE)) == 100; }));
+    EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), base + "\\" + name100);
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+
+    EXPECT_TRUE(os2test::Click(enc, ENC_FILE_LIST));
+    ASSERT_TRUE(os2test::WaitForFileDialog());
+    EXPECT_TRUE(os2test::AnswerFileDialog(dir_.file(name101)));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box));
+    EXPECT_NE(box.text.find("100"), std::string::npos) << box.text;
+    EXPECT_EQ(box.owner, enc);
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), base + "\\" + name100);
+    EXPECT_EQ(std::string(transferJob.sourceName), base + "\\" + name100);
+
+    EXPECT_TRUE(os2test::Click(enc, ENC_FILE_LIST));
+    ASSERT_TRUE(os2test::WaitForFileDialog());
+    EXPECT_TRUE(os2test::AnswerFileDialog(""));
+    EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), base + "\\" + name100);
+    Close(enc, kEncrypt);
+  });
+}
+
+}  // namespace

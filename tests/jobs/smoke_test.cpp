@@ -1,0 +1,198 @@
+/* The real program as a user meets it: build/bin/tarnvel under an X server of
+ * its own, driven by keyboard events only, encrypts and decrypts a file. */
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "worker_support.h"
+
+extern char** environ;
+
+using namespace jobtest;
+
+namespace {
+
+bool OnPath(const char* tool)
+{
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return system(cmd.c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& cwd)
+{
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    env.push_back(*e);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp, argv;
+  for (std::string& s : env)
+    envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> a = args;
+  for (std::string& s : a)
+    argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      _exit(127);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t pid)
+{
+  if (pid <= 0)
+    return;
+  int status;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+      usleep(20000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+}
+
+class Smoke : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    const char* build = getenv("TARNVEL_BUILD_DIR");
+    program_ = std::string(build ? build : ".") + "/bin/tarnvel";
+    struct stat st;
+    if (stat(program_.c_str(), &st) != 0)
+      GTEST_SKIP() << "no program at " << program_;
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool missing";
+    // A display number nobody holds.
+    for (int n = 90 + getpid() % 50; n < 250; ++n) {
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0 &&
+          access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) {
+        display_ = ":" + std::to_string(n);
+        break;
+      }
+    }
+    xvfb_ = Spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "");
+    for (int i = 0; i < 100 && !XdoOk("getdisplaygeometry"); ++i)
+      usleep(50000);
+    ASSERT_TRUE(XdoOk("getdisplaygeometry")) << "Xvfb did not come up on " << display_;
+  }
+
+  void TearDown() override
+  {
+    Stop(program_pid_);
+    Stop(xvfb_);
+  }
+
+  bool XdoOk(const std::string& args)
+  {
+    std::string cmd = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+  }
+
+  // Waits for a window whose title is exactly title and gives it the keyboard focus.
+  bool FocusWindow(const std::string& title)
+  {
+    const std::string search = "search --sync --onlyvisible --name '^" + title + "$'";
+    std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + search + " windowfocus --sync >/dev/null 2>&1";
+    bool ok = system(cmd.c_str()) == 0;
+    usleep(300000);  // the window takes the focus and draws before keys arrive
+    return ok;
+  }
+
+  bool WindowGone(const std::string& title)
+  {
+    for (int i = 0; i < 200; ++i) {
+      if (!XdoOk("search --onlyvisible --name '^" + title + "$'"))
+        return true;
+      usleep(100000);
+    }
+    return false;
+  }
+
+  bool Keys(const std::string& keys) { return XdoOk("key --delay 60 " + keys); }
+  bool TypeText(const std::string& text) { return XdoOk("type --delay 20 '" + text + "'"); }
+
+  std::string program_, display_;
+  pid_t xvfb_ = -1, program_pid_ = -1;
+};
+
+TEST_F(Smoke, EncryptAndDecryptAFileWithTheKeyboard)
+{
+  TempDir home;
+  const std::string plain = PatternBytes(3 * 4096 + 777, 21);
+  WriteFile(home.file("plain.bin"), plain);
+  // An empty home and working directory: the first start writes its profile there,
+  // and the default names lie in the home directory.
+  mkdir(home.file("work").c_str(), 0700);
+  WriteFile(home.file("drives"), "C: /\nH: " + home.path() + "\n");
+  program_pid_ = Spawn({program_},
+                       {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home.path(),
+                        "XDG_CONFIG_HOME=" + home.file(".config"), "OS2_DRIVEMAP=" + home.file("drives")},
+                       home.file("work"));
+  ASSERT_TRUE(FocusWindow("Tarnvel")) << "main window";
+
+  // Keys first: Generate keys (Alt+G), a pass phrase, OK.
+  ASSERT_TRUE(Keys("alt+g"));
+  ASSERT_TRUE(FocusWindow("Tarnvel - Generate keys")) << "key dialog";
+  ASSERT_TRUE(TypeText("smoke test pass phrase"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(WindowGone("Tarnvel - Generate keys"));
+
+  // File, Encrypt: the source typed, the default target, Enter starts.
+  ASSERT_TRUE(FocusWindow("Tarnvel"));
+  ASSERT_TRUE(Keys("alt+f e"));
+  ASSERT_TRUE(FocusWindow("Tarnvel - Encypt file")) << "encrypt dialog";
+  ASSERT_TRUE(TypeText("H:\\plain.bin"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(FocusWindow("Completion status")) << "encryption did not complete";
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(WindowGone("Completion status"));
+  ASSERT_TRUE(FocusWindow("Tarnvel - Encypt file"));
+  ASSERT_TRUE(Keys("alt+c"));
+  ASSERT_TRUE(WindowGone("Tarnvel - Encypt file"));
+
+  // File, Decrypt: both default names, Enter starts.
+  ASSERT_TRUE(FocusWindow("Tarnvel"));
+  ASSERT_TRUE(Keys("alt+f d"));
+  ASSERT_TRUE(FocusWindow("Tarnvel - Decrypt file")) << "decrypt dialog";
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(FocusWindow("Completion status")) << "decryption did not complete";
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(WindowGone("Completion status"));
+  ASSERT_TRUE(FocusWindow("Tarnvel - Decrypt file"));
+  ASSERT_TRUE(Keys("alt+c"));
+  ASSERT_TRUE(WindowGone("Tarnvel - Decrypt file"));
+
+  ASSERT_TRUE(FocusWindow("Tarnvel"));
+  ASSERT_TRUE(Keys("F3"));
+  int status = 0;
+  for (int i = 0; i < 100 && waitpid(program_pid_, &status, WNOHANG) == 0; ++i)
+    usleep(100000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  program_pid_ = -1;
+
+  const std::string cipher = ReadFile(home.file("UNTITLED.TNV"));
+  EXPECT_EQ(cipher.size(), plain.size());
+  EXPECT_FALSE(cipher == plain);
+  EXPECT_TRUE(ReadFile(home.file("Decrypt")) == plain);
+  EXPECT_TRUE(FileExists(home.file("work/Tarnvel.ini")));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "worker_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "contracts/crypt.h"
+#include "jobs/transfer.h"
+
+namespace jobtest {
+
+TempDir::TempDir()
+{
+  const char* base = getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/tarnvel-jobs-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr)
+    ADD_FAILURE() << "mkdtemp failed";
+  path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+bool FileExists(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+long long FileSize(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+std::string PatternBytes(size_t n, unsigned seed)
+{
+  std::string s(n, '\0');
+  uint32_t x = 0x9e3779b9u ^ seed;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[i] = (char)(x >> 24);
+  }
+  return s;
+}
+
+std::string ReferenceEncrypt(const std::string& plain, const BYTE key[32])
+{
+  std::string out;
+  std::vector<unsigned char> buf(CRYPT_BUFFER_SIZE);
+  for (size_t at = 0; at < plain.size(); at += CHUNK_SIZE) {
+    ULONG n = (ULONG)std::min<size_t>(CHUNK_SIZE, plain.size() - at);
+    ULONG outLen = 0;
+    gostEncryptStr(plain.data() + at, n, buf.data(), &outLen, key);
+    out.append((const char*)buf.data(), outLen);
+  }
+  return out;
+}
+
+std::string Os2Name(const std::string& native)
+{
+  CHAR name[CCHMAXPATH];
+  APIRET rc = LxPathFromNative(native.c_str(), name, sizeof(name));
+  EXPECT_EQ(rc, (APIRET)NO_ERROR) << native;
+  return rc == NO_ERROR ? std::string(name) : native;
+}
+
+std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs)
+{
+  std::vector<std::string> out;
+  for (const QMSG& q : msgs) {
+    switch (q.msg) {
+      case WM_JOB_STARTED:
+        out.push_back("started");
+        break;
+      case WM_JOB_FINISHED:
+        out.push_back("finished");
+        break;
+      case WM_JOB_STATUS:
+        out.push_back(std::string("S:") + (const char*)q.mp1);
+        break;
+      case WM_JOB_PROGRESS:
+        out.push_back("P:" + std::to_string(LONGFROMMP(q.mp1)));
+        break;
+      case WM_JOB_MESSAGE:
+        out.push_back(std::string("M:") + (const char*)q.mp1 + "|" + (const char*)q.mp2);
+        break;
+      default:
+        out.push_back("?" + std::to_string(q.msg));
+    }
+  }
+  return out;
+}
+
+void PrepareJobRecord(HWND hwndQueue)
+{
+  transferJob.hwndDialog = hwndQueue;
+  if (transferJob.hevStop == NULLHANDLE) {
+    strcpy(transferJob.stopSemName, "\\SEM32\\stopFlag");
+    DosCreateEventSem(transferJob.stopSemName, &transferJob.hevStop, 0, FALSE);
+  }
+  ULONG posts = 0;
+  DosResetEventSem(transferJob.hevStop, &posts);
+}
+
+JobResult RunJob(PFNTHREAD worker, const std::string& source, const std::string& target,
+                 void (*onProgress)(int count))
+{
+  JobResult result;
+  snprintf(transferJob.sourceName, sizeof(transferJob.sourceName), "%s", Os2Name(source).c_str());
+  snprintf(transferJob.targetName, sizeof(transferJob.targetName), "%s", Os2Name(target).c_str());
+  std::vector<QMSG> msgs;
+  EXPECT_EQ(DosCreateThread(&transferJob.tidWorker, worker, 0, CREATE_READY | STACK_SPARSE, 4096),
+            (APIRET)NO_ERROR);
+  int progress = 0;
+  for (;;) {
+    QMSG q;
+    if (!LxTakePostedMsg(&q, 60000)) {
+      ADD_FAILURE() << "no WM_JOB_FINISHED within 60 s";
+      break;
+    }
+    EXPECT_EQ(q.hwnd, transferJob.hwndDialog);
+    msgs.push_back(q);
+    if (q.msg == WM_JOB_PROGRESS && onProgress)
+      onProgress(++progress);
+    if (q.msg == WM_JOB_FINISHED)
+      break;
+  }
+  TID tid = transferJob.tidWorker;
+  // A thread that has already ended is not waited for: ERROR_INVALID_THREADID.
+  APIRET rc = DosWaitThread(&tid, DCWW_WAIT);
+  EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_INVALID_THREADID) << rc;
+  result.threadResult = transferJob.exitCode;
+  // Nothing may follow WM_JOB_FINISHED.
+  QMSG extra;
+  EXPECT_FALSE(LxTakePostedMsg(&extra, 0)) << "a message after WM_JOB_FINISHED: " << extra.msg;
+  result.messages = DescribeMessages(msgs);
+  return result;
+}
+
+}  // namespace jobtest

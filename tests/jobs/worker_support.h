@@ -1,0 +1,58 @@
+/* Helpers of the worker tests: temporary files, the cipher's reference output,
+ * and a job run that collects the posted messages in order. */
+#ifndef WORKER_SUPPORT_H
+#define WORKER_SUPPORT_H
+
+#include <os2.h>
+
+#include <string>
+#include <vector>
+
+namespace jobtest {
+
+// A fresh directory under $TMPDIR, removed with its files.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+long long FileSize(const std::string& path);
+// Deterministic bytes that differ from chunk to chunk.
+std::string PatternBytes(size_t n, unsigned seed);
+// What the encrypted file must hold: the cipher's output of each 4096-byte chunk.
+std::string ReferenceEncrypt(const std::string& plain, const BYTE key[32]);
+
+// Native path to the drive-letter name the worker receives.
+std::string Os2Name(const std::string& native);
+
+// One posted message, readable in an assertion: "started", "finished",
+// "S:<status>", "P:<percent>", "M:<text>|<title>".
+std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs);
+
+struct JobResult {
+  std::vector<std::string> messages;
+  ULONG threadResult = 0;  // exitCode after the thread has ended
+};
+
+// The fixture's part of a job: a queue window as hwndDialog and the stop semaphore
+// created once, as the job dialog would.
+void PrepareJobRecord(HWND hwndQueue);
+// Starts the worker, collects its messages up to WM_JOB_FINISHED, waits for the thread.
+// onProgress, when set, runs on the test thread after each progress message with its count.
+JobResult RunJob(PFNTHREAD worker, const std::string& source, const std::string& target,
+                 void (*onProgress)(int count) = nullptr);
+
+}  // namespace jobtest
+
+#endif

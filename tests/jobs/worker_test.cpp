@@ -1,0 +1,308 @@
+/* The transfer worker on real files and threads, without the window services:
+ * the job messages are read from the posted-message queue. */
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "contracts/crypt.h"
+#include "jobs/transfer.h"
+#include "shell/records.h"
+#include "worker_support.h"
+
+using namespace jobtest;
+using Msgs = std::vector<std::string>;
+
+namespace {
+
+const BYTE kKey[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb,
+                       0xcc, 0xdd, 0xee, 0xff, 0x00, 0xf0, 0xe1, 0xd2, 0xc3, 0xb4, 0xa5,
+                       0x96, 0x87, 0x78, 0x69, 0x5a, 0x4b, 0x3c, 0x2d, 0x1e, 0x0f};
+
+class Worker : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite()
+  {
+    kboxinit();
+    hwndQueue_ = LxCreateQueueWindow();
+    ASSERT_NE(hwndQueue_, (HWND)NULLHANDLE);
+  }
+  static void TearDownTestSuite() { LxDestroyQueueWindow(hwndQueue_); }
+
+  void SetUp() override
+  {
+    PrepareJobRecord(hwndQueue_);
+    memset(&workingKeys, 0, sizeof(workingKeys));
+    workingKeys.valid = 1;
+    memcpy(workingKeys.keyMaterial, kKey, sizeof(kKey));
+    settings.showProgress = 0;
+    settings.informOnCompletion = 0;
+    LxClearFaults();
+  }
+  void TearDown() override { LxClearFaults(); }
+
+  static HWND hwndQueue_;
+  TempDir dir_;
+};
+
+HWND Worker::hwndQueue_ = NULLHANDLE;
+
+TEST_F(Worker, RoundTripEqualsChunkwiseCipherOutput)
+{
+  for (size_t size : {0u, 1u, 7u, 8u, 9u, 4095u, 4096u, 4097u, 8192u, 1000003u}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    std::string plain = PatternBytes(size, (unsigned)size);
+    WriteFile(dir_.file("plain"), plain);
+
+    JobResult enc = RunJob(EncryptThread, dir_.file("plain"), dir_.file("cipher"));
+    EXPECT_EQ(enc.threadResult, 0u);
+    std::string cipher = ReadFile(dir_.file("cipher"));
+    EXPECT_EQ(cipher.size(), size);
+    EXPECT_TRUE(cipher == ReferenceEncrypt(plain, kKey));
+    if (size >= 16) {
+      EXPECT_NE(cipher.substr(0, 16), plain.substr(0, 16));
+    }
+    EXPECT_EQ(transferJob.fileSize, size);
+    EXPECT_EQ(transferJob.bytesDone, size);
+
+    JobResult dec = RunJob(DecryptThread, dir_.file("cipher"), dir_.file("back"));
+    EXPECT_EQ(dec.threadResult, 0u);
+    EXPECT_TRUE(ReadFile(dir_.file("back")) == plain);
+    EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_COMPLETE);
+  }
+}
+
+struct SequenceCase {
+  size_t size;
+  LONG showProgress;
+  LONG inform;
+  bool decrypt;
+  Msgs expected;
+};
+
+TEST_F(Worker, MessageSequences)
+{
+  const std::vector<SequenceCase> cases = {
+      {0, 0, 0, false,
+       {"started", "S:Creating file...", "S:Please Wait. Encrypting...", "P:0", "S:Complete.", "finished"}},
+      {0, 1, 1, false,
+       {"started", "S:Creating file...", "S:Reading...", "P:0", "S:Complete.",
+        "M:FIle Encryption : Complete|Completion status", "finished"}},
+      {0, 2, 0, false, {"started", "S:Creating file...", "P:0", "S:Complete.", "finished"}},
+      {4096, 0, 0, false,
+       {"started", "S:Creating file...", "S:Please Wait. Encrypting...", "P:100", "P:100", "S:Complete.",
+        "finished"}},
+      {4096, 1, 0, false,
+       {"started", "S:Creating file...", "S:Reading...", "S:Encrypting...", "S:Writing...", "P:100",
+        "S:Reading...", "P:100", "S:Complete.", "finished"}},
+      {4096, 2, 1, false,
+       {"started", "S:Creating file...", "P:100", "P:100", "S:Complete.",
+        "M:FIle Encryption : Complete|Completion status", "finished"}},
+      {4097, 0, 0, false,
+       {"started", "S:Creating file...", "S:Please Wait. Encrypting...", "P:99", "P:100", "P:100",
+        "S:Complete.", "finished"}},
+      {4097, 1, 0, false,
+       {"started", "S:Creating file...", "S:Reading...", "S:Encrypting...", "S:Writing...", "P:99",
+        "S:Reading...", "S:Encrypting...", "S:Writing...", "P:100", "S:Reading...", "P:100", "S:Complete.",
+        "finished"}},
+      {4097, 2, 0, false,
+       {"started", "S:Creating file...", "P:99", "P:100", "P:100", "S:Complete.", "finished"}},
+      {4097, 0, 1, true,
+       {"started", "S:Creating file...", "S:Please Wait. Decrypting...", "P:99", "P:100", "P:100",
+        "S:Complete.", "M:FIle Decryption : Complete|Completion status", "finished"}},
+      {4096, 1, 0, true,
+       {"started", "S:Creating file...", "S:Reading...", "S:Decrypting...", "S:Writing...", "P:100",
+        "S:Reading...", "P:100", "S:Complete.", "finished"}},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + " showProgress " + std::to_string(c.showProgress) +
+                 (c.decrypt ? " decrypt" : " encrypt"));
+    WriteFile(dir_.file("in"), PatternBytes(c.size, 7));
+    settings.showProgress = c.showProgress;
+    settings.informOnCompletion = c.inform;
+    JobResult r = RunJob(c.decrypt ? DecryptThread : EncryptThread, dir_.file("in"), dir_.file("out"));
+    EXPECT_EQ(r.messages, c.expected);
+    EXPECT_EQ(r.threadResult, 0u);
+  }
+}
+
+TEST_F(Worker, OpenAndCreateFailures)
+{
+  WriteFile(dir_.file("in"), PatternBytes(10000, 1));
+  settings.informOnCompletion = 1;
+
+  JobResult missing = RunJob(EncryptThread, dir_.file("absent"), dir_.file("out"));
+  EXPECT_EQ(missing.messages, (Msgs{"started", "M:Unable to open file to encrypt. rc = 110|Error", "finished"}));
+  EXPECT_EQ(missing.threadResult, 1u);
+  EXPECT_FALSE(FileExists(dir_.file("out")));
+
+  JobResult missingDec = RunJob(DecryptThread, dir_.file("absent"), dir_.file("out"));
+  EXPECT_EQ(missingDec.messages,
+            (Msgs{"started", "M:Unable to open file to decrypt. rc = 110|Error", "finished"}));
+
+  JobResult noDir = RunJob(EncryptThread, dir_.file("in"), dir_.file("nodir/out"));
+  EXPECT_EQ(noDir.messages, (Msgs{"started", "S:Creating file...",
+                                  "M:Unable to create encrypted file. rc = 3|Error", "finished"}));
+  EXPECT_EQ(noDir.threadResult, 10u);
+
+  // The input is held open with sharing denied, so it cannot be its own output,
+  // by its own name or through a hard link.
+  const std::string original = ReadFile(dir_.file("in"));
+  ASSERT_EQ(link(dir_.file("in").c_str(), dir_.file("hardlink").c_str()), 0);
+  for (const char* target : {"in", "hardlink"}) {
+    SCOPED_TRACE(target);
+    JobResult same = RunJob(EncryptThread, dir_.file("in"), dir_.file(target));
+    EXPECT_EQ(same.messages, (Msgs{"started", "S:Creating file...",
+                                   "M:Unable to create encrypted file. rc = 32|Error", "finished"}));
+    EXPECT_EQ(same.threadResult, 10u);
+    EXPECT_TRUE(ReadFile(dir_.file("in")) == original);
+  }
+  JobResult sameDec = RunJob(DecryptThread, dir_.file("in"), dir_.file("in"));
+  EXPECT_EQ(sameDec.messages, (Msgs{"started", "S:Creating file...",
+                                    "M:Unable to create decrypted file. rc = 32|Error", "finished"}));
+  EXPECT_TRUE(ReadFile(dir_.file("in")) == original);
+}
+
+TEST_F(Worker, WriteToFullDeviceFails)
+{
+  WriteFile(dir_.file("in"), PatternBytes(9000, 2));
+  settings.informOnCompletion = 1;
+  JobResult enc = RunJob(EncryptThread, dir_.file("in"), "/dev/full");
+  EXPECT_EQ(enc.messages, (Msgs{"started", "S:Creating file...", "S:Please Wait. Encrypting...",
+                                "M:Unable to write encrypted. rc = 112|Error", "finished"}));
+  EXPECT_EQ(enc.threadResult, 11u);
+
+  settings.showProgress = 1;
+  JobResult dec = RunJob(DecryptThread, dir_.file("in"), "/dev/full");
+  EXPECT_EQ(dec.messages, (Msgs{"started", "S:Creating file...", "S:Reading...", "S:Decrypting...",
+                                "S:Writing...", "M:Unable to write Decrypted. rc = 112|Error", "finished"}));
+  EXPECT_EQ(dec.threadResult, 11u);
+}
+
+TEST_F(Worker, ReadFailureKeepsTheChunksWritten)
+{
+  const std::string plain = PatternBytes(5 * 4096 + 100, 3);
+  WriteFile(dir_.file("in"), plain);
+  settings.informOnCompletion = 1;
+  ASSERT_EQ(LxSetFault("DosRead", 3, ERROR_READ_FAULT), (APIRET)NO_ERROR);
+  JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
+  EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", "S:Please Wait. Encrypting...", "P:19", "P:39",
+                              "M:Unable to read source. rc = 30|Error", "finished"}));
+  EXPECT_EQ(r.threadResult, 2u);
+  EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 2 * 4096), kKey));
+  EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_UNKNOWN);
+}
+
+TEST_F(Worker, BufferAllocationFailures)
+{
+  WriteFile(dir_.file("in"), PatternBytes(5000, 4));
+  settings.informOnCompletion = 1;
+  struct {
+    ULONG nth;
+    const char* text;
+    ULONG code;
+  } cases[] = {{1, "M:Unable to create disk transfer buffer.|Error", 30},
+               {2, "M:Unable to create crypt buffer.|Error", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    WriteFile(dir_.file("out"), "old contents");
+    ASSERT_EQ(LxSetFault("DosAllocMem", c.nth, ERROR_NOT_ENOUGH_MEMORY), (APIRET)NO_ERROR);
+    JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
+    EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", c.text, "finished"}));
+    EXPECT_EQ(r.threadResult, c.code);
+    EXPECT_EQ(FileSize(dir_.file("out")), 0);
+    LxClearFaults();
+  }
+}
+
+// A stop posted before the worker starts is seen by the first pass's test.
+TEST_F(Worker, StopAfterTheFirstChunk)
+{
+  const std::string plain = PatternBytes(10 * 4096, 5);
+  WriteFile(dir_.file("in"), plain);
+  settings.informOnCompletion = 1;
+  for (PFNTHREAD worker : {EncryptThread, DecryptThread}) {
+    DosPostEventSem(transferJob.hevStop);
+    JobResult r = RunJob(worker, dir_.file("in"), dir_.file("out"));
+    const bool enc = worker == EncryptThread;
+    EXPECT_EQ(r.messages,
+              (Msgs{"started", "S:Creating file...",
+                    enc ? "S:Please Wait. Encrypting..." : "S:Please Wait. Decrypting...", "P:10", "S:Complete.",
+                    enc ? "M:FIle Encryption : Incomplete|Completion status"
+                        : "M:FIle Decryption : Incomplete|Completion status",
+                    "finished"}));
+    EXPECT_EQ(r.threadResult, 0u);
+    EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_INCOMPLETE);
+    EXPECT_EQ(FileSize(dir_.file("out")), 4096);
+    if (enc) {
+      EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 4096), kKey));
+    }
+    ULONG posts = 99;
+    DosQueryEventSem(transferJob.hevStop, &posts);
+    EXPECT_EQ(posts, 0u) << "a stopped worker leaves the semaphore reset";
+  }
+}
+
+// A stop that the final, empty pass sees: the target is whole, and the worker says so.
+TEST_F(Worker, StopInTheFinalPassFindsTheTargetComplete)
+{
+  WriteFile(dir_.file("in"), "");
+  settings.informOnCompletion = 1;
+  DosPostEventSem(transferJob.hevStop);
+  JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
+  EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", "S:Please Wait. Encrypting...", "P:0",
+                              "S:Complete.", "M:FIle Encryption : Complete|Completion status", "finished"}));
+  EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_COMPLETE);
+}
+
+void PostStopAtThirdProgress(int count)
+{
+  if (count == 3)
+    DosPostEventSem(transferJob.hevStop);
+}
+
+// A stop from another thread while the job runs ends it at a chunk boundary.
+TEST_F(Worker, StopWhileRunningWritesWholeChunks)
+{
+  const size_t size = 4096u * 4096u;  // 16 MiB
+  const std::string plain = PatternBytes(size, 6);
+  WriteFile(dir_.file("in"), plain);
+  JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"), PostStopAtThirdProgress);
+  EXPECT_EQ(r.threadResult, 0u);
+  ASSERT_GE(r.messages.size(), 4u);
+  EXPECT_EQ(r.messages[r.messages.size() - 2], "S:Complete.");
+  const long long written = FileSize(dir_.file("out"));
+  EXPECT_GE(written, 3 * 4096);
+  EXPECT_LT(written, (long long)size);
+  EXPECT_EQ(written % 4096, 0);
+  EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, (size_t)written), kKey));
+  EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_INCOMPLETE);
+}
+
+// Sizes above 32 bits: the percentage comes from the true size.
+TEST_F(Worker, FileOfFourGigabytesStoppedEarlyShowsZeroPercent)
+{
+  const long long size = (4LL << 30) + 8192;
+  int fd = open(dir_.file("big").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+  JobResult r = RunJob(EncryptThread, dir_.file("big"), dir_.file("out"), PostStopAtThirdProgress);
+  EXPECT_EQ(r.threadResult, 0u);
+  EXPECT_EQ(transferJob.fileSize, (ULONGLONG)size);
+  int progress = 0;
+  for (const std::string& m : r.messages) {
+    if (m.rfind("P:", 0) == 0) {
+      ++progress;
+      EXPECT_EQ(m, "P:0");
+    }
+  }
+  EXPECT_GE(progress, 3);
+  EXPECT_LT(FileSize(dir_.file("out")), size / 100);
+}
+
+}  // namespace
