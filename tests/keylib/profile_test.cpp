@@ -276,11 +276,7 @@ TEST(Profile, StoreFailuresReportAndLeaveTheOldProfileAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(roProfile), kGood);
 }
 
-// The drive layer, when this build has it.
-extern "C" __attribute__((weak)) APIRET APIENTRY LxReloadDriveMap(VOID);
-
 TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
-  if (!LxReloadDriveMap) GTEST_SKIP() << "this build has no drive layer";
   TempDir dir;
   const std::string home = dir.file("home"), docs = home + "/docs", deep = dir.file(std::string(70, 'd'));
   for (const std::string& d : {home, docs, deep}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);

@@ -12,10 +12,6 @@
 #include <cstring>
 #include <string>
 
-// The drive layer, when the process has one (weak: the profile code also runs without it).
-extern "C" __attribute__((weak)) APIRET APIENTRY LxPathFromNative(PCSZ pszNative, PSZ pszOs2Name,
-                                                                  ULONG cbOs2Name);
-
 namespace keylib {
 
 namespace {
@@ -140,7 +136,7 @@ void ParseField(std::string_view name, std::string_view value, SettingsRecord* r
 void DefaultDirectory(SettingsRecord* r) {
   r->drive[0] = 'C';
   const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/' || !LxPathFromNative) return;
+  if (!home || home[0] != '/') return;
   char os2[CCHMAXPATH];
   if (LxPathFromNative(home, os2, sizeof os2) != NO_ERROR) return;
   std::string_view name(os2);

@@ -38,6 +38,7 @@ HWND WaitForFrame(int msTimeout = 5000);  // the first visible frame window
 
 bool Click(HWND hwndDlgOrFrame, ULONG idControl);                   // real mouse click (QWindow overload)
 bool Type(HWND hwndDlg, ULONG idControl, const std::string& utf8);  // focus, select all, key by key
+// NULLHANDLE presses the key in the window that has the keyboard (e.g. an open message box).
 bool PressKey(HWND hwndDlgOrFrame, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
 bool SelectMenuItem(HWND hwndFrame, ULONG idItem);  // opens the pull-down (WM_INITMENU) and picks it
 bool HighlightMenuItemAndPressF1(HWND hwndFrame, ULONG idItem);

@@ -138,15 +138,22 @@ bool Type(HWND hwndDlg, ULONG idControl, const std::string& utf8) {
   return true;
 }
 
+// NULLHANDLE: the window the keyboard is in (the open message box, say).
+static QWidget* KeyWindow(HWND hwnd) {
+  if (hwnd) return WidgetOf(hwnd);
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
 bool PressKey(HWND hwndDlgOrFrame, int qtKey, Qt::KeyboardModifiers mods) {
   const bool ready = OnGuiValue<bool>([&] {
-    QWidget* w = WidgetOf(hwndDlgOrFrame);
+    QWidget* w = KeyWindow(hwndDlgOrFrame);
     if (!w || !w->isVisible()) return false;
     if (!QApplication::activePopupWidget()) Activate(w->window());
     return true;
   });
   return ready && RunUserAction([=] {
-           QWidget* w = WidgetOf(hwndDlgOrFrame);
+           QWidget* w = KeyWindow(hwndDlgOrFrame);
            QWindow* window = w ? KeyTarget(w) : nullptr;
            if (!window) return false;
            QTest::keyClick(window, Qt::Key(qtKey), mods);

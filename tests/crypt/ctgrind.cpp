@@ -1,0 +1,85 @@
+// Run under valgrind memcheck: the key and the data are marked undefined, so every branch
+// and every memory address that depends on them is reported. "constant-time" runs the
+// shuffle implementations and the module's calls whose default path is one of them and must
+// stay silent; "table" runs the table implementation, which memcheck must catch (the
+// check of the check).
+#include <gost89.h>
+#include <gost89_multi.h>
+#include <valgrind/memcheck.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+
+namespace {
+
+constexpr size_t kLengths[] = {1, 7, 8, 9, 16, 23, 64, 4096};
+
+struct Secret {
+  unsigned char key[32];
+  std::vector<unsigned char> data;
+
+  explicit Secret(size_t n) : data(n) {
+    for (size_t i = 0; i < 32; ++i) key[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (size_t i = 0; i < n; ++i) data[i] = static_cast<unsigned char>(i * 101 + 7);
+    VALGRIND_MAKE_MEM_UNDEFINED(key, sizeof key);
+    VALGRIND_MAKE_MEM_UNDEFINED(data.data(), n);
+  }
+};
+
+void run_engine(const gost89::Engine& e) {
+  std::printf("%s\n", e.name);
+  for (size_t n : kLengths) {
+    Secret s(n);
+    std::vector<unsigned char> out(n);
+    gost89::encrypt_chunk(e, s.data.data(), n, out.data(), s.key);
+    gost89::decrypt_chunk(e, s.data.data(), n, out.data(), s.key);
+  }
+  Secret s(gost89::kMaxLanes * 100);
+  std::vector<unsigned char> out(s.data.size());
+  gost89_chunk chunks[gost89::kMaxLanes];
+  for (unsigned i = 0; i < gost89::kMaxLanes; ++i)
+    chunks[i] = {s.data.data() + 100 * i, out.data() + 100 * i, uint32_t(1 + 99 * (i % 2))};
+  gost89::encrypt_chunks(e, chunks, gost89::kMaxLanes, s.key);
+  gost89::decrypt_chunks(e, chunks, gost89::kMaxLanes, s.key);
+}
+
+// The module's calls, each only if its default path claims constant time.
+void run_exports() {
+  kboxinit();
+  const gost89::Choice& c = gost89::choice();
+  std::printf("module: encrypt %s, decrypt %s, multi %s/%s\n", c.encrypt->name, c.decrypt->name,
+              c.multi_encrypt->name, c.multi_decrypt->name);
+  for (size_t n : kLengths) {
+    Secret s(n);
+    std::vector<unsigned char> out(n);
+    uint32_t len;
+    if (c.encrypt->constant_time) gostEncryptStr(s.data.data(), uint32_t(n), out.data(), &len, s.key);
+    if (c.decrypt->constant_time) gostDecryptStr(s.data.data(), uint32_t(n), out.data(), s.key);
+    gost89_chunk chunk = {s.data.data(), out.data(), uint32_t(n)};
+    if (c.multi_encrypt->constant_time) gostEncryptChunks(&chunk, 1, s.key);
+    if (c.multi_decrypt->constant_time) gostDecryptChunks(&chunk, 1, s.key);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  gost89::init();
+  if (mode == "table") {
+    run_engine(gost89::table_engine);
+    return 0;
+  }
+  if (mode != "constant-time") {
+    std::fprintf(stderr, "usage: %s constant-time|table\n", argv[0]);
+    return 2;
+  }
+  for (const gost89::Engine* e : gost89::all_engines())
+    if (e->constant_time && e->supported()) run_engine(*e);
+  run_exports();
+  return 0;
+}

@@ -1,0 +1,183 @@
+// WinFileDlg: the answer in drive-letter form, Cancel, the initial directory and pattern, and names
+// too long for szFullFile.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "os2lx.h"
+#include "os2test.h"
+#include "testdlg.h"
+
+using namespace os2test;
+
+namespace {
+
+class FileDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testdlg::Session();
+    ASSERT_TRUE(tmp_.isValid());
+    root_ = QDir(tmp_.path()).canonicalPath();
+    ASSERT_TRUE(QDir(root_).mkpath("sub"));
+    Touch(root_ + "/sub/file.txt");
+    Touch(root_ + "/sub/other.dat");
+    // Drive T: is the temporary directory.
+    const QString map = root_ + "/drives";
+    QFile f(map);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("C: /\nT: %1\n").arg(root_).toUtf8());
+    f.close();
+    setenv("OS2_DRIVEMAP", QFile::encodeName(map).constData(), 1);
+    ASSERT_EQ(LxReloadDriveMap(), ULONG(NO_ERROR));
+  }
+  void TearDown() override {
+    unsetenv("OS2_DRIVEMAP");
+    LxReloadDriveMap();
+  }
+  static void Touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  std::string Native(const char* relative) const { return (root_ + "/" + relative).toStdString(); }
+
+  // The dialog's view of itself, read on the GUI thread.
+  struct Seen {
+    QString title, directory;
+    QStringList filters;
+    bool helpButton = false;
+    HWND hwnd = NULLHANDLE;
+  };
+  static Seen Look() {
+    return OnGuiValue<Seen>([] {
+      Seen seen;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->objectName() == "os2.filedlg" && d->isVisible()) {
+          seen.title = d->windowTitle();
+          seen.directory = d->directory().canonicalPath();
+          seen.filters = d->nameFilters();
+          seen.helpButton = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help) != nullptr;
+          seen.hwnd = HWND(d->property("os2.hwnd").toUInt());
+        }
+      return seen;
+    });
+  }
+
+  // The file list's call: FDS_CENTER | FDS_HELPBUTTON | FDS_OPEN_DIALOG, title "Select", name "*".
+  HWND Open(FILEDLG& fild, const char* initial, const std::function<void()>& script) {
+    std::memset(&fild, 0, sizeof fild);
+    fild.cbSize = sizeof fild;
+    fild.fl = FDS_CENTER | FDS_HELPBUTTON | FDS_OPEN_DIALOG;
+    fild.pszTitle = title_;
+    std::strcpy(fild.szFullFile, initial);
+    HWND hwnd = NULLHANDLE;
+    RunScript(script, [&] { hwnd = WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fild); });
+    return hwnd;
+  }
+
+  QTemporaryDir tmp_;
+  QString root_;
+  char title_[8] = "Select";
+};
+
+TEST_F(FileDialog, AnswersInDriveLetterForm) {
+  FILEDLG fild;
+  const HWND hwnd = Open(fild, "T:\\sub\\*", [&] {
+    ASSERT_TRUE(WaitForFileDialog());
+    const Seen seen = Look();
+    EXPECT_EQ(seen.title, "Select");
+    EXPECT_EQ(seen.directory, root_ + "/sub");
+    EXPECT_TRUE(seen.helpButton);
+    EXPECT_TRUE(Screenshot(seen.hwnd, "testing_filedlg"));
+    EXPECT_TRUE(AnswerFileDialog(Native("sub/file.txt")));
+  });
+  EXPECT_NE(hwnd, NULLHANDLE);
+  EXPECT_EQ(fild.lReturn, LONG(DID_OK));
+  EXPECT_STREQ(fild.szFullFile, "T:\\sub\\file.txt");
+}
+
+TEST_F(FileDialog, CancelLeavesTheNameAlone) {
+  FILEDLG fild;
+  const HWND hwnd = Open(fild, "*", [] {
+    ASSERT_TRUE(WaitForFileDialog());
+    EXPECT_TRUE(AnswerFileDialog(""));
+  });
+  EXPECT_NE(hwnd, NULLHANDLE);
+  EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+  EXPECT_STREQ(fild.szFullFile, "*");
+}
+
+TEST_F(FileDialog, InitialNamesSetDirectoryPatternAndFile) {
+  struct Case {
+    const char* initial;
+    QString directory;
+    QString firstFilter;  // empty: all files
+  };
+  QDir::setCurrent(root_ + "/sub");
+  LxReloadDriveMap();  // the current directory of T: follows the working directory
+  const Case cases[] = {
+      {"*", root_ + "/sub", {}},
+      {"T:\\sub\\*.txt", root_ + "/sub", "*.txt"},
+      {"T:\\*", root_, {}},
+      {"T:\\sub\\file.txt", root_ + "/sub", {}},
+      {"Q:\\nowhere\\*", root_ + "/sub", {}},  // an unknown drive: the current directory
+  };
+  for (const Case& c : cases) {
+    FILEDLG fild;
+    Open(fild, c.initial, [&] {
+      ASSERT_TRUE(WaitForFileDialog());
+      const Seen seen = Look();
+      EXPECT_EQ(seen.directory, c.directory) << c.initial;
+      if (!c.firstFilter.isEmpty()) {
+        ASSERT_FALSE(seen.filters.isEmpty());
+        EXPECT_EQ(seen.filters.front(), c.firstFilter) << c.initial;
+      }
+      EXPECT_TRUE(AnswerFileDialog(""));
+    });
+    EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+  }
+  QDir::setCurrent(QDir::tempPath());
+}
+
+TEST_F(FileDialog, NamesTooLongForTheBufferCannotBeChosen) {
+  // A file whose drive-letter form is longer than 259 bytes.
+  QString dir = root_;
+  while (dir.size() - root_.size() < 300) dir += "/a_rather_long_directory_name";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  Touch(dir + "/f.txt");
+  FILEDLG fild;
+  Open(fild, "*", [&] {
+    ASSERT_TRUE(WaitForFileDialog());
+    EXPECT_FALSE(AnswerFileDialog((dir + "/f.txt").toStdString()));
+    MessageBoxInfo info;
+    ASSERT_TRUE(WaitForMessageBox(&info));
+    EXPECT_NE(info.text.find("too long"), std::string::npos) << info.text;
+    EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(WaitForFileDialog(0));  // still open for another choice
+    EXPECT_TRUE(AnswerFileDialog(Native("sub/other.dat")));
+  });
+  EXPECT_EQ(fild.lReturn, LONG(DID_OK));
+  EXPECT_STREQ(fild.szFullFile, "T:\\sub\\other.dat");
+}
+
+TEST_F(FileDialog, AMissingFileIsRefusedAndTheDialogStays) {
+  FILEDLG fild;
+  Open(fild, "*", [&] {
+    ASSERT_TRUE(WaitForFileDialog());
+    EXPECT_FALSE(AnswerFileDialog(Native("sub/missing.txt")));
+    EXPECT_TRUE(WaitForFileDialog(0));
+    EXPECT_TRUE(AnswerFileDialog(""));
+  });
+  EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+}
+
+TEST_F(FileDialog, NoStructureNoDialog) { EXPECT_EQ(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr), NULLHANDLE); }
+
+}  // namespace
