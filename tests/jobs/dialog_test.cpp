@@ -119,6 +119,12 @@ class JobDialog : public ::testing::Test {
     EXPECT_TRUE(os2test::WaitForDialogGone(hwnd));
   }
 
+  // Empties a field as a user does: select all, Backspace.
+  static bool Clear(HWND hwnd, ULONG id)
+  {
+    return os2test::Type(hwnd, id, "") && os2test::PressKey(hwnd, Qt::Key_Backspace);
+  }
+
   static bool Idle(HWND hwnd, const DialogIds& d)
   {
     return os2test::WaitFor([=] {
@@ -189,11 +195,11 @@ TEST_F(JobDialog, NameRuleAndNameLimit)
     HWND enc = Open(kEncrypt);
     EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, "a"));
     EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
-    EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, ""));
+    EXPECT_TRUE(Clear(enc, ENC_TARGET));
     EXPECT_FALSE(os2test::IsEnabled(enc, ENC_START));
     EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, "b"));
     EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
-    EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, ""));
+    EXPECT_TRUE(Clear(enc, ENC_SOURCE));
     EXPECT_FALSE(os2test::IsEnabled(enc, ENC_START));
 
     // 100 bytes are taken whole; the 101st is refused.
@@ -205,7 +211,7 @@ TEST_F(JobDialog, NameRuleAndNameLimit)
     Close(enc, kEncrypt);
 
     HWND dec = Open(kDecrypt);
-    EXPECT_TRUE(os2test::Type(dec, DEC_TARGET, ""));
+    EXPECT_TRUE(Clear(dec, DEC_TARGET));
     EXPECT_FALSE(os2test::IsEnabled(dec, DEC_START));
     EXPECT_TRUE(os2test::Type(dec, DEC_TARGET, "x"));
     EXPECT_TRUE(os2test::IsEnabled(dec, DEC_START));
@@ -303,9 +309,10 @@ TEST_F(JobDialog, StopCancelEscAndClose)
       for (LONG remove : {1, 0}) {
         SCOPED_TRACE(remove);
         settings.removeIncomplete = remove;
-        const std::string target = dir_.file(remove ? "removed" : "kept");
+        const std::string target = dir_.file(std::string(remove ? "removed" : "kept") + (d == &kEncrypt ? ".enc" : ".dec"));
         Start(hwnd, *d, dir_.file("big"), target);
-        ASSERT_TRUE(WaitPercent(hwnd, *d, 0));
+        ASSERT_TRUE(WaitPercent(hwnd, *d, 0))
+            << "status " << os2test::Text(hwnd, d->status) << ", start " << os2test::IsEnabled(hwnd, d->start);
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->start));
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->cancel));
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->fileList));
@@ -396,7 +403,8 @@ TEST_F(JobDialog, KeyChoice)
     EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
     EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
     EXPECT_FALSE(os2test::IsEnabled(enc, ENC_STOP));
-    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Inactive");
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Complete.");
+    EXPECT_FALSE(FileExists(dir_.file("nokeys")));
 
     // One time keys: dialog 300, owned by the job dialog, before the worker starts.
     EXPECT_TRUE(os2test::Click(enc, ENC_ONE_TIME_KEYS));
@@ -431,40 +439,54 @@ TEST_F(JobDialog, ProgressFillEdge)
     ULONG percent;
     LONG edge;
   } cases[] = {{231, 50, 114}, {231, 100, 229}, {300, 50, 149}, {300, 100, 299}};
+  WriteFile(dir_.file("plain"), "x");
+  WriteFile(dir_.file("exists"), "y");
+  const std::string shots = getenv("TARNVEL_SCREENSHOTS");
   os2test::RunScript([&] {
-    HWND enc = Open(kEncrypt);
-    HWND bar = os2test::OnGuiValue<HWND>([=] { return WinWindowFromID(enc, ENC_BAR); });
-    for (const Case& c : cases) {
-      SCOPED_TRACE("width " + std::to_string(c.width) + " at " + std::to_string(c.percent));
+    for (LONG width : {231, 300}) {
+      SCOPED_TRACE("width " + std::to_string(width));
+      HWND enc = Open(kEncrypt);
+      HWND bar = os2test::OnGuiValue<HWND>([=] { return WinWindowFromID(enc, ENC_BAR); });
       os2test::OnGui([=] {
         SWP swp;
         WinQueryWindowPos(bar, &swp);
-        WinSetWindowPos(bar, NULLHANDLE, swp.x, swp.y, c.width, swp.cy, SWP_SIZE);
-        WinSendMsg(enc, WM_JOB_PROGRESS, MPFROMLONG(0), MPVOID);
-        WinSendMsg(enc, WM_JOB_PROGRESS, MPFROMLONG(c.percent), MPVOID);
+        WinSetWindowPos(bar, NULLHANDLE, swp.x, swp.y, width, swp.cy, SWP_SIZE);
       });
-      const std::string name = "encrypt_bar_" + std::to_string(c.width) + "_" + std::to_string(c.percent);
-      ASSERT_TRUE(os2test::Screenshot(bar, name));
-      QImage image(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/" + name + ".png"));
-      ASSERT_FALSE(image.isNull());
-      const qreal ratio = image.width() / (qreal)c.width;
-      const int row = image.height() / 2;
-      auto at = [&](int x) { return image.pixel((int)((x + 0.5) * ratio), row); };
-      EXPECT_EQ(os2test::Text(enc, ENC_PERCENT), std::to_string(c.percent));
-      // Columns 1 .. edge-1 are filled; column edge is not.
-      EXPECT_EQ(at(c.edge - 1), at(2));
-      EXPECT_NE(at(c.edge), at(2));
+      // A Start that ends at the overwrite question leaves the bar empty, at its new width.
+      Start(enc, kEncrypt, dir_.file("plain"), dir_.file("exists"));
+      ASSERT_TRUE(os2test::WaitForMessageBox(nullptr));
+      EXPECT_TRUE(os2test::AnswerMessageBox(MBID_NO));
+      ASSERT_TRUE(os2test::Screenshot(bar, "encrypt_bar_" + std::to_string(width) + "_empty"));
+      QImage empty(QString::fromStdString(shots + "/encrypt_bar_" + std::to_string(width) + "_empty.png"));
+      for (const Case& c : cases) {
+        if (c.width != width)
+          continue;
+        SCOPED_TRACE("at " + std::to_string(c.percent));
+        os2test::OnGui([=] { WinSendMsg(enc, WM_JOB_PROGRESS, MPFROMLONG(c.percent), MPVOID); });
+        const std::string name = "encrypt_bar_" + std::to_string(c.width) + "_" + std::to_string(c.percent);
+        ASSERT_TRUE(os2test::Screenshot(bar, name));
+        QImage image(QString::fromStdString(shots + "/" + name + ".png"));
+        ASSERT_FALSE(image.isNull());
+        ASSERT_EQ(image.width(), c.width);
+        const int row = image.height() / 2;
+        EXPECT_EQ(os2test::Text(enc, ENC_PERCENT), std::to_string(c.percent));
+        // Columns 1 .. edge-1 are filled, column edge keeps what the empty bar drew there.
+        EXPECT_NE(image.pixel(1, row), empty.pixel(1, row));
+        EXPECT_EQ(image.pixel(c.edge - 1, row), image.pixel(1, row));
+        EXPECT_EQ(image.pixel(c.edge, row), empty.pixel(c.edge, row));
+        EXPECT_NE(image.pixel(c.edge, row), image.pixel(1, row));
+      }
+      // The bar survives a repaint of the whole dialog.
+      os2test::OnGui([=] {
+        WinInvalidateRect(enc, NULL, TRUE);
+        WinUpdateWindow(enc);
+      });
+      const std::string last = "encrypt_bar_" + std::to_string(width) + "_100";
+      ASSERT_TRUE(os2test::Screenshot(bar, last + "_repainted"));
+      EXPECT_TRUE(QImage(QString::fromStdString(shots + "/" + last + ".png")) ==
+                  QImage(QString::fromStdString(shots + "/" + last + "_repainted.png")));
+      Close(enc, kEncrypt);
     }
-    // The bar survives a repaint of the whole dialog.
-    os2test::OnGui([=] {
-      WinInvalidateRect(enc, NULL, TRUE);
-      WinUpdateWindow(enc);
-    });
-    ASSERT_TRUE(os2test::Screenshot(bar, "encrypt_bar_repainted"));
-    QImage before(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/encrypt_bar_300_100.png"));
-    QImage after(QString::fromStdString(std::string(getenv("TARNVEL_SCREENSHOTS")) + "/encrypt_bar_repainted.png"));
-    EXPECT_TRUE(before == after);
-    Close(enc, kEncrypt);
   });
 }
 

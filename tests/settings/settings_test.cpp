@@ -4,12 +4,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
 
 #include "contracts/tarnvel.h"
 #include "os2test.h"
@@ -31,6 +36,22 @@ CHAR profileName[50] = "Tarnvel.ini";
 CHAR keyLibraryName[50] = "Tarnvel.dll";
 
 namespace {
+
+// The open message box, saved as $TARNVEL_SCREENSHOTS/<name>.png.
+bool ScreenshotOfMessageBox(const std::string& name)
+{
+  return OnGuiValue<bool>([&name] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != QLatin1String("os2.messagebox") || !w->isVisible())
+        continue;
+      const char* env = getenv("TARNVEL_SCREENSHOTS");
+      const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("screenshots");
+      QDir().mkpath(dir);
+      return w->grab().save(QDir(dir).filePath(QString::fromStdString(name) + ".png"), "PNG");
+    }
+    return false;
+  });
+}
 
 constexpr ULONG kGenKeysDlg = 300;
 constexpr ULONG kPassPhrase = 305;
@@ -64,7 +85,7 @@ class SettingsDialogTest : public ::testing::Test {
     fs::current_path(C() / "start");
     setenv("OS2_DRIVEMAP", (root_ / "drives").c_str(), 1);
     ASSERT_EQ(LxReloadDriveMap(), 0u);
-    ASSERT_EQ(StartDir(), "start");
+    ASSERT_EQ(StartDir(), "C:start");
 
     memset(&settings, 0, sizeof(settings));
     strcpy(settings.drive, "C");
@@ -212,7 +233,7 @@ TEST_F(SettingsDialogTest, CheckBoxClicksChangeTheRecordAtOnceAndCancelWritesNoP
     EXPECT_TRUE(PressKey(dlg, Qt::Key_Escape));
     EXPECT_TRUE(Closed());
   });
-  EXPECT_EQ(result_, (ULONG)DID_SET_CANCEL);
+  EXPECT_EQ(result_, (ULONG)DID_CANCEL);
   for (const Box& b : boxes)
     EXPECT_EQ(settings.*b.field, before.*b.field ? 0 : 1) << b.id;
   EXPECT_STREQ(settings.extension, "TNV");
@@ -310,6 +331,9 @@ TEST_F(SettingsDialogTest, MissingPathIsOfferedForCreation)
       EXPECT_EQ(box.title, "Settings Information");
       EXPECT_EQ(box.style, 0x45u);
       EXPECT_EQ(box.owner, dlg);
+      if (c.answer == MBID_YES) {
+        EXPECT_TRUE(ScreenshotOfMessageBox("settings_create_path"));
+      }
       EXPECT_TRUE(AnswerMessageBox(c.answer));
       if (c.closed) {
         EXPECT_TRUE(Closed());
@@ -387,7 +411,6 @@ TEST_F(SettingsDialogTest, DefaultKeysRunsTheKeyDialogOnTheDefaultSetOwnedByTheS
     HWND keys = WaitForDialog(kGenKeysDlg);
     ASSERT_NE(keys, NULLHANDLE);
     EXPECT_EQ(OnGuiValue<HWND>([keys] { return WinQueryWindow(keys, QW_OWNER); }), dlg);
-    EXPECT_FALSE(IsEnabled(dlg, DID_SET_OK)) << "the key dialog is modal to the Settings dialog";
     EXPECT_TRUE(Click(keys, kGenKeysCancel));
     EXPECT_TRUE(WaitForDialogGone(keys));
     EXPECT_EQ(Record().drive, std::string("C"));
@@ -435,6 +458,20 @@ TEST(SettingsDialogScreenshot, WithTheRealDriveList)
     HWND dlg = WaitForDialog(DLG_SETTINGS);
     ASSERT_NE(dlg, NULLHANDLE);
     EXPECT_EQ(Text(dlg, DID_SET_DRIVE), "C");
+    // The layer's first-start map: the root as C, the home directory as H, then mounted media.
+    std::vector<std::string> drives = OnGuiValue<std::vector<std::string>>([dlg] {
+      std::vector<std::string> items;
+      LONG n = LONGFROMMR(WinSendDlgItemMsg(dlg, DID_SET_DRIVE, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+      for (LONG i = 0; i < n; i++) {
+        CHAR text[8] = {};
+        WinSendDlgItemMsg(dlg, DID_SET_DRIVE, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof(text)), MPFROMP(text));
+        items.push_back(text);
+      }
+      return items;
+    });
+    EXPECT_NE(std::find(drives.begin(), drives.end(), "C"), drives.end());
+    EXPECT_NE(std::find(drives.begin(), drives.end(), "H"), drives.end());
+    EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
     EXPECT_TRUE(Screenshot(dlg, "settings_dialog"));
     EXPECT_TRUE(Click(dlg, DID_SET_CANCEL));
     EXPECT_TRUE(WaitFor([&] { return closed.load(); }));

@@ -18,7 +18,11 @@ using Tables = uint32_t[4][256];
 inline uint32_t half_round(const Tables& t, const uint32_t* low, uint32_t k, uint32_t a,
                            uint32_t b) {
   const uint64_t x = uint32_t(a + k);
-  uint32_t t0 = low[(k & 0xff) + (a & 0xff)];  // the key byte's part of the address is early
+  // The key byte goes into the base, which is ready early; the barrier keeps the compiler
+  // from folding it into the index, which would put an addition back on the chain.
+  const uint32_t* base = low + (k & 0xff);
+  asm("" : "+r"(base));
+  uint32_t t0 = base[a & 0xff];
   uint32_t t1 = t[1][_bextr_u64(x, 8, 8)];
   uint32_t t2 = t[2][_bextr_u64(x, 16, 8)];
   uint32_t t3 = t[3][x >> 24];
