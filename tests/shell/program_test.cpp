@@ -331,8 +331,9 @@ TEST(Program, GenerateKeysStartsFromTheRightSet) {
       EXPECT_TRUE(AllZero(given.keyMaterial, 32));
     }
     EXPECT_EQ(std::memcmp(&defaultAfter, &defaultBefore, sizeof defaultAfter), 0) << "defaultKeys is never touched";
-    if (c.selectedHasKeys || c.defaultHasKeys)
+    if (c.selectedHasKeys || c.defaultHasKeys) {
       EXPECT_EQ(std::memcmp(selectedAfter.keyMaterial, given.keyMaterial, 32), 0) << "Cancel changes nothing";
+    }
     EXPECT_EQ(selectedAfter.valid, given.valid) << "Cancel changes nothing";
   }
 }
