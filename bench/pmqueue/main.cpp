@@ -36,15 +36,15 @@ constexpr USHORT kNumberId = 119, kPercentId = 120, kBarId = 115;
 constexpr ULONG WM_BENCH_PROGRESS = WM_USER + 1;
 
 // The same controls as a job dialog's progress line (dialog units).
-constexpr DLGITEMDEF kItems[] = {
+const DLGITEMDEF kItems[] = {
     {USHORT(kDialogId), WC_FRAME, "Progress", FS_DLGBORDER | WS_VISIBLE, 20, 20, 176, 60,
      FCF_TITLEBAR | FCF_SYSMENU, 0, nullptr},
     {kNumberId, WC_STATIC, "", SS_TEXT | DT_RIGHT | WS_VISIBLE, 11, 40, 20, 8, 0, 0, nullptr},
     {kPercentId, WC_STATIC, "%", SS_TEXT | DT_LEFT | WS_VISIBLE, 32, 40, 10, 8, 0, 0, nullptr},
     {kBarId, WC_STATIC, "", SS_TEXT | WS_GROUP | WS_VISIBLE, 11, 27, 154, 10, 0, 0, nullptr},
 };
-constexpr DLGTEMPLATEDEF kTemplate = {0, 0, ULONG(std::size(kItems)), kItems};
-constexpr RESOURCEDEF kResources[] = {{RT_DIALOG, kDialogId, &kTemplate}};
+const DLGTEMPLATEDEF kTemplate = {0, 0, ULONG(std::size(kItems)), kItems};
+const RESOURCEDEF kResources[] = {{RT_DIALOG, kDialogId, &kTemplate}};
 
 struct Run {
   ULONG count = 0;

@@ -8,7 +8,7 @@
 namespace testdlg {
 namespace {
 
-constexpr DLGITEMDEF kItems[] = {
+const DLGITEMDEF kItems[] = {
     {USHORT(kDialog), WC_FRAME, "Driver test", FS_DLGBORDER | WS_VISIBLE, 40, 40, 200, 120,
      FCF_TITLEBAR | FCF_SYSMENU, 0, nullptr},
     {USHORT(kEntry), WC_ENTRYFIELD, "", ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_VISIBLE, 10, 100, 120, 10, 0, 0,
@@ -28,8 +28,8 @@ constexpr DLGITEMDEF kItems[] = {
      nullptr},
     {DID_CANCEL, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 55, 4, 40, 14, 0, 0, nullptr},
 };
-constexpr DLGTEMPLATEDEF kTemplate = {0, USHORT(kEntry), ULONG(std::size(kItems)), kItems};
-constexpr RESOURCEDEF kResources[] = {{RT_DIALOG, kDialog, &kTemplate}};
+const DLGTEMPLATEDEF kTemplate = {0, USHORT(kEntry), ULONG(std::size(kItems)), kItems};
+const RESOURCEDEF kResources[] = {{RT_DIALOG, kDialog, &kTemplate}};
 
 std::map<HWND, Record*>& Records() {
   static std::map<HWND, Record*> records;
