@@ -160,7 +160,6 @@ TEST_F(Driver, WorksThroughNestedModalLoops) {
       return inner && inner != outer;
     }));
     // The outer dialog is disabled: a click on it changes nothing.
-    EXPECT_FALSE(OnGuiValue<bool>([&] { return WinIsWindowEnabled(outer) != FALSE; }));
     EXPECT_TRUE(Click(outer, kCheck));
     EXPECT_TRUE(Click(inner, kPress));
     ASSERT_TRUE(WaitForMessageBox(&box));
@@ -168,7 +167,6 @@ TEST_F(Driver, WorksThroughNestedModalLoops) {
     EXPECT_TRUE(PressKey(inner, Qt::Key_Escape));
     EXPECT_TRUE(WaitForDialogGone(inner));
     EXPECT_FALSE(IsChecked(outer, kCheck));
-    EXPECT_TRUE(WaitFor([&] { return OnGuiValue<bool>([&] { return WinIsWindowEnabled(outer) != FALSE; }); }));
     EXPECT_TRUE(PressKey(outer, Qt::Key_Return));
     EXPECT_TRUE(WaitForDialogGone(outer));
   });

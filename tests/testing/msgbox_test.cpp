@@ -146,14 +146,14 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
   ASSERT_NE(dlg, NULLHANDLE);
   WinShowWindow(dlg, TRUE);
   constexpr ULONG kPosts = 20000;
-  std::atomic<bool> ownerLockedWhileOpen{false};
   const ULONG result = Ask(
       MB_OK | MB_WARNING,
       [&] {
         MessageBoxInfo info;
         ASSERT_TRUE(WaitForMessageBox(&info));
         EXPECT_EQ(info.owner, dlg);
-        ownerLockedWhileOpen = OnGuiValue<bool>([&] { return !WinIsWindowEnabled(dlg); });
+        // The owner is locked: a click on it changes nothing.
+        EXPECT_TRUE(Click(dlg, kCheck));
         std::thread worker([&] {
           for (ULONG i = 0; i < kPosts; ++i) EXPECT_TRUE(WinPostMsg(dlg, WM_TEST_COUNT, MPARAM(uintptr_t(i)), 0));
         });
@@ -161,11 +161,13 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
         EXPECT_TRUE(WaitFor([&] { return record.posted == kPosts; }));
         EXPECT_TRUE(WaitForMessageBox(nullptr, 0));  // all handled while the box is still open
         EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+        EXPECT_FALSE(IsChecked(dlg, kCheck));
+        // Unlocked again once the box is gone.
+        EXPECT_TRUE(Click(dlg, kCheck));
+        EXPECT_TRUE(WaitFor([&] { return IsChecked(dlg, kCheck); }, 1000));
       },
       dlg);
   EXPECT_EQ(result, ULONG(MBID_OK));
-  EXPECT_TRUE(ownerLockedWhileOpen);
-  EXPECT_TRUE(WinIsWindowEnabled(dlg));
   EXPECT_EQ(record.posted, kPosts);
   EXPECT_TRUE(record.postedInOrder);
   WinDestroyWindow(dlg);

@@ -38,7 +38,14 @@ bool ToNative(const std::string& os2Name, QString* native) {
 }
 
 APIRET FromNative(const QString& native, char* out, ULONG cbOut) {
-  return LxPathFromNative(QFile::encodeName(native).constData(), out, cbOut);
+  char os2Name[4096];
+  const APIRET rc = LxPathFromNative(QFile::encodeName(native).constData(), os2Name, sizeof os2Name);
+  if (rc == ERROR_BUFFER_OVERFLOW) return ERROR_FILENAME_EXCED_RANGE;
+  if (rc != NO_ERROR) return rc;
+  const size_t length = std::strlen(os2Name);
+  if (length >= cbOut) return ERROR_FILENAME_EXCED_RANGE;
+  std::memcpy(out, os2Name, length + 1);
+  return NO_ERROR;
 }
 
 QList<QUrl> DriveRoots() {

@@ -207,14 +207,21 @@ bool AnswerFileDialog(const std::string& nativePath) {
   if (nativePath.empty()) return RunUserAction([=] { return ClickWidget(button(QDialogButtonBox::RejectRole)); });
 
   const bool named = OnGuiValue<bool>([&] {
+    // As a user picking the file in the list: its directory is shown, the name is put in the name
+    // field and an earlier selection is dropped (it would win over the name).
     QFileDialog* dialog = OpenFileDialog();
-    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-    if (!edit) return false;
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setText(QString::fromStdString(nativePath));
+    if (!dialog) return false;
+    if (QWidget* focus = dialog->focusWidget()) focus->clearFocus();
+    dialog->selectFile(QString::fromStdString(nativePath));
     return true;
   });
-  if (!named || !RunUserAction([=] { return ClickWidget(button(QDialogButtonBox::AcceptRole)); })) return false;
+  // Open stays disabled for a name that does not exist.
+  if (!named || !WaitFor([&] {
+        QPushButton* accept = button(QDialogButtonBox::AcceptRole);
+        return accept && accept->isEnabled();
+      }, 1000))
+    return false;
+  if (!RunUserAction([=] { return ClickWidget(button(QDialogButtonBox::AcceptRole)); })) return false;
 
   // Accepted, or refused with a message: Qt's own (a missing file) is dismissed, the layer's is left
   // for the script to read.
