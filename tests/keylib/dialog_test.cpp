@@ -10,6 +10,7 @@
 #include <string>
 
 #include "contracts/tarnvel.h"
+#include "helphook.h"
 #include "keylib_test_util.h"
 #include "keys.h"
 #include "os2test.h"
@@ -205,7 +206,9 @@ TEST_F(KeyDialog, RefusesBadWordsWithAWarningAndStaysOpen) {
       EXPECT_EQ(box.style & 0x00F0u, ULONG(MB_WARNING));
       os2test::AnswerMessageBox(MBID_OK);
       EXPECT_TRUE(os2test::IsVisible(dlg, 315)) << "the dialog stays open";
-      if (c.badId) EXPECT_EQ(os2test::FocusedId(dlg), c.badId);
+      if (c.badId) {
+        EXPECT_EQ(os2test::FocusedId(dlg), c.badId);
+      }
       os2test::Click(dlg, 316);
     });
     EXPECT_TRUE(SameSet(set, before));
@@ -344,4 +347,27 @@ TEST_F(KeyDialog, StoreWithAFrameTakesItsPositionOnlyWhenAskedTo) {
     }
   }
   WinDestroyWindow(frame);
+}
+
+TEST_F(KeyDialog, HelpButtonAsksForHelpOnTheFocusedField) {
+  static HelpRequest asked;
+  static int calls;
+  calls = 0;
+  LxSetHelpHandler([](const HelpRequest& r) -> BOOL {
+    asked = r;
+    ++calls;
+    return TRUE;
+  });
+  KeySet set;
+  clrKeys(&set);
+  Show(&set, [&](HWND dlg) {
+    os2test::Type(dlg, 308, "1");
+    os2test::Click(dlg, 317);
+    EXPECT_TRUE(os2test::WaitFor([] { return calls > 0; }));
+    EXPECT_EQ(asked.idWindow, 300u);
+    EXPECT_EQ(asked.idItem, 308u) << "the help button leaves the focus where it was";
+    EXPECT_TRUE(os2test::IsVisible(dlg, 315)) << "help does not close the dialog";
+    os2test::Click(dlg, 316);
+  });
+  LxSetHelpHandler(nullptr);
 }

@@ -116,6 +116,8 @@ void SetWordsReadable(HWND hwnd, bool readable) {
     HWND fresh = WinCreateWindow(hwnd, WC_ENTRYFIELD, word.text, kWordStyle | (readable ? 0 : ES_UNREADABLE), pos.x,
                                  pos.y, pos.cx, pos.cy, hwnd, above != NULLHANDLE ? above : HWND_TOP, id, nullptr,
                                  nullptr);
+    // Exactly the old rectangle, whatever the window services add for the margin.
+    WinSetWindowPos(fresh, NULLHANDLE, pos.x, pos.y, pos.cx, pos.cy, SWP_MOVE | SWP_SIZE);
     WinSendMsg(fresh, EM_SETTEXTLIMIT, MPFROMSHORT(kWordLimit), MPVOID);
   }
   state.filling = false;
