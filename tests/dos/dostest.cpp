@@ -41,9 +41,13 @@ PrivateEnvironment& Environment() {
 
 const PrivateEnvironment& kEnvironmentAtStart = Environment();
 
+// The helper lies beside the test programs.
 std::string ChildPath() {
-  const char* build = std::getenv("TARNVEL_BUILD_DIR");
-  return std::string(build ? build : ".") + "/tests/dos_child";
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "./dos_child";
+  std::string dir(self, size_t(n));
+  return dir.substr(0, dir.rfind('/')) + "/dos_child";
 }
 
 int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int* toChild,

@@ -208,6 +208,15 @@ TEST_F(Drives, MapFileSyntax) {
   ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
   EXPECT_EQ((1u << 3) | (1u << 4) | (1u << 5) | (1u << 13), logical);
   EXPECT_EQ(ERROR_NOT_READY, DosSetCurrentDir("F:\\")) << "removable, not mounted";
+
+  // An override that names no file leaves no drive.
+  const std::string saved = std::getenv("OS2_DRIVEMAP");
+  ::setenv("OS2_DRIVEMAP", (d1 / "no-such-map").c_str(), 1);
+  EXPECT_EQ(ERROR_OPEN_FAILED, LxReloadDriveMap());
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
+  EXPECT_EQ(0u, logical);
+  EXPECT_EQ(ERROR_INVALID_DRIVE, DosSetCurrentDir("C:\\"));
+  ::setenv("OS2_DRIVEMAP", saved.c_str(), 1);
 }
 
 TEST_F(Drives, StoredMapIsWrittenWithDefaultsAndReadBack) {

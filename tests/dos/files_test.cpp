@@ -134,6 +134,7 @@ TEST_F(Files, OpenErrorsAreThePlatformsCodes) {
   ASSERT_EQ(0, ::mkdir((dir / "locked").c_str(), 0755));
   dostest::WriteFile(dir / "locked/secret", "x");
   ASSERT_EQ(0, ::chmod((dir / "locked/secret").c_str(), 0));
+  ASSERT_EQ(0, ::mkdir((dir / "readonly").c_str(), 0555));
   struct Case {
     const char* name;
     ULONG flags, mode;
@@ -149,6 +150,7 @@ TEST_F(Files, OpenErrorsAreThePlatformsCodes) {
       {"D:\\sub", kCreateOrReplace, kJobOutput, ERROR_ACCESS_DENIED, false},
       {"E:\\", kOpenExisting, kJobInput, ERROR_ACCESS_DENIED, false},
       {"D:\\locked\\secret", kOpenExisting, kJobInput, ERROR_ACCESS_DENIED, true},
+      {"D:\\readonly\\new", kCreateOrReplace, kJobOutput, ERROR_ACCESS_DENIED, true},
       {"D:\\sub\\data.txt", OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, kJobOutput, ERROR_OPEN_FAILED, false},
       {"Q:\\data.txt", kOpenExisting, kJobInput, ERROR_INVALID_DRIVE, false},
       {"", kOpenExisting, kJobInput, ERROR_INVALID_NAME, false},
@@ -212,33 +214,54 @@ TEST_F(Files, DeleteRefusesOpenFilesAndNamesMissingOnes) {
 }
 
 TEST_F(Files, FifoOpensPromptly) {
-  ASSERT_EQ(0, ::mkfifo((dir / "sub/fifo").c_str(), 0600));
-  auto reader = std::async(std::launch::async, [] {
-    HFILE hf = 0;
-    APIRET rc = Open("D:\\sub\\fifo", &hf, kOpenExisting, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE);
-    if (rc == NO_ERROR) DosClose(hf);
-    return rc;
-  });
-  auto writer = std::async(std::launch::async, [] {
-    HFILE hf = 0;
-    // No reader: the platform's answer comes at once, whatever it is.
-    APIRET rc = Open("D:\\sub\\fifo", &hf, kOpenExisting, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE);
-    if (rc == NO_ERROR) DosClose(hf);
-    return rc;
-  });
-  const bool readerDone = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  const bool writerDone = writer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  if (!readerDone || !writerDone) {
-    // Free a hung open so the test can end.
-    int fd = ::open((dir / "sub/fifo").c_str(), O_RDWR | O_NONBLOCK);
-    reader.wait();
-    writer.wait();
-    ::close(fd);
-  }
-  EXPECT_TRUE(readerDone);
-  EXPECT_TRUE(writerDone);
-  EXPECT_EQ(NO_ERROR, reader.get());
-  EXPECT_NE(NO_ERROR, writer.get());
+  const std::string fifo = dir / "sub/fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  // Each open runs on its own thread, so that a hang shows as a failure, not a stuck test.
+  auto openPromptly = [&](ULONG mode, APIRET* rc) {
+    auto pending = std::async(std::launch::async, [mode] {
+      HFILE hf = 0;
+      const APIRET result = Open("D:\\sub\\fifo", &hf, kOpenExisting, mode | OPEN_SHARE_DENYNONE);
+      if (result == NO_ERROR) DosClose(hf);
+      return result;
+    });
+    if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      const int unblock = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+      pending.wait();
+      ::close(unblock);
+      return false;
+    }
+    *rc = pending.get();
+    return true;
+  };
+  APIRET rc = 99;
+  // No writer: a reader's open comes back at once.
+  ASSERT_TRUE(openPromptly(OPEN_ACCESS_READONLY, &rc));
+  EXPECT_EQ(NO_ERROR, rc);
+  // No reader: a writer's open comes back at once, with an error.
+  ASSERT_TRUE(openPromptly(OPEN_ACCESS_WRITEONLY, &rc));
+  EXPECT_NE(NO_ERROR, rc);
+  // With a reader, the writer's open succeeds.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(openPromptly(OPEN_ACCESS_WRITEONLY, &rc));
+  EXPECT_EQ(NO_ERROR, rc);
+  ::close(reader);
+}
+
+TEST_F(Files, WriteToAPipeWithoutReaderIsBrokenPipeNotDeath) {
+  ASSERT_EQ(0, ::mkfifo((dir / "sub/pipe").c_str(), 0600));
+  const int reader = ::open((dir / "sub/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  HFILE hf = 0;
+  ASSERT_EQ(NO_ERROR, Open("D:\\sub\\pipe", &hf, kOpenExisting, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE));
+  ULONG written = 0;
+  EXPECT_EQ(NO_ERROR, DosWrite(hf, "abc", 3, &written));
+  char buf[8];
+  EXPECT_EQ(3, ::read(reader, buf, sizeof buf));
+  ::close(reader);
+  EXPECT_EQ(ERROR_BROKEN_PIPE, DosWrite(hf, "abc", 3, &written));
+  EXPECT_EQ(0u, written);
+  EXPECT_EQ(NO_ERROR, DosClose(hf));
 }
 
 TEST_F(Files, FullDeviceReportsDiskFull) {
@@ -266,7 +289,14 @@ TEST_F(Files, ShortWriteIsAnErrorNeverSuccess) {
   std::string block(16384, 'x');
   ULONG written = 0;
   const APIRET rc = DosWrite(hf, block.data(), ULONG(block.size()), &written);
+  // A new file that cannot get its initial size is not left behind.
+  HFILE sized = 0;
+  ULONG action = 0;
+  const APIRET sizedRc =
+      DosOpen("sized.bin", &sized, &action, 20000, FILE_NORMAL, kCreateOrReplace, kJobOutput, nullptr);
   ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(ERROR_DISK_FULL, sizedRc);
+  EXPECT_NE(0, ::access((dir / "sub/sized.bin").c_str(), F_OK));
   ::sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(ERROR_DISK_FULL, rc);
   EXPECT_EQ(10000u, written);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +19,16 @@ struct WorkerState {
   HEV hevDone = 0;
   char text[512] = {};
   std::atomic<int> afterExit{0};
+  size_t stackSize = 0;
 };
 WorkerState worker;
 
 VOID APIENTRY FormattingWorker(ULONG arg) {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstacksize(&attr, &worker.stackSize);
+    pthread_attr_destroy(&attr);
+  }
   char local[512];
   std::snprintf(local, sizeof local, "FIle Encryption : %s (%lu of %.1f%%)", "Complete", static_cast<unsigned long>(arg),
                 99.5);
@@ -43,6 +51,7 @@ TEST(Threads, SmallStackThreadFormatsPostsAndEndsAlone) {
   wait = tid;
   EXPECT_EQ(ERROR_INVALID_THREADID, DosWaitThread(&wait, DCWW_NOWAIT)) << "the thread has ended";
   EXPECT_STREQ("FIle Encryption : Complete (42 of 99.5%)", worker.text);
+  EXPECT_GE(worker.stackSize, size_t(256 * 1024)) << "a 4096-byte request is raised to a safe size";
   EXPECT_EQ(0, worker.afterExit.load());
   // The process and this thread go on.
   EXPECT_EQ(NO_ERROR, DosCloseEventSem(worker.hevDone));

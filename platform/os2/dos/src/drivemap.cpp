@@ -25,6 +25,7 @@ namespace {
 constexpr ULONG kDiskC = 3;
 constexpr ULONG kDiskD = 4;
 constexpr ULONG kDiskH = 8;
+constexpr const char* kMediaFolders[] = {"/media", "/run/media", "/mnt"};
 
 std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home == '/') return NormalisePath(home);
@@ -57,7 +58,7 @@ std::string NativeFromOs2Dir(const std::string& root, const std::string& dir) {
 std::vector<std::string> RemovableMediaMounts() {
   std::vector<std::string> found;
   for (const MountEntry& m : ReadMounts()) {
-    for (const char* base : {"/media", "/run/media", "/mnt"}) {
+    for (const char* base : kMediaFolders) {
       if (m.mountPoint != base && PathWithin(m.mountPoint, base)) {
         bool seen = false;
         for (const std::string& f : found) seen = seen || f == m.mountPoint;
@@ -369,10 +370,16 @@ std::string StoredDriveMapPath() {
   return base + "/tarnvel/drives";
 }
 
+// A removable drive is there while its directory is a mount point or lies on a medium mounted
+// under one of the media folders; the empty folder left behind after unmounting is not.
 APIRET CheckDriveReady(const DriveConfig& config) {
   if (!IsDirectory(config.root)) return ERROR_NOT_READY;
-  if (config.removable && !IsMountPoint(config.root)) return ERROR_NOT_READY;
-  return NO_ERROR;
+  if (!config.removable || IsMountPoint(config.root)) return NO_ERROR;
+  const std::optional<MountEntry> holder = MountHolding(config.root);
+  for (const char* base : kMediaFolders) {
+    if (holder && holder->mountPoint != base && PathWithin(holder->mountPoint, base)) return NO_ERROR;
+  }
+  return ERROR_NOT_READY;
 }
 
 APIRET QueryDrive(ULONG disk, DriveSnapshot* out) { return DriveMap::Instance().Query(disk, out); }

@@ -10,6 +10,7 @@
 #include "util.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,39 @@ struct OpenRequest {
   unsigned deny;    // ShareBits denied
   ULONG ifExists;   // OPEN_ACTION_*_IF_EXISTS
   bool createIfNew;
+};
+
+// A write to a pipe whose reader has gone answers ERROR_BROKEN_PIPE instead of ending the
+// process: SIGPIPE is held back for the calling thread during the write, and one it raised
+// is taken away again.
+class PipeSignalGuard {
+ public:
+  explicit PipeSignalGuard(bool active) : active_(active) {
+    if (!active_) return;
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~PipeSignalGuard() {
+    if (!active_) return;
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec none{0, 0};
+      sigtimedwait(&pipe_, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  PipeSignalGuard(const PipeSignalGuard&) = delete;
+  PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+ private:
+  bool active_;
+  bool wasPending_ = false;
+  sigset_t pipe_{}, old_{};
 };
 
 APIRET ParseOpenRequest(ULONG flags, ULONG mode, OpenRequest* req) {
@@ -162,6 +196,14 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     }
   }
 
+  // A file this call created goes again when the open fails after all.
+  struct RemoveIfCreated {
+    const std::string* path;
+    ~RemoveIfCreated() {
+      if (path) ::unlink(path->c_str());
+    }
+  } removeIfCreated{action == FILE_CREATED ? &native : nullptr};
+
   auto file = std::make_shared<OpenFile>();
   file->fd = fd;
   struct stat st {};
@@ -179,6 +221,7 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     }
     if (action != FILE_EXISTED && cbFile > 0 && ::ftruncate(fd, off_t(cbFile)) != 0) return ErrorFromErrno(errno);
   }
+  removeIfCreated.path = nullptr;
   lock.unlock();
   *phf = AddHandle(std::move(file));
   *pulAction = action;
@@ -249,6 +292,7 @@ APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG
   if (!file) return ERROR_INVALID_HANDLE;
   if (file->fd < 0) return ERROR_INVALID_FUNCTION;
   const auto* in = static_cast<const char*>(pBuffer);
+  PipeSignalGuard pipeGuard(!file->regular);
   ULONG done = 0;
   while (done < cbWrite) {
     const ssize_t n = ::write(file->fd, in + done, cbWrite - done);
