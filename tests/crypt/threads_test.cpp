@@ -12,6 +12,14 @@ using namespace crypt_test;
 
 namespace {
 
+// The implementations compiled in; init() is left to the racing threads below.
+std::vector<const gost89::Engine*> all_supported_engines() {
+  std::vector<const gost89::Engine*> out;
+  for (const gost89::Engine* e : gost89::all_engines())
+    if (e->supported()) out.push_back(e);
+  return out;
+}
+
 struct File {
   Bytes key, plain, cipher;
 };
@@ -42,12 +50,20 @@ TEST(Threads, ConcurrentFilesWithDifferentKeys) {
     files[i].key = random_bytes(rng, 32);
     files[i].plain = random_bytes(rng, 4096 * 24 + 37 * i);
   }
-  std::vector<Bytes> cipher(kThreads), back(kThreads), multi(kThreads);
+  std::vector<Bytes> cipher(kThreads), back(kThreads), multi(kThreads), forced(kThreads);
+  const std::vector<const gost89::Engine*> engines = all_supported_engines();
   {
     std::vector<std::jthread> workers;
     for (int i = 0; i < kThreads; ++i)
       workers.emplace_back([&, i] {
-        kboxinit();  // first use races on purpose
+        kboxinit();      // first use races on purpose, in the module
+        gost89::init();  // and in the copy linked into this test
+        // Each thread also drives one implementation directly, all of them at once.
+        const gost89::Engine& e = *engines[i % engines.size()];
+        forced[i].resize(files[i].plain.size());
+        for (size_t pos = 0; pos < forced[i].size(); pos += 4096)
+          gost89::encrypt_chunk(e, files[i].plain.data() + pos, std::min<size_t>(4096, forced[i].size() - pos),
+                                forced[i].data() + pos, files[i].key.data());
         cipher[i] = encrypt_file(files[i]);
         back[i] = decrypt_file(files[i], cipher[i]);
         multi[i] = files[i].plain;
@@ -63,6 +79,7 @@ TEST(Threads, ConcurrentFilesWithDifferentKeys) {
   for (int i = 0; i < kThreads; ++i) {
     EXPECT_EQ(back[i], files[i].plain) << i;
     EXPECT_EQ(cipher[i], encrypt_file(files[i])) << i;
+    EXPECT_EQ(forced[i], cipher[i]) << engines[i % engines.size()]->name;
     EXPECT_TRUE(std::equal(multi[i].begin(), multi[i].begin() + 16 * 4096, cipher[i].begin())) << i;
   }
 }

@@ -6,10 +6,11 @@
 namespace gost89 {
 namespace {
 
-const Engine* const engines[] = {&table_engine, &ssse3_engine, &avx2_engine};
+const Engine* const engines[] = {&table_engine, &table_bmi_engine, &ssse3_engine, &avx2_engine};
 
-// Serial CBC encryption is latency-bound; the shuffle S-box lengthens every round's dependency
-// chain far beyond the 10% we accept for constant time, so the tables keep this one path.
+// Serial CBC encryption is latency-bound. The shuffle S-box lengthens every round's
+// dependency chain (about 11 cycles against 8 for the tables), far beyond the 10% we accept
+// for constant time, so the tables keep this one path; every parallel path uses the shuffle.
 constexpr bool kShuffleForSerialEncrypt = false;
 
 Choice chosen;
@@ -21,10 +22,14 @@ const Engine* best_constant_time() {
   return &table_engine;
 }
 
+const Engine* fastest_table() {
+  return table_bmi_engine.supported() ? &table_bmi_engine : &table_engine;
+}
+
 void choose() {
   init_tables();
   const Engine* shuffle = best_constant_time();
-  chosen.encrypt = kShuffleForSerialEncrypt ? shuffle : &table_engine;
+  chosen.encrypt = kShuffleForSerialEncrypt ? shuffle : fastest_table();
   chosen.decrypt = shuffle;
   chosen.multi_encrypt = shuffle;
   chosen.multi_decrypt = shuffle;

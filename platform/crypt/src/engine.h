@@ -38,6 +38,7 @@ struct Engine {
 };
 
 extern const Engine table_engine;
+extern const Engine table_bmi_engine;
 extern const Engine ssse3_engine;
 extern const Engine avx2_engine;
 
@@ -60,6 +61,8 @@ const Choice& choice();
 // (which init() calls).
 void init_tables();
 const uint32_t (&merged_tables())[4][256];
+// merged_tables()[0] twice over, so that a byte plus a key byte indexes it without masking.
+const uint32_t (&merged0_repeated())[512];
 
 // The chunk transform: length preserving, stateless, in == out allowed.
 void encrypt_chunk(const Engine&, const void* in, size_t len, void* out, const void* key);

@@ -24,6 +24,12 @@ inline Y andv(Y a, Y b) { return _mm256_and_si256(a, b); }
 inline Y orv(Y a, Y b) { return _mm256_or_si256(a, b); }
 inline Y xorv(Y a, Y b) { return _mm256_xor_si256(a, b); }
 inline Y lookup(Y table, Y index) { return _mm256_shuffle_epi8(table, index); }
+// As for the 128-bit type: two byte blends, then a 16-bit blend.
+inline Y merge_positions(Y y0, Y y1, Y y2, Y y3, const Y* position) {
+  Y low = _mm256_blendv_epi8(y0, y1, position[1]);
+  Y high = _mm256_blendv_epi8(y2, y3, position[3]);
+  return _mm256_blend_epi16(low, high, 0xaa);
+}
 template <int N>
 inline Y shr(Y a) { return _mm256_srli_epi32(a, N); }
 template <int N>

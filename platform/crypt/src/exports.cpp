@@ -1,6 +1,7 @@
 // The module's exported entry points; everything else stays inside the module.
 #include <gost89.h>
 #include <gost89_multi.h>
+#include <os2lx.h>
 
 #include "engine.h"
 
@@ -37,12 +38,12 @@ int gostDecryptChunks(const gost89_chunk* chunks, unsigned count, const void* ke
   return rc;
 }
 
-// The OS/2 layer's module registry, when the host process has one; the module itself links
-// against nothing but the C library.
-__attribute__((weak)) unsigned long LxRegisterModule(const char* name);
+}  // extern "C"
+
+// The OS/2 layer's module registry, when the host process has one: a weak reference, so the
+// module itself links against nothing but the C library.
+#pragma weak LxRegisterModule
 
 __attribute__((constructor)) static void register_module() {
-  if (LxRegisterModule) LxRegisterModule("CRYPT");
+  if (&LxRegisterModule) LxRegisterModule("CRYPT");
 }
-
-}  // extern "C"

@@ -45,21 +45,25 @@ struct Sbox {
   // The round function without the key addition: substitution, then rotation by 11.
   V f(V x) const {
     V lo = andv(x, nibble), hi = andv(shr<4>(x), nibble);
-    V y0 = andv(orv(lookup(low[0], lo), lookup(high[0], hi)), position[0]);
-    V y1 = andv(orv(lookup(low[1], lo), lookup(high[1], hi)), position[1]);
-    V y2 = andv(orv(lookup(low[2], lo), lookup(high[2], hi)), position[2]);
-    V y3 = andv(orv(lookup(low[3], lo), lookup(high[3], hi)), position[3]);
-    V y = orv(orv(y0, y1), orv(y2, y3));
+    V y0 = orv(lookup(low[0], lo), lookup(high[0], hi));
+    V y1 = orv(lookup(low[1], lo), lookup(high[1], hi));
+    V y2 = orv(lookup(low[2], lo), lookup(high[2], hi));
+    V y3 = orv(lookup(low[3], lo), lookup(high[3], hi));
+    V y = merge_positions(y0, y1, y2, y3, position);
     return orv(shl<11>(y), shr<21>(y));
   }
 };
 
-// R vector pairs of halves through all 32 rounds, interleaved for throughput.
+// R vector pairs of halves through all 32 rounds, interleaved for throughput. The tables
+// are read from memory in every round (loads are cheap and off the dependency chain), so
+// the compiler keeps the halves in registers instead of spilling them.
 template <class V, int R>
 inline void rounds(const Sbox<V>& s, const V* keys, V* a, V* b) {
   for (int i = 0; i < 32; i += 2) {
-    for (int r = 0; r < R; ++r) b[r] = xorv(b[r], s.f(add(a[r], keys[i])));
-    for (int r = 0; r < R; ++r) a[r] = xorv(a[r], s.f(add(b[r], keys[i + 1])));
+    const Sbox<V>* t = &s;
+    if constexpr (R > 1) asm("" : "+r"(t));
+    for (int r = 0; r < R; ++r) b[r] = xorv(b[r], t->f(add(a[r], keys[i])));
+    for (int r = 0; r < R; ++r) a[r] = xorv(a[r], t->f(add(b[r], keys[i + 1])));
   }
 }
 

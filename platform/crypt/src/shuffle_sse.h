@@ -17,6 +17,17 @@ inline X andv(X a, X b) { return _mm_and_si128(a, b); }
 inline X orv(X a, X b) { return _mm_or_si128(a, b); }
 inline X xorv(X a, X b) { return _mm_xor_si128(a, b); }
 inline X lookup(X table, X index) { return _mm_shuffle_epi8(table, index); }
+// Byte j of each 32-bit lane from yj. With SSE4.1 two byte blends and a 16-bit blend (the
+// position masks have their top bit set in the byte they select); else masks.
+inline X merge_positions(X y0, X y1, X y2, X y3, const X* position) {
+#ifdef __SSE4_1__
+  return _mm_blend_epi16(_mm_blendv_epi8(y0, y1, position[1]), _mm_blendv_epi8(y2, y3, position[3]),
+                         0xaa);
+#else
+  return orv(orv(andv(y0, position[0]), andv(y1, position[1])),
+             orv(andv(y2, position[2]), andv(y3, position[3])));
+#endif
+}
 template <int N>
 inline X shr(X a) { return _mm_srli_epi32(a, N); }
 template <int N>

@@ -12,6 +12,7 @@ namespace {
 // Written once under pthread_once (the C library's, so the module needs no C++ runtime),
 // read-only ever after.
 alignas(64) uint32_t merged[4][256];
+alignas(64) uint32_t merged0_twice[512];
 pthread_once_t tables_once = PTHREAD_ONCE_INIT;
 
 // Byte j of the input passes through S-boxes 2j (low nibble) and 2j+1 (high nibble); the
@@ -22,6 +23,7 @@ void build_tables() {
       uint32_t s = uint32_t(kSboxZ[2 * j][b & 15]) | uint32_t(kSboxZ[2 * j + 1][b >> 4]) << 4;
       merged[j][b] = std::rotl(s << (8 * j), 11);
     }
+  for (unsigned i = 0; i < 512; ++i) merged0_twice[i] = merged[0][i & 255];
 }
 
 }  // namespace
@@ -29,5 +31,7 @@ void build_tables() {
 void init_tables() { pthread_once(&tables_once, build_tables); }
 
 const uint32_t (&merged_tables())[4][256] { return merged; }
+
+const uint32_t (&merged0_repeated())[512] { return merged0_twice; }
 
 }  // namespace gost89

@@ -1,0 +1,78 @@
+// The table implementation with a shorter round for the latency-bound serial path, built
+// with -mbmi and chosen only when the processor has BMI1. Each round's dependency chain is
+// about a cycle shorter: the low byte is looked up from the half before the key addition
+// (the carry-free low byte of the sum indexes a table stored twice over), bit-field
+// extraction takes each middle byte in one instruction, and the xors form a tree.
+#include "block_io.h"
+#include "engine.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace gost89 {
+namespace {
+
+using Tables = uint32_t[4][256];
+
+// The empty asm statements keep the compiler from turning the xor tree back into a chain.
+inline uint32_t half_round(const Tables& t, const uint32_t* low, uint32_t k, uint32_t a,
+                           uint32_t b) {
+  const uint64_t x = uint32_t(a + k);
+  // The key byte goes into the base, which is ready early; the barrier keeps the compiler
+  // from folding it into the index, which would put an addition back on the chain.
+  const uint32_t* base = low + (k & 0xff);
+  asm("" : "+r"(base));
+  uint32_t t0 = base[a & 0xff];
+  uint32_t t1 = t[1][_bextr_u64(x, 8, 8)];
+  uint32_t t2 = t[2][_bextr_u64(x, 16, 8)];
+  uint32_t t3 = t[3][x >> 24];
+  asm("" : "+r"(t0), "+r"(t1), "+r"(t2), "+r"(t3));
+  uint32_t early = b ^ t0, late = t2 ^ t3;
+  asm("" : "+r"(early), "+r"(late));
+  early ^= t1;
+  asm("" : "+r"(early));
+  return early ^ late;
+}
+
+inline uint64_t rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint64_t v) {
+  uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
+  for (int i = 0; i < 32; i += 2) {
+    b = half_round(t, low, k[i], a, b);
+    a = half_round(t, low, k[i + 1], b, a);
+  }
+  return uint64_t(a) << 32 | b;
+}
+
+uint64_t block(const RoundKeys& rk, uint64_t v) {
+  return rounds(merged_tables(), merged0_repeated(), rk.k, v);
+}
+
+uint64_t cbc_encrypt(const RoundKeys& rk, const unsigned char* in, unsigned char* out,
+                     size_t blocks, uint64_t chain) {
+  const Tables& t = merged_tables();
+  const uint32_t* low = merged0_repeated();
+  for (size_t i = 0; i < blocks; ++i) {
+    chain = rounds(t, low, rk.k, load_block(in + 8 * i) ^ chain);
+    store_block(out + 8 * i, chain);
+  }
+  return chain;
+}
+
+// Only the serial path uses this implementation; batches run one block after another.
+void batch(const RoundKeys& rk, const uint64_t* in, uint64_t* out, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) out[i] = block(rk, in[i]);
+}
+
+bool supported() { return __builtin_cpu_supports("bmi"); }
+
+}  // namespace
+
+const Engine table_bmi_engine = {"table_bmi", false, supported, block, cbc_encrypt, batch};
+
+}  // namespace gost89
+#else
+namespace gost89 {
+static bool never() { return false; }
+const Engine table_bmi_engine = {"table_bmi", false, never, nullptr, nullptr, nullptr};
+}  // namespace gost89
+#endif
