@@ -35,6 +35,6 @@ TEST(Contracts, EveryModuleExportsEveryEntryPointTheProgramCalls) {
     void* handle = dlopen((lib / module.file).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     for (const char* name : module.entryPoints) EXPECT_NE(dlsym(handle, name), nullptr) << name;
-    dlclose(handle);
+    // Left loaded: the modules' static data stays reachable for the leak checker.
   }
 }

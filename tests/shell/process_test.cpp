@@ -127,10 +127,11 @@ struct Scratch {
   }
 };
 
-// Exit codes must stay meaningful in a sanitizer build.
+// Exit codes must stay meaningful in a sanitizer build: no leak report at exit, and no strict string
+// checks, which the X keyboard library fails in the toolkit's start-up.
 std::string SanitizerOptions() {
   const char* old = std::getenv("ASAN_OPTIONS");
-  return std::string(old ? old : "") + (old && *old ? ":" : "") + "detect_leaks=0";
+  return std::string(old ? old : "") + (old && *old ? ":" : "") + "detect_leaks=0:strict_string_checks=0";
 }
 
 int LineCount(const std::string& text) {
