@@ -10,7 +10,9 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,14 @@
 #endif
 
 namespace {
+
+unsigned long long timestamp() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __rdtsc();
+#else
+  return 0;
+#endif
+}
 
 constexpr size_t kChunk = 4096;
 constexpr size_t kChunks = gost89::kMaxLanes;
@@ -381,11 +391,11 @@ int main() {
     for (Case& c : cases) {
       c.body(in.data(), out.data(), kBuffer);  // warm up
       counter.start();
-      const unsigned long long t0 = __rdtsc();
+      const unsigned long long t0 = timestamp();
       const auto start = std::chrono::steady_clock::now();
       c.body(in.data(), out.data(), per_round);
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const unsigned long long ticks = __rdtsc() - t0;
+      const unsigned long long ticks = timestamp() - t0;
       const long long cycles = counter.stop();
       c.mbps.push_back(double(per_round) / secs / 1e6);
       c.tsc_per_byte.push_back(double(ticks) / double(per_round));

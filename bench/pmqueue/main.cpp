@@ -4,7 +4,8 @@
 // the same make. Prints messages per second, the queue's peak length and the process's peak memory
 // for both, and the ratios.
 //
-// Usage: bench_pmqueue [messages]   (default 1000000; run with QT_QPA_PLATFORM=offscreen)
+// Each measurement runs in a process of its own; medians of the repeats are compared.
+// Usage: bench_pmqueue [messages [repeats]]   (default 1000000 and 3; offscreen unless a display is set)
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -21,6 +22,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "os2.h"
 #include "os2res.h"
@@ -64,7 +69,7 @@ void NoteBacklog(Run& run) {
   if (backlog > run.peakBacklog.load(std::memory_order_relaxed)) run.peakBacklog.store(backlog, std::memory_order_relaxed);
 }
 
-// Peak resident memory; the peak is reset before each run so both are measured alike.
+// Peak resident memory since the last reset.
 long PeakRssKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -224,60 +229,126 @@ void RunThroughQt(Run& run) {
 }
 
 struct Figures {
-  double perSecond;
-  ULONG peakBacklog;
-  long peakRssKiB;
-  long rssGrowthKiB;
+  double perSecond = 0;
+  ULONG peakBacklog = 0;
+  long peakRssKiB = 0;
+  long rssGrowthKiB = 0;
+  ULONG delivered = 0;
+  ULONG outOfOrder = 0;
+  ULONG channelPeak = 0;  // the window services' own count of queued messages
 };
 
-Figures Report(const char* name, const Run& run, long baseKiB, long peakKiB) {
-  const double seconds = std::chrono::duration<double>(run.end - run.start).count();
-  Figures f{run.count / seconds, run.peakBacklog.load(), peakKiB, peakKiB - baseKiB};
-  std::printf("%-16s %10lu messages  %8.3f s  %10.0f msg/s  peak queue %9lu  peak RSS %8ld KiB (+%ld)  "
-              "delivered %lu, out of order %lu\n",
-              name, (unsigned long)run.count, seconds, f.perSecond, (unsigned long)f.peakBacklog, f.peakRssKiB,
-              f.rssGrowthKiB, (unsigned long)run.handled.load(), (unsigned long)run.outOfOrder);
+long RssKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// One measurement in a fresh process, so that neither load inherits the other's heap.
+Figures Measure(bool windowServices, ULONG count) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(2);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    HAB hab = WinInitialize(0);
+    if (!hab) _exit(3);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    LxRegisterResources(NULLHANDLE, kResources, ULONG(std::size(kResources)));
+    Run run;
+    run.count = count;
+    ResetPeakRss();
+    const long base = RssKiB();
+    if (windowServices)
+      RunThroughWindowServices(run);
+    else
+      RunThroughQt(run);
+    Figures f;
+    f.perSecond = count / std::chrono::duration<double>(run.end - run.start).count();
+    f.peakBacklog = run.peakBacklog.load();
+    f.peakRssKiB = PeakRssKiB();
+    f.rssGrowthKiB = f.peakRssKiB - base;
+    f.delivered = run.handled.load();
+    f.outOfOrder = run.outOfOrder;
+    if (windowServices) f.channelPeak = ULONG(os2pmq::PeakPendingCount());
+    if (write(fds[1], &f, sizeof f) != ssize_t(sizeof f)) _exit(4);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    _exit(0);
+  }
+  close(fds[1]);
+  Figures f;
+  const bool ok = child > 0 && read(fds[0], &f, sizeof f) == ssize_t(sizeof f);
+  close(fds[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (!ok) {
+    std::fprintf(stderr, "measurement process failed (status %d)\n", status);
+    std::exit(2);
+  }
   return f;
+}
+
+template <class T>
+T Median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Print(const char* name, const std::vector<Figures>& runs) {
+  for (const Figures& f : runs) {
+    std::printf("  %-16s %10.0f msg/s  peak queue %8lu  peak RSS %7ld KiB (+%ld during the run)  delivered %lu, "
+                "out of order %lu",
+                name, f.perSecond, (unsigned long)f.peakBacklog, f.peakRssKiB, f.rssGrowthKiB,
+                (unsigned long)f.delivered, (unsigned long)f.outOfOrder);
+    if (f.channelPeak) std::printf("  (queue's own peak %lu)", (unsigned long)f.channelPeak);
+    std::printf("\n");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const ULONG count = argc > 1 ? ULONG(std::strtoul(argv[1], nullptr, 10)) : 1000000UL;
-  if (count == 0) {
-    std::fprintf(stderr, "usage: %s [messages]\n", argv[0]);
+  const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (count == 0 || repeats <= 0) {
+    std::fprintf(stderr, "usage: %s [messages [repeats]]\n", argv[0]);
     return 2;
   }
-  HAB hab = WinInitialize(0);
-  if (!hab) {
-    std::fprintf(stderr, "no display (try QT_QPA_PLATFORM=offscreen)\n");
-    return 1;
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::printf("%lu progress messages posted by a worker thread as fast as it can, %d runs each\n",
+              (unsigned long)count, repeats);
+
+  std::vector<Figures> pm, qt;
+  for (int i = 0; i < repeats; ++i) {
+    pm.push_back(Measure(true, count));
+    qt.push_back(Measure(false, count));
   }
-  HMQ hmq = WinCreateMsgQueue(hab, 0);
-  LxRegisterResources(NULLHANDLE, kResources, ULONG(std::size(kResources)));
+  Print("window services", pm);
+  Print("Qt postEvent", qt);
 
-  Run pm;
-  pm.count = count;
-  ResetPeakRss();
-  long base = PeakRssKiB();
-  RunThroughWindowServices(pm);
-  const Figures a = Report("window services", pm, base, PeakRssKiB());
-  std::printf("%-16s queue channel peak (os2pmq) %lu\n", "", (unsigned long)os2pmq::PeakPendingCount());
+  const auto median = [](const std::vector<Figures>& runs, auto field) {
+    std::vector<double> v;
+    for (const Figures& f : runs) v.push_back(double(field(f)));
+    return Median(v);
+  };
+  const auto rate = [](const Figures& f) { return f.perSecond; };
+  const auto backlog = [](const Figures& f) { return f.peakBacklog; };
+  const auto peak = [](const Figures& f) { return f.peakRssKiB; };
+  const auto growth = [](const Figures& f) { return f.rssGrowthKiB; };
+  std::printf("median  window services: %.0f msg/s, peak queue %.0f, peak RSS %.0f KiB (+%.0f)\n", median(pm, rate),
+              median(pm, backlog), median(pm, peak), median(pm, growth));
+  std::printf("median  Qt postEvent:     %.0f msg/s, peak queue %.0f, peak RSS %.0f KiB (+%.0f)\n", median(qt, rate),
+              median(qt, backlog), median(qt, peak), median(qt, growth));
+  std::printf("ratio window services / Qt postEvent (medians): throughput %.2f, peak RSS %.2f, RSS growth %.2f\n",
+              median(pm, rate) / median(qt, rate), median(pm, peak) / median(qt, peak),
+              median(pm, growth) / std::max(1.0, median(qt, growth)));
 
-  Run qt;
-  qt.count = count;
-  ResetPeakRss();
-  base = PeakRssKiB();
-  RunThroughQt(qt);
-  const Figures b = Report("Qt postEvent", qt, base, PeakRssKiB());
-
-  std::printf("ratio window services / Qt postEvent: throughput %.2f, peak queue %.2f, RSS growth %.2f\n",
-              a.perSecond / b.perSecond, double(a.peakBacklog) / std::max<ULONG>(b.peakBacklog, 1),
-              double(a.rssGrowthKiB) / double(std::max<long>(b.rssGrowthKiB, 1)));
-
-  WinDestroyMsgQueue(hmq);
-  WinTerminate(hab);
-  const bool lossless = pm.handled == count && pm.outOfOrder == 0 && qt.handled == count && qt.outOfOrder == 0;
-  if (!lossless) std::printf("MESSAGES LOST OR REORDERED\n");
+  bool lossless = true;
+  for (const auto* runs : {&pm, &qt})
+    for (const Figures& f : *runs) lossless = lossless && f.delivered == count && f.outOfOrder == 0;
+  std::printf(lossless ? "every message delivered, in order\n" : "MESSAGES LOST OR REORDERED\n");
   return lossless ? 0 : 1;
 }

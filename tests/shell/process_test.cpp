@@ -127,10 +127,11 @@ struct Scratch {
   }
 };
 
-// Exit codes must stay meaningful in a sanitizer build.
+// Exit codes must stay meaningful in a sanitizer build: no leak report at exit, and no strict string
+// checks, which the X keyboard library fails in the toolkit's start-up.
 std::string SanitizerOptions() {
   const char* old = std::getenv("ASAN_OPTIONS");
-  return std::string(old ? old : "") + (old && *old ? ":" : "") + "detect_leaks=0";
+  return std::string(old ? old : "") + (old && *old ? ":" : "") + "detect_leaks=0:strict_string_checks=0";
 }
 
 int LineCount(const std::string& text) {
@@ -265,7 +266,12 @@ TEST(Process, InstalledProgramStartsFromAnyDirectory) {
   EXPECT_EQ(ldd.code, 0) << Describe(ldd);
   EXPECT_EQ(ldd.out.find("not found"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find(BuildDir().string()), std::string::npos) << ldd.out;
-  EXPECT_NE(ldd.out.find((prefix / "lib" / "libtarnvel.so").string()), std::string::npos) << ldd.out;
+  for (const char* library : {"libos2dos.so", "libos2pm.so", "libgost89.so", "libtarnvel.so"}) {
+    auto at = ldd.out.find(std::string(library) + " => ");
+    ASSERT_NE(at, std::string::npos) << library << " in\n" << ldd.out;
+    std::string resolved = ldd.out.substr(at, ldd.out.find('\n', at) - at);
+    EXPECT_NE(resolved.find(" => " + prefix.string() + "/"), std::string::npos) << resolved;
+  }
 
   // Started from elsewhere it loads and runs up to the display check.
   fs::path elsewhere = scratch.dir / "elsewhere";

@@ -331,8 +331,9 @@ TEST(Program, GenerateKeysStartsFromTheRightSet) {
       EXPECT_TRUE(AllZero(given.keyMaterial, 32));
     }
     EXPECT_EQ(std::memcmp(&defaultAfter, &defaultBefore, sizeof defaultAfter), 0) << "defaultKeys is never touched";
-    if (c.selectedHasKeys || c.defaultHasKeys)
+    if (c.selectedHasKeys || c.defaultHasKeys) {
       EXPECT_EQ(std::memcmp(selectedAfter.keyMaterial, given.keyMaterial, 32), 0) << "Cancel changes nothing";
+    }
     EXPECT_EQ(selectedAfter.valid, given.valid) << "Cancel changes nothing";
   }
 }
@@ -360,18 +361,23 @@ TEST(Program, GenerateKeysWithoutTheKeyModuleDoesNothingMore) {
   });
 }
 
-// Every command of the menu and its accelerators opens its modal dialog, owned by the client.
+// Every command of the menu and its accelerators opens its modal dialog, owned by the client; each
+// dialog is closed with its own button (the job dialogs ignore Esc).
 TEST(Program, MenuCommandsAndAcceleratorsOpenTheirDialogs) {
   struct Case {
     const char* name;
-    ULONG item;  // 0: use the key
+    ULONG item;  // 0: press Alt+key
     int key;
-    ULONG dialog;
+    ULONG dialog, closeButton;
   };
   const Case cases[] = {
-      {"File Encrypt", 11, 0, 100},       {"File Decrypt", 12, 0, 200},
-      {"Utilities Settings", 52, 0, 500}, {"Alt+S", 0, Qt::Key_S, 500},
-      {"Alt+G", 0, Qt::Key_G, 300},       {"Help Product information", 115, 0, 1000},
+      {"File Encrypt", 11, 0, 100, 106},
+      {"File Decrypt", 12, 0, 200, 206},
+      {"Utilities Generate keys", 51, 0, 300, 316},
+      {"Utilities Settings", 52, 0, 500, 514},
+      {"Alt+S", 0, Qt::Key_S, 500, 514},
+      {"Alt+G", 0, Qt::Key_G, 300, 316},
+      {"Help Product information", 115, 0, 1000, 1006},
   };
   ScratchDir dir;
   RunProgram([&](HWND frame) {
@@ -382,9 +388,14 @@ TEST(Program, MenuCommandsAndAcceleratorsOpenTheirDialogs) {
       else
         EXPECT_TRUE(os2test::PressKey(frame, c.key, Qt::AltModifier));
       HWND dialog = os2test::WaitForDialog(c.dialog);
-      ASSERT_NE(dialog, NULLHANDLE);
+      if (dialog == NULLHANDLE) {
+        ADD_FAILURE() << "no dialog " << c.dialog;
+        continue;
+      }
       EXPECT_EQ(os2test::OnGuiValue<HWND>([&] { return WinQueryWindow(dialog, QW_OWNER); }), hwndClient);
-      EXPECT_TRUE(os2test::PressKey(dialog, Qt::Key_Escape));
+      EXPECT_FALSE(os2test::OnGuiValue<bool>([&] { return WidgetOf(hwndFrame)->window()->isEnabled(); }))
+          << "modal to the main window";
+      EXPECT_TRUE(os2test::Click(dialog, c.closeButton));
       EXPECT_TRUE(os2test::WaitForDialogGone(dialog));
     }
     EXPECT_EQ(os2test::OnGuiValue<ULONG>([] {

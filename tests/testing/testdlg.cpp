@@ -11,9 +11,9 @@ namespace {
 const DLGITEMDEF kItems[] = {
     {USHORT(kDialog), WC_FRAME, "Driver test", FS_DLGBORDER | WS_VISIBLE, 40, 40, 200, 120,
      FCF_TITLEBAR | FCF_SYSMENU, 0, nullptr},
-    {USHORT(kEntry), WC_ENTRYFIELD, "", ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_VISIBLE, 10, 100, 120, 10, 0, 0,
+    {USHORT(kEntry), WC_ENTRYFIELD, "", ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_VISIBLE, 10, 92, 120, 10, 0, 0,
      nullptr},
-    {USHORT(kCheck), WC_BUTTON, "~Check me", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 10, 85, 80, 10, 0, 0, nullptr},
+    {USHORT(kCheck), WC_BUTTON, "~Check me", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 10, 80, 80, 10, 0, 0, nullptr},
     {USHORT(kAlpha), WC_BUTTON, "~Alpha", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 10, 70, 60, 10, 0,
      0, nullptr},
     {USHORT(kBeta), WC_BUTTON, "~Beta", BS_AUTORADIOBUTTON | WS_VISIBLE, 80, 70, 60, 10, 0, 0, nullptr},

@@ -12,11 +12,16 @@ inline uint32_t f(const Tables& t, uint32_t x) {
   return (t[0][x & 0xff] ^ t[1][(x >> 8) & 0xff]) ^ (t[2][(x >> 16) & 0xff] ^ t[3][x >> 24]);
 }
 
-// The latency-bound form for one block: the empty asm statements keep the xors a tree (the
-// compiler would make a chain of them), with b joined to the first lookup to arrive.
-inline uint32_t half_round(const Tables& t, uint32_t k, uint32_t a, uint32_t b) {
+// The latency-bound form for one block. The low byte of a + k carries nothing in, so it is
+// looked up from a alone in the low table stored twice over, based at the key byte. The
+// empty asm statements keep the base out of the index and the xors a tree (the compiler
+// would make a chain of them), with b joined to the first lookup to arrive.
+inline uint32_t half_round(const Tables& t, const uint32_t* low, uint32_t k, uint32_t a,
+                           uint32_t b) {
   const uint32_t x = a + k;
-  uint32_t t0 = t[0][x & 0xff], t1 = t[1][(x >> 8) & 0xff];
+  const uint32_t* base = low + (k & 0xff);
+  asm("" : "+r"(base));
+  uint32_t t0 = base[a & 0xff], t1 = t[1][(x >> 8) & 0xff];
   uint32_t t2 = t[2][(x >> 16) & 0xff], t3 = t[3][x >> 24];
   asm("" : "+r"(t0), "+r"(t1), "+r"(t2), "+r"(t3));
   uint32_t early = (b ^ t0) ^ t3, late = t1 ^ t2;
@@ -24,22 +29,25 @@ inline uint32_t half_round(const Tables& t, uint32_t k, uint32_t a, uint32_t b) 
   return early ^ late;
 }
 
-inline uint64_t rounds(const Tables& t, const uint32_t* k, uint64_t v) {
+inline uint64_t rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint64_t v) {
   uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
   for (int i = 0; i < 32; i += 2) {
-    b = half_round(t, k[i], a, b);
-    a = half_round(t, k[i + 1], b, a);
+    b = half_round(t, low, k[i], a, b);
+    a = half_round(t, low, k[i + 1], b, a);
   }
   return uint64_t(a) << 32 | b;
 }
 
-uint64_t block(const RoundKeys& rk, uint64_t v) { return rounds(merged_tables(), rk.k, v); }
+uint64_t block(const RoundKeys& rk, uint64_t v) {
+  return rounds(merged_tables(), merged0_repeated(), rk.k, v);
+}
 
 uint64_t cbc_encrypt(const RoundKeys& rk, const unsigned char* in, unsigned char* out,
                      size_t blocks, uint64_t chain) {
   const Tables& t = merged_tables();
+  const uint32_t* low = merged0_repeated();
   for (size_t i = 0; i < blocks; ++i) {
-    chain = rounds(t, rk.k, load_block(in + 8 * i) ^ chain);
+    chain = rounds(t, low, rk.k, load_block(in + 8 * i) ^ chain);
     store_block(out + 8 * i, chain);
   }
   return chain;
@@ -58,7 +66,7 @@ void batch(const RoundKeys& rk, const uint64_t* in, uint64_t* out, unsigned coun
     }
     for (int j = 0; j < 4; ++j) out[i + j] = uint64_t(a[j]) << 32 | b[j];
   }
-  for (; i < count; ++i) out[i] = rounds(t, rk.k, in[i]);
+  for (; i < count; ++i) out[i] = block(rk, in[i]);
 }
 
 bool always() { return true; }

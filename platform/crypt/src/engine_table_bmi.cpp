@@ -6,7 +6,7 @@
 #include "block_io.h"
 #include "engine.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 namespace gost89 {

@@ -149,3 +149,7 @@ bool RunUserAction(std::function<bool()> action) {
 }
 
 }  // namespace os2test
+
+// Every test that runs a script links this file. Fontconfig keeps its caches for the life of the
+// process, which the leak checker of sanitizer builds would report at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
