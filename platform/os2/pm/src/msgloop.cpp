@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QGuiApplication>
 #include <QThread>
 #include <atomic>
@@ -117,7 +119,12 @@ bool DisplayReachable() {
     return true;
   if (platform == "wayland") return !qgetenv("WAYLAND_DISPLAY").isEmpty();
   QByteArray display = qgetenv("DISPLAY");
-  if (display.isEmpty()) return false;
+  if (display.isEmpty()) {
+    // Without X, Qt would pick Wayland only if its plugin is there.
+    if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())
+      return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so");
+    return false;
+  }
   if (!display.startsWith(':')) return true;  // a remote display: let Qt try
   int number = atoi(display.constData() + 1);
   sockaddr_un addr{};
