@@ -278,6 +278,7 @@ MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
 
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (qApp && !OnGuiThread()) {
+    if (!State().pump) return 0;
     // A send from another thread runs on the GUI thread and waits for it.
     MRESULT result = 0;
     QMetaObject::invokeMethod(
