@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,19 @@ class PmRadioButton : public QRadioButton {
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  // The arrow keys move within the group (Qt would move along the tab chain).
+  void keyPressEvent(QKeyEvent* e) override {
+    int key = e->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) &&
+        !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+      Window* win = FindByWidget(this);
+      if (win && (win->style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON)
+        MoveInRadioGroup(win, key == Qt::Key_Down || key == Qt::Key_Right);
+      e->accept();
+      return;
+    }
+    QRadioButton::keyPressEvent(e);
+  }
 };
 
 class PmCheckBox : public QCheckBox {
@@ -330,6 +344,23 @@ MRESULT ComboProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+bool MoveInRadioGroup(Window* radio, bool forward) {
+  std::vector<Window*> group = RadioGroup(radio);
+  if (group.size() < 2) return false;
+  size_t at = 0;
+  while (at < group.size() && group[at] != radio) ++at;
+  // Skip members that cannot take the focus, wrapping round the group.
+  for (size_t step = 1; step < group.size(); ++step) {
+    size_t i = (at + (forward ? step : group.size() - step)) % group.size();
+    Window* next = group[i];
+    if (!next->widget || !next->widget->isEnabled() || !next->widget->isVisible()) continue;
+    next->widget->setFocus(Qt::TabFocusReason);
+    if (auto* b = qobject_cast<QAbstractButton*>(next->widget.data())) b->click();
+    return true;
+  }
+  return false;
+}
 
 Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG style, const QRect& qtRect, HWND owner,
                       ULONG id, HMODULE hmod) {

@@ -107,6 +107,12 @@ static void DestroyRecord(HWND hwnd, bool) {
   }
 }
 
+Window* FindChild(HWND parent, ULONG id) {
+  for (auto& [hwnd, win] : Table())
+    if (win->parent == parent && win->id == id) return win.get();
+  return nullptr;
+}
+
 void DestroyAll() {
   while (!Table().empty()) {
     HWND first = Table().begin()->first;

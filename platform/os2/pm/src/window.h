@@ -82,6 +82,9 @@ Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
 void AttachWidget(Window* win, QWidget* widget);
 // Children in creation (Z and tab) order.
 std::vector<Window*> Children(HWND parent);
+Window* FindChild(HWND parent, ULONG id);  // the first child with that id
+// Arrow keys on an auto radio button move to the next one of its group and check it.
+bool MoveInRadioGroup(Window* radio, bool forward);
 void DestroyAll();
 void DestroyWindowTree(HWND hwnd);  // WM_DESTROY, children and owned windows, then the record
 bool OnGuiThread();
