@@ -231,6 +231,14 @@ TEST_F(DialogTest, TextLimitCountsUtf8BytesAndNeverSplitsACharacter) {
     }
     EXPECT_LE((ULONG)n, c.limit);
   }
+  // A paste that does not fit is cut to the room left, at a character boundary.
+  WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(7), MPVOID);
+  WinSetWindowText(entry, "ab");
+  edit->setCursorPosition(1);
+  edit->insert(QString::fromUtf8("ééé"));
+  char pasted[16];
+  WinQueryWindowText(entry, sizeof pasted, pasted);
+  EXPECT_STREQ(pasted, "aééb");
   // Reading into a small buffer cuts at a character boundary too.
   WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(32), MPVOID);
   WinSetWindowText(entry, "aéé");
