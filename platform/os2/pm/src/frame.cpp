@@ -234,6 +234,8 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const QRect& qtRect,
   return win;
 }
 
+void ForgetFrame(HWND hwnd) { Accelerators().erase(hwnd); }
+
 void LayoutFrame(Window* frame) {
   if (!frame->widget) return;
   int top = 0;

@@ -118,6 +118,7 @@ void LayoutFrame(Window* frame);
 // Places a top-level window so that its outer (framed) rectangle is requestedOuter.
 void ApplyOuterGeometry(Window* win);
 bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods);
+void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
 
 // Help hook.
 BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);
