@@ -139,6 +139,35 @@ TEST_F(DialogTest, TabOrderAndStackingFollowTheTemplate) {
   EXPECT_GT(z(ID_RECT), z(ID_BAR));
 }
 
+TEST_F(DialogTest, AControlMadeAgainInItsPlaceKeepsGeometryAndOrder) {
+  // As a dialog does to switch an entry field between readable and unreadable.
+  HWND old = WinWindowFromID(dlg, ID_SECRET);
+  QRect before = Item(dlg, ID_SECRET)->geometry();
+  SWP pos;
+  ASSERT_TRUE(WinQueryWindowPos(old, &pos));
+  HWND above = WinQueryWindow(old, QW_PREV);
+  EXPECT_EQ(above, WinWindowFromID(dlg, ID_BIGTEXT));
+  EXPECT_EQ(WinQueryWindow(above, QW_NEXT), old);
+  EXPECT_EQ(WinQueryWindow(dlg, QW_TOP), WinWindowFromID(dlg, ID_LABEL)) << "the first template item";
+  ASSERT_TRUE(WinDestroyWindow(old));
+  HWND fresh = WinCreateWindow(dlg, WC_ENTRYFIELD, "secret", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, pos.x, pos.y,
+                               pos.cx, pos.cy, dlg, above, ID_SECRET, nullptr, nullptr);
+  ASSERT_NE(fresh, NULLHANDLE);
+  EXPECT_EQ(Item(dlg, ID_SECRET)->geometry(), before) << "the margin is outside the window's rectangle both ways";
+  EXPECT_EQ(WinQueryWindow(fresh, QW_PREV), above);
+  EXPECT_EQ(WinQueryWindow(fresh, QW_NEXT), WinWindowFromID(dlg, ID_ICON));
+  EXPECT_EQ(static_cast<QLineEdit*>(Item(dlg, ID_SECRET))->echoMode(), QLineEdit::Normal);
+  // In the tab chain it sits where the old field was: after the help button (the button
+  // between them is disabled), before the first field again.
+  auto nextTab = [](QWidget* w) {
+    do w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible());
+    return w;
+  };
+  EXPECT_EQ(nextTab(Item(dlg, ID_HELP)), Item(dlg, ID_SECRET));
+  EXPECT_EQ(nextTab(Item(dlg, ID_SECRET)), Item(dlg, ID_ENTRY));
+}
+
 TEST_F(DialogTest, ControlsArePlacedInDialogUnitsFromTheLowerLeft) {
   QFontMetrics fm(Widget(dlg)->font());
   QWidget* ok = Item(dlg, ID_OK);

@@ -162,7 +162,7 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
       control = CreateControl(dlg, item.pszClass, item.pszText, item.flStyle, r, hwndDlg, item.id, hmod);
     } else if (item.pszClass) {
       HWND h = WinCreateWindow(hwndDlg, item.pszClass, item.pszText, item.flStyle & ~WS_VISIBLE, 0, 0, 0, 0, hwndDlg,
-                               HWND_TOP, item.id, nullptr, nullptr);
+                               HWND_BOTTOM, item.id, nullptr, nullptr);
       control = Find(h);
       if (control && control->widget) {
         control->widget->setGeometry(r);
