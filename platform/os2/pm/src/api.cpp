@@ -211,6 +211,7 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
   }
 }
 
+// The window id is the only window word this layer keeps.
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG) {
   Window* win = Find(hwnd);
   return win ? win->id : 0;
