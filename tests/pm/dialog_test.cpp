@@ -139,6 +139,35 @@ TEST_F(DialogTest, TabOrderAndStackingFollowTheTemplate) {
   EXPECT_GT(z(ID_RECT), z(ID_BAR));
 }
 
+TEST_F(DialogTest, AControlMadeAgainInItsPlaceKeepsGeometryAndOrder) {
+  // As a dialog does to switch an entry field between readable and unreadable.
+  HWND old = WinWindowFromID(dlg, ID_SECRET);
+  QRect before = Item(dlg, ID_SECRET)->geometry();
+  SWP pos;
+  ASSERT_TRUE(WinQueryWindowPos(old, &pos));
+  HWND above = WinQueryWindow(old, QW_PREV);
+  EXPECT_EQ(above, WinWindowFromID(dlg, ID_BIGTEXT));
+  EXPECT_EQ(WinQueryWindow(above, QW_NEXT), old);
+  EXPECT_EQ(WinQueryWindow(dlg, QW_TOP), WinWindowFromID(dlg, ID_LABEL)) << "the first template item";
+  ASSERT_TRUE(WinDestroyWindow(old));
+  HWND fresh = WinCreateWindow(dlg, WC_ENTRYFIELD, "secret", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, pos.x, pos.y,
+                               pos.cx, pos.cy, dlg, above, ID_SECRET, nullptr, nullptr);
+  ASSERT_NE(fresh, NULLHANDLE);
+  EXPECT_EQ(Item(dlg, ID_SECRET)->geometry(), before) << "the margin is outside the window's rectangle both ways";
+  EXPECT_EQ(WinQueryWindow(fresh, QW_PREV), above);
+  EXPECT_EQ(WinQueryWindow(fresh, QW_NEXT), WinWindowFromID(dlg, ID_ICON));
+  EXPECT_EQ(static_cast<QLineEdit*>(Item(dlg, ID_SECRET))->echoMode(), QLineEdit::Normal);
+  // In the tab chain it sits where the old field was: after the help button (the button
+  // between them is disabled), before the first field again.
+  auto nextTab = [](QWidget* w) {
+    do w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible());
+    return w;
+  };
+  EXPECT_EQ(nextTab(Item(dlg, ID_HELP)), Item(dlg, ID_SECRET));
+  EXPECT_EQ(nextTab(Item(dlg, ID_SECRET)), Item(dlg, ID_ENTRY));
+}
+
 TEST_F(DialogTest, ControlsArePlacedInDialogUnitsFromTheLowerLeft) {
   QFontMetrics fm(Widget(dlg)->font());
   QWidget* ok = Item(dlg, ID_OK);
@@ -231,6 +260,14 @@ TEST_F(DialogTest, TextLimitCountsUtf8BytesAndNeverSplitsACharacter) {
     }
     EXPECT_LE((ULONG)n, c.limit);
   }
+  // A paste that does not fit is cut to the room left, at a character boundary.
+  WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(7), MPVOID);
+  WinSetWindowText(entry, "ab");
+  edit->setCursorPosition(1);
+  edit->insert(QString::fromUtf8("ééé"));
+  char pasted[16];
+  WinQueryWindowText(entry, sizeof pasted, pasted);
+  EXPECT_STREQ(pasted, "aééb");
   // Reading into a small buffer cuts at a character boundary too.
   WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(32), MPVOID);
   WinSetWindowText(entry, "aéé");
@@ -252,6 +289,15 @@ TEST_F(DialogTest, AutoRadioButtonsKeepToTheirGroup) {
   Click(ID_RADIO2);
   EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 1);
   EXPECT_EQ(Controls(ID_RADIO2, BN_CLICKED).size(), 2u);
+  // The arrow keys move through the group, checking as they go, and wrap round.
+  Item(dlg, ID_RADIO2)->setFocus();
+  QTest::keyClick(Item(dlg, ID_RADIO2), Qt::Key_Down);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), r1) << "wraps to the first of the group, not into the next group";
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO1), 1);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 0);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO3), 1);
+  QTest::keyClick(Item(dlg, ID_RADIO1), Qt::Key_Up);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 1);
   // BM_SETCHECK answers the previous state.
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(r1, BM_SETCHECK, MPFROMSHORT(1), MPVOID)), 0);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(r1, BM_SETCHECK, MPFROMSHORT(0), MPVOID)), 1);

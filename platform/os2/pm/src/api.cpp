@@ -41,7 +41,8 @@ QRect OuterRect(const Window* win) {
     if (!w->isVisible() && win->requestedOuter.isValid()) return win->requestedOuter;
     return w->frameGeometry();
   }
-  return w->geometry();
+  int m = OutsideMargin(win);
+  return w->geometry().adjusted(m, m, -m, -m);
 }
 
 QMargins FrameMargins(QWidget* w) {
@@ -114,7 +115,6 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
 HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
                               LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                               PVOID pPresParams) {
-  (void)hwndInsertBehind;
   if (!qApp || !OnGuiThread() || !pszClass) return NULLHANDLE;
   Window* parent = Find(hwndParent);
   bool topLevel = hwndParent == HWND_DESKTOP || hwndParent == HWND_OBJECT;
@@ -159,6 +159,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   }
   if (!win) return NULLHANDLE;
   (void)pPresParams;  // presentation parameters come from dialog templates only
+  if (!topLevel) PlaceAmongSiblings(win, hwndInsertBehind);
   if (parent && parent->kind == Kind::Frame) LayoutFrame(parent);
   if (flStyle & WS_VISIBLE) WinShowWindow(win->hwnd, TRUE);
   return win->hwnd;
@@ -176,9 +177,8 @@ BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
 }
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
-  for (Window* child : Children(hwndParent))
-    if (child->id == id) return child->hwnd;
-  return NULLHANDLE;
+  Window* child = FindChild(hwndParent, id);
+  return child ? child->hwnd : NULLHANDLE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
@@ -189,20 +189,20 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
       return win->owner;
     case QW_PARENT:
       return win->parent;
+    // Siblings are enumerated in template order: the first is the top one.
     case QW_TOP:
     case QW_BOTTOM: {
       std::vector<Window*> kids = Children(hwnd);
       if (kids.empty()) return NULLHANDLE;
-      return cmd == QW_TOP ? kids.back()->hwnd : kids.front()->hwnd;
+      return cmd == QW_TOP ? kids.front()->hwnd : kids.back()->hwnd;
     }
     case QW_NEXT:
     case QW_PREV: {
       std::vector<Window*> sibs = Children(win->parent);
       for (size_t i = 0; i < sibs.size(); ++i) {
         if (sibs[i] != win) continue;
-        // Next is below in Z-order, that is created earlier.
-        if (cmd == QW_NEXT) return i > 0 ? sibs[i - 1]->hwnd : NULLHANDLE;
-        return i + 1 < sibs.size() ? sibs[i + 1]->hwnd : NULLHANDLE;
+        if (cmd == QW_NEXT) return i + 1 < sibs.size() ? sibs[i + 1]->hwnd : NULLHANDLE;
+        return i > 0 ? sibs[i - 1]->hwnd : NULLHANDLE;
       }
       return NULLHANDLE;
     }
@@ -211,6 +211,7 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
   }
 }
 
+// The window id is the only window word this layer keeps.
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG) {
   Window* win = Find(hwnd);
   return win ? win->id : 0;
@@ -233,12 +234,14 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
       win->requestedOuter = QRect(Reachable(outerTopLeft, outerSize), outerSize);
       ApplyOuterGeometry(win);
     } else {
+      int m = OutsideMargin(win);
+      QRect r = QRect(outerTopLeft, outerSize).adjusted(-m, -m, m, m);
       bool fixed = w->minimumSize() == w->maximumSize() && w->minimumSize() != QSize(0, 0);
       if (fl & SWP_SIZE) {
-        if (fixed) w->setFixedSize(outerSize);
-        else w->resize(outerSize);
+        if (fixed) w->setFixedSize(r.size());
+        else w->resize(r.size());
       }
-      w->move(outerTopLeft);
+      w->move(r.topLeft());
     }
   }
   if (fl & SWP_MINIMIZE) w->showMinimized();

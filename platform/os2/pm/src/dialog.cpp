@@ -129,6 +129,15 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
   int titleHeight = (frameDef.flCreateFlags & FCF_TITLEBAR) ? QFontMetrics(font).height() + 6 : 0;
   int innerHeight = std::max(1, cy - titleHeight);
   QRect frameRect(px(frameDef.x), parentHeight - (py(frameDef.y) + cy) + titleHeight, cx, innerHeight);
+  if (hwndParent == HWND_DESKTOP) {
+    // A dialog near the screen's edge would hide its buttons under a panel: keep it whole on the
+    // work area, leaving room for the window manager's frame.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect avail = screen->availableGeometry().adjusted(4, titleHeight + 4, -4, -4);
+      if (frameRect.width() <= avail.width()) frameRect.moveLeft(std::clamp(frameRect.left(), avail.left(), avail.right() + 1 - frameRect.width()));
+      if (frameRect.height() <= avail.height()) frameRect.moveTop(std::clamp(frameRect.top(), avail.top(), avail.bottom() + 1 - frameRect.height()));
+    }
+  }
 
   FRAMECDATA fcd{sizeof(FRAMECDATA), frameDef.flCreateFlags, (USHORT)hmod, (USHORT)idDlg};
   Window* dlg = CreateFrame(hwndParent, frameDef.pszText, frameDef.flStyle & ~WS_VISIBLE, frameRect,
@@ -153,7 +162,7 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
       control = CreateControl(dlg, item.pszClass, item.pszText, item.flStyle, r, hwndDlg, item.id, hmod);
     } else if (item.pszClass) {
       HWND h = WinCreateWindow(hwndDlg, item.pszClass, item.pszText, item.flStyle & ~WS_VISIBLE, 0, 0, 0, 0, hwndDlg,
-                               HWND_TOP, item.id, nullptr, nullptr);
+                               HWND_BOTTOM, item.id, nullptr, nullptr);
       control = Find(h);
       if (control && control->widget) {
         control->widget->setGeometry(r);
@@ -225,7 +234,7 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
       ULONG item = SHORT1FROMMP(mp1);
       if (SHORT1FROMMP(mp2) == CMDSRC_PUSHBUTTON || item == 0) {
         // Help for the control that has the focus.
-        Window* focus = Find(WinQueryFocus(HWND_DESKTOP));
+        Window* focus = dlg->widget ? FindByWidget(dlg->widget->focusWidget()) : nullptr;
         item = focus && focus->parent == hwndDlg ? focus->id : 0;
       }
       return (MRESULT)(uintptr_t)CallHelpHandler(hwndDlg, dlg->id, item, false);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <map>
 
 #include "pmcore.h"
@@ -50,6 +51,8 @@ Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style) {
   win->owner = owner;
   win->id = id;
   win->style = style;
+  static double lastOrder = 0;
+  win->order = ++lastOrder;
   Window* raw = win.get();
   Table().emplace(raw->hwnd, std::move(win));
   return raw;
@@ -66,10 +69,40 @@ std::vector<Window*> Children(HWND parent) {
   std::vector<Window*> out;
   for (auto& [hwnd, win] : Table())
     if (win->parent == parent) out.push_back(win.get());
+  std::stable_sort(out.begin(), out.end(), [](const Window* a, const Window* b) { return a->order < b->order; });
   return out;
 }
 
-static void DestroyRecord(HWND hwnd, bool sendDestroy);
+int OutsideMargin(const Window* win) { return win->kind == Kind::Entry && (win->style & ES_MARGIN) ? 3 : 0; }
+
+void PlaceAmongSiblings(Window* win, HWND hwndInsertBehind) {
+  std::vector<Window*> sibs = Children(win->parent);
+  std::erase(sibs, win);
+  if (sibs.empty()) return;
+  size_t at = sibs.size();  // insert before sibs[at]
+  if (hwndInsertBehind == HWND_TOP) {
+    at = 0;
+  } else if (hwndInsertBehind != HWND_BOTTOM) {
+    for (size_t i = 0; i < sibs.size(); ++i)
+      if (sibs[i]->hwnd == hwndInsertBehind) at = i + 1;
+  }
+  double before = at > 0 ? sibs[at - 1]->order : sibs.front()->order - 2;
+  double after = at < sibs.size() ? sibs[at]->order : sibs.back()->order + 2;
+  win->order = (before + after) / 2;
+  if (!win->widget || win->widget->isWindow()) return;
+  // The tab chain follows the sibling order.
+  auto focusable = [](Window* w) { return w->widget && w->widget->focusPolicy() != Qt::NoFocus; };
+  Window* prev = nullptr;
+  for (size_t i = at; i-- > 0;)
+    if (focusable(sibs[i])) { prev = sibs[i]; break; }
+  Window* next = nullptr;
+  for (size_t i = at; i < sibs.size(); ++i)
+    if (focusable(sibs[i])) { next = sibs[i]; break; }
+  if (prev) QWidget::setTabOrder(prev->widget, win->widget);
+  if (next) QWidget::setTabOrder(win->widget, next->widget);
+}
+
+static void DestroyRecord(HWND hwnd);
 
 static void DestroyTree(HWND hwnd) {
   Window* win = Find(hwnd);
@@ -83,28 +116,32 @@ static void DestroyTree(HWND hwnd) {
   for (auto& [h, w] : Table())
     if (w->owner == hwnd && (w->parent == HWND_DESKTOP || w->parent == HWND_OBJECT)) owned.push_back(h);
   for (HWND h : owned) DestroyTree(h);
-  DestroyRecord(hwnd, false);
+  DestroyRecord(hwnd);
 }
 
-static void DestroyRecord(HWND hwnd, bool) {
+static void DestroyRecord(HWND hwnd) {
   auto& table = Table();
   auto it = table.find(hwnd);
   if (it == table.end()) return;
   os2pmq::UnregisterWindow(hwnd);
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
+  if (win->kind == Kind::Frame) ForgetFrame(hwnd);
+  // Menus belong to their frame's widget and go with it.
   if (win->widget && win->kind != Kind::Menu) {
     QWidget* w = win->widget;
     w->setProperty("os2.hwnd", QVariant());
-    bool topLevel = w->isWindow();
     w->hide();
-    if (topLevel || !Find(win->parent)) {
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else {
-      w->deleteLater();
-    }
+    // Later: the window may be destroyed from inside one of its own widget's signals.
+    w->deleteLater();
   }
+}
+
+Window* FindChild(HWND parent, ULONG id) {
+  Window* found = nullptr;
+  for (auto& [hwnd, win] : Table())
+    if (win->parent == parent && win->id == id && (!found || win->order < found->order)) found = win.get();
+  return found;
 }
 
 void DestroyAll() {

@@ -37,6 +37,7 @@ struct Window {
   HWND owner = NULLHANDLE;
   ULONG id = 0;
   ULONG style = 0;
+  double order = 0;  // place among its siblings: template, tab and enumeration order
   ULONG classStyle = 0;
   Kind kind = Kind::Object;
   QString className;  // "#1".."#9" for preregistered classes
@@ -80,8 +81,16 @@ Window* FindByWidget(const QWidget* w);
 // Creates the record and its handle; the caller attaches the widget.
 Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
 void AttachWidget(Window* win, QWidget* widget);
-// Children in creation (Z and tab) order.
+// Children in sibling order (template, tab and enumeration order).
 std::vector<Window*> Children(HWND parent);
+// Puts a new window among its siblings: HWND_TOP first, HWND_BOTTOM (or nothing) last,
+// a sibling's handle right after that sibling; the tab order follows.
+void PlaceAmongSiblings(Window* win, HWND hwndInsertBehind);
+// The margin an entry field draws outside its rectangle (0 for other windows).
+int OutsideMargin(const Window* win);
+Window* FindChild(HWND parent, ULONG id);  // the first child with that id
+// Arrow keys on an auto radio button move to the next one of its group and check it.
+bool MoveInRadioGroup(Window* radio, bool forward);
 void DestroyAll();
 void DestroyWindowTree(HWND hwnd);  // WM_DESTROY, children and owned windows, then the record
 bool OnGuiThread();
@@ -115,6 +124,7 @@ void LayoutFrame(Window* frame);
 // Places a top-level window so that its outer (framed) rectangle is requestedOuter.
 void ApplyOuterGeometry(Window* win);
 bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods);
+void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
 
 // Help hook.
 BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);
