@@ -93,16 +93,16 @@ TEST_F(Driver, TypesUtf8TextKeyByKeyReplacingTheOld) {
 TEST_F(Driver, KeysEnterEscTabAndMnemonics) {
   Record record;
   // Enter presses the default button, Esc cancels.
-  EXPECT_EQ(WithDialog(record, [](HWND dlg) {
-              PressKey(dlg, Qt::Key_Return);
-              EXPECT_TRUE(WaitForDialogGone(dlg));
-            }),
-            ULONG(DID_OK));
-  EXPECT_EQ(WithDialog(record, [](HWND dlg) {
-              PressKey(dlg, Qt::Key_Escape);
-              EXPECT_TRUE(WaitForDialogGone(dlg));
-            }),
-            ULONG(DID_CANCEL));
+  const ULONG entered = WithDialog(record, [](HWND dlg) {
+    PressKey(dlg, Qt::Key_Return);
+    EXPECT_TRUE(WaitForDialogGone(dlg));
+  });
+  EXPECT_EQ(entered, ULONG(DID_OK));
+  const ULONG escaped = WithDialog(record, [](HWND dlg) {
+    PressKey(dlg, Qt::Key_Escape);
+    EXPECT_TRUE(WaitForDialogGone(dlg));
+  });
+  EXPECT_EQ(escaped, ULONG(DID_CANCEL));
   WithDialog(record, [&](HWND dlg) {
     EXPECT_EQ(FocusedId(dlg), kEntry);
     EXPECT_TRUE(PressKey(dlg, Qt::Key_Tab));

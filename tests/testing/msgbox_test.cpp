@@ -44,6 +44,8 @@ const Style kStyles[] = {
     {"ok_help", MB_OK | MB_HELP, {MBID_OK, MBID_HELP}, MBID_OK, MBID_OK},
 };
 
+void PrintTo(const Style& s, std::ostream* os) { *os << s.name; }
+
 class MessageBoxes : public ::testing::TestWithParam<Style> {
  protected:
   void SetUp() override { Session(); }
@@ -90,26 +92,22 @@ TEST_P(MessageBoxes, ShowsItsButtonsAndAnswersEach) {
 
 TEST_P(MessageBoxes, EnterChoosesTheDefaultAndEscTheCancellingAnswer) {
   const Style& s = GetParam();
-  EXPECT_EQ(Ask(s.style,
-                [&] {
-                  ASSERT_TRUE(WaitForMessageBox(nullptr));
-                  EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Return));
-                }),
-            s.enter)
-      << s.name;
-  EXPECT_EQ(Ask(s.style,
-                [&] {
-                  ASSERT_TRUE(WaitForMessageBox(nullptr));
-                  EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Escape));
-                  if (s.escape == 0) {
-                    // Still open: there is nothing to cancel with.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    EXPECT_TRUE(WaitForMessageBox(nullptr, 0));
-                    EXPECT_TRUE(AnswerMessageBox(MBID_IGNORE));
-                  }
-                }),
-            s.escape ? s.escape : ULONG(MBID_IGNORE))
-      << s.name;
+  const ULONG entered = Ask(s.style, [&] {
+    ASSERT_TRUE(WaitForMessageBox(nullptr));
+    EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Return));
+  });
+  EXPECT_EQ(entered, s.enter);
+  const ULONG escaped = Ask(s.style, [&] {
+    ASSERT_TRUE(WaitForMessageBox(nullptr));
+    EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Escape));
+    if (s.escape == 0) {
+      // Still open: there is nothing to cancel with.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_TRUE(WaitForMessageBox(nullptr, 0));
+      EXPECT_TRUE(AnswerMessageBox(MBID_IGNORE));
+    }
+  });
+  EXPECT_EQ(escaped, s.escape ? s.escape : ULONG(MBID_IGNORE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxes, ::testing::ValuesIn(kStyles),
@@ -121,16 +119,16 @@ class MessageBox : public ::testing::Test {
 };
 
 TEST_F(MessageBox, MnemonicsAnswerAndANullTitleReadsError) {
-  EXPECT_EQ(Ask(
-                MB_YESNOCANCEL,
-                [] {
-                  MessageBoxInfo info;
-                  ASSERT_TRUE(WaitForMessageBox(&info));
-                  EXPECT_EQ(info.title, "Error");
-                  EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_N, Qt::AltModifier));
-                },
-                NULLHANDLE, nullptr),
-            ULONG(MBID_NO));
+  const ULONG result = Ask(
+      MB_YESNOCANCEL,
+      [] {
+        MessageBoxInfo info;
+        ASSERT_TRUE(WaitForMessageBox(&info));
+        EXPECT_EQ(info.title, "Error");
+        EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_N, Qt::AltModifier));
+      },
+      NULLHANDLE, nullptr);
+  EXPECT_EQ(result, ULONG(MBID_NO));
 }
 
 TEST_F(MessageBox, OnlyTheWindowServicesThreadMayOpenOne) {
