@@ -197,6 +197,26 @@ TEST_F(Driver, WaitsTimeOutAndScriptsRunWithoutAGuiFunction) {
   EXPECT_THROW(RunScript([] { OnGui([] { throw std::logic_error("gui"); }); }), std::logic_error);
 }
 
+TEST_F(Driver, AScriptThatStopsHalfWayLeavesNoModalLoopBehind) {
+  // The script gives up with a box open over a dialog; the driver closes both instead of hanging.
+  setenv("OS2TEST_GRACE_MS", "200", 1);
+  Record record;
+  record.nestOnPress = true;
+  ULONG result = 0;
+  RunScript(
+      [] {
+        const HWND dlg = WaitForDialog(kDialog);
+        ASSERT_NE(dlg, NULLHANDLE);
+        EXPECT_TRUE(Click(dlg, kPress));
+        ASSERT_TRUE(WaitForMessageBox(nullptr));
+        // ... and no answer.
+      },
+      [&] { result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, NULLHANDLE, kDialog, &record); });
+  unsetenv("OS2TEST_GRACE_MS");
+  EXPECT_EQ(record.nestedResults, std::vector<ULONG>{MBID_ERROR});
+  EXPECT_EQ(result, ULONG(DID_ERROR));
+}
+
 TEST_F(Driver, ScreenshotWritesAPngOfTheWindow) {
   Record record;
   WithDialog(record, [](HWND dlg) {

@@ -28,7 +28,11 @@ constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 void Wake() { QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); }
 
-constexpr auto kGuiGrace = std::chrono::seconds(10);
+// How long gui() may go on after the script; OS2TEST_GRACE_MS overrides it (for the driver's tests).
+std::chrono::milliseconds GuiGrace() {
+  const char* env = std::getenv("OS2TEST_GRACE_MS");
+  return std::chrono::milliseconds(env && *env ? std::atol(env) : 10000);
+}
 constexpr auto kUnwindLimit = std::chrono::seconds(5);
 
 // Closes the window on top of the modal stack (or, with none, asks the frames to close), so that a
@@ -61,10 +65,11 @@ void CloseTopWindow() {
 // if even that does not end it, the process stops rather than hang the test run.
 void AwaitGui(const std::atomic<bool>& guiReturned) {
   const auto start = Clock::now();
-  while (!guiReturned && Clock::now() - start < kGuiGrace) std::this_thread::sleep_for(kPollInterval);
+  const auto grace = GuiGrace();
+  while (!guiReturned && Clock::now() - start < grace) std::this_thread::sleep_for(kPollInterval);
   if (guiReturned) return;
-  std::fprintf(stderr, "os2test: the GUI thread is still busy %lld s after the script ended; closing its windows\n",
-               (long long)kGuiGrace.count());
+  std::fprintf(stderr, "os2test: the GUI thread is still busy %lld ms after the script ended; closing its windows\n",
+               (long long)grace.count());
   const auto unwind = Clock::now();
   while (!guiReturned && Clock::now() - unwind < kUnwindLimit) {
     PostToGui(CloseTopWindow);
