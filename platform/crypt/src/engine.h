@@ -1,0 +1,71 @@
+// Internal interface of the cipher: the implementations of the block cipher and the chunk
+// transform built on any of them. Linked statically into the module and into the tests;
+// nothing here is exported from the module.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+struct gost89_chunk;
+
+namespace gost89 {
+
+// Widest batch any implementation takes at once; also the chunk limit of the multi-chunk call.
+inline constexpr unsigned kMaxLanes = 16;
+
+// The 32 round keys in the order the rounds use them. Decryption is the same Feistel
+// network run with the reversed order, so one kernel serves both directions.
+struct RoundKeys {
+  uint32_t k[32];
+};
+
+RoundKeys encryption_keys(const void* key);
+RoundKeys decryption_keys(const void* key);
+
+// A block is a uint64_t whose low half is the first little-endian word of the 8 bytes.
+struct Engine {
+  const char* name;
+  bool constant_time;  // no memory access or branch depends on key or data
+  bool (*supported)();
+  // One block; the latency-bound path serial CBC encryption lives on.
+  uint64_t (*block)(const RoundKeys&, uint64_t);
+  // Serial CBC encryption of whole blocks; returns the last ciphertext block.
+  uint64_t (*cbc_encrypt)(const RoundKeys&, const unsigned char* in, unsigned char* out,
+                          size_t blocks, uint64_t chain);
+  // Up to kMaxLanes independent blocks at once.
+  void (*batch)(const RoundKeys&, const uint64_t* in, uint64_t* out, unsigned count);
+};
+
+extern const Engine table_engine;
+extern const Engine ssse3_engine;
+extern const Engine avx2_engine;
+
+// Every implementation compiled in, supported by this processor or not.
+std::span<const Engine* const> all_engines();
+
+// The implementation each path uses, chosen once from the processor's features.
+struct Choice {
+  const Engine* encrypt;
+  const Engine* decrypt;
+  const Engine* multi_encrypt;
+  const Engine* multi_decrypt;
+};
+
+// Builds the tables and makes the choice; idempotent and safe from any thread.
+void init();
+const Choice& choice();
+
+// The merged S-box and rotation tables of the table implementation, built by init_tables()
+// (which init() calls).
+void init_tables();
+const uint32_t (&merged_tables())[4][256];
+
+// The chunk transform: length preserving, stateless, in == out allowed.
+void encrypt_chunk(const Engine&, const void* in, size_t len, void* out, const void* key);
+void decrypt_chunk(const Engine&, const void* in, size_t len, void* out, const void* key);
+// count <= kMaxLanes, checked by the caller.
+void encrypt_chunks(const Engine&, const gost89_chunk* chunks, unsigned count, const void* key);
+void decrypt_chunks(const Engine&, const gost89_chunk* chunks, unsigned count, const void* key);
+
+}  // namespace gost89

@@ -1,0 +1,26 @@
+// Byte-shuffle implementation on SSSE3: 16 blocks as four vector pairs. Built with -mssse3;
+// chosen only when the processor has SSSE3.
+#include "engine.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "sbox.h"
+
+namespace {
+#include "shuffle_sse.h"
+#include "shuffle_kernel.h"
+using Wide = X;
+constexpr int kPairs = 4;
+#include "shuffle_common.h"
+bool supported() { return __builtin_cpu_supports("ssse3"); }
+}  // namespace
+
+const gost89::Engine gost89::ssse3_engine = {"ssse3", true, supported, block, cbc_encrypt, batch};
+#else
+static bool never() { return false; }
+const gost89::Engine gost89::ssse3_engine = {"ssse3", true, never, nullptr, nullptr, nullptr};
+#endif

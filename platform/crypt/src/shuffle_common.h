@@ -1,0 +1,40 @@
+// The engine entry points shared by the instruction-set files; included after the vector
+// operations, inside the file's anonymous namespace. The file defines Wide, kPairs and
+// the engine object.
+#pragma once
+
+#include <cstring>
+
+// The serial path always runs on one 128-bit lane.
+inline uint64_t block(const gost89::RoundKeys& rk, uint64_t v) {
+  const Sbox<X> s;
+  X keys[32];
+  for (int i = 0; i < 32; ++i) keys[i] = set1(X{}, rk.k[i]);
+  return serial_block(s, keys, v);
+}
+
+inline uint64_t cbc_encrypt(const gost89::RoundKeys& rk, const unsigned char* in,
+                            unsigned char* out, size_t blocks, uint64_t chain) {
+  const Sbox<X> s;
+  X keys[32];
+  for (int i = 0; i < 32; ++i) keys[i] = set1(X{}, rk.k[i]);
+  for (size_t i = 0; i < blocks; ++i) {
+    uint64_t p;
+    std::memcpy(&p, in + 8 * i, 8);
+    chain = serial_block(s, keys, p ^ chain);
+    std::memcpy(out + 8 * i, &chain, 8);
+  }
+  return chain;
+}
+
+inline void batch(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out, unsigned count) {
+  const Sbox<Wide> s;
+  Wide keys[32];
+  for (int i = 0; i < 32; ++i) keys[i] = set1(Wide{}, rk.k[i]);
+  if (count == gost89::kMaxLanes) return batch16<Wide, kPairs>(s, keys, in, out);
+  // Unused lanes run on zeros: the cost does not depend on how many are live.
+  uint64_t pin[gost89::kMaxLanes] = {}, pout[gost89::kMaxLanes];
+  std::memcpy(pin, in, count * sizeof(uint64_t));
+  batch16<Wide, kPairs>(s, keys, pin, pout);
+  std::memcpy(out, pout, count * sizeof(uint64_t));
+}
