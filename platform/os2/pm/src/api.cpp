@@ -37,11 +37,21 @@ QRect OuterRect(const Window* win) {
   QWidget* w = win->widget;
   if (!w) return QRect();
   if (w->isWindow()) {
-    QRect frame = w->frameGeometry();
-    // Before it is shown a window has no frame yet: its outer rectangle is its geometry.
-    return frame.isValid() ? frame : w->geometry();
+    // Before it is shown a window has no frame yet: it will be placed as asked.
+    if (!w->isVisible() && win->requestedOuter.isValid()) return win->requestedOuter;
+    return w->frameGeometry();
   }
   return w->geometry();
+}
+
+QMargins FrameMargins(QWidget* w) {
+  if (w->isVisible()) {
+    QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+  }
+  w->winId();
+  return w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
 }
 
 // A frame keeps its title bar reachable on the screen.
@@ -74,6 +84,20 @@ QString TextOf(Window* win) {
 }
 
 }  // namespace
+
+void ApplyOuterGeometry(Window* win) {
+  QWidget* w = win->widget;
+  if (!w || !win->requestedOuter.isValid()) return;
+  QMargins m = FrameMargins(w);
+  win->usedMargins = m;
+  QSize inner = win->requestedOuter.size().shrunkBy(m).expandedTo(QSize(1, 1));
+  bool fixed = w->minimumSize() == w->maximumSize() && w->minimumSize() != QSize(0, 0);
+  if (fixed) w->setFixedSize(inner);
+  else w->resize(inner);
+  // A window's position is that of its frame.
+  w->move(win->requestedOuter.topLeft());
+}
+
 }  // namespace os2pm
 
 using namespace os2pm;
@@ -198,27 +222,24 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
   QWidget* w = win->widget;
   if (fl & (SWP_SIZE | SWP_MOVE)) {
     QRect outer = OuterRect(win);
-    QRect inner = w->geometry();
-    // The decorations around a top-level window, known once the window manager has framed it.
-    QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                     outer.bottom() - inner.bottom());
     QSize outerSize = (fl & SWP_SIZE) ? QSize(std::max<LONG>(cx, 0), std::max<LONG>(cy, 0)) : outer.size();
     int parentHeight = ParentHeight(win);
     QPoint outerTopLeft = outer.topLeft();
-    if (fl & SWP_MOVE) outerTopLeft = QPoint(x, parentHeight - (y + outerSize.height()));
-    else if (fl & SWP_SIZE) outerTopLeft = QPoint(outer.left(), outer.bottom() + 1 - outerSize.height());  // PM keeps the lower left
-    if (w->isWindow()) outerTopLeft = Reachable(outerTopLeft, outerSize);
-    QSize innerSize(std::max(0, outerSize.width() - margins.left() - margins.right()),
-                    std::max(0, outerSize.height() - margins.top() - margins.bottom()));
-    bool fixed = w->minimumSize() == w->maximumSize() && w->minimumSize() != QSize(0, 0);
-    if (fl & SWP_SIZE) {
-      if (fixed) w->setFixedSize(innerSize);
-      else w->resize(innerSize);
-    }
-    if (w->isWindow())
-      w->move(outerTopLeft);  // a window's position is that of its frame
-    else
+    if (fl & SWP_MOVE)
+      outerTopLeft = QPoint(x, parentHeight - (y + outerSize.height()));
+    else if (fl & SWP_SIZE)
+      outerTopLeft = QPoint(outer.left(), outer.bottom() + 1 - outerSize.height());  // the lower left stays
+    if (w->isWindow()) {
+      win->requestedOuter = QRect(Reachable(outerTopLeft, outerSize), outerSize);
+      ApplyOuterGeometry(win);
+    } else {
+      bool fixed = w->minimumSize() == w->maximumSize() && w->minimumSize() != QSize(0, 0);
+      if (fl & SWP_SIZE) {
+        if (fixed) w->setFixedSize(outerSize);
+        else w->resize(outerSize);
+      }
       w->move(outerTopLeft);
+    }
   }
   if (fl & SWP_MINIMIZE) w->showMinimized();
   if (fl & SWP_MAXIMIZE) w->showMaximized();
@@ -227,10 +248,10 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
   if (fl & SWP_SHOW) WinShowWindow(hwnd, TRUE);
   if (fl & SWP_ZORDER) {
     if (hwndInsertBehind == HWND_BOTTOM) w->lower();
-    else w->raise();
+    else RaiseWidget(w);
   }
   if ((fl & SWP_ACTIVATE) && w->isWindow()) {
-    w->raise();
+    RaiseWidget(w);
     w->activateWindow();
   }
   return TRUE;
@@ -270,7 +291,7 @@ BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
   if (win->widget) {
     if (fShow && win->widget->isWindow()) {
       win->widget->show();
-      win->widget->raise();
+      RaiseWidget(win->widget);
       win->widget->activateWindow();
     } else {
       win->widget->setVisible(fShow);

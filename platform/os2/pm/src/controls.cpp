@@ -44,6 +44,23 @@ class ByteLimitValidator : public QValidator {
   HWND hwnd_;
 };
 
+// The whole rectangle of a radio button or check box takes clicks, not only its label.
+class PmRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class PmCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 void Notify(HWND hwnd, USHORT code) {
   Window* win = Find(hwnd);
   if (!win) return;
@@ -77,7 +94,7 @@ QWidget* CreateButton(Window* win, QWidget* parent, const QString& text) {
   ULONG primary = win->style & BS_PRIMARYSTYLES;
   QString display = DisplayText(text, true);
   if (primary == BS_AUTORADIOBUTTON || primary == BS_RADIOBUTTON) {
-    auto* radio = new QRadioButton(display, parent);
+    auto* radio = new PmRadioButton(display, parent);
     radio->setAutoExclusive(false);
     QObject::connect(radio, &QAbstractButton::clicked, radio, [hwnd, primary](bool) {
       Window* w = Find(hwnd);
@@ -91,7 +108,7 @@ QWidget* CreateButton(Window* win, QWidget* parent, const QString& text) {
     return radio;
   }
   if (primary == BS_AUTOCHECKBOX || primary == BS_CHECKBOX || primary == BS_3STATE || primary == BS_AUTO3STATE) {
-    auto* check = new QCheckBox(display, parent);
+    auto* check = new PmCheckBox(display, parent);
     check->setTristate(primary == BS_3STATE || primary == BS_AUTO3STATE);
     QObject::connect(check, &QAbstractButton::clicked, check, [hwnd, primary, check](bool) {
       if (primary == BS_CHECKBOX || primary == BS_3STATE) check->setChecked(!check->isChecked());

@@ -250,7 +250,7 @@ HPS APIENTRY WinGetPS(HWND hwnd) {
   EnsureBacking(win);
   // A control without WS_CLIPSIBLINGS draws over its siblings, as on the platform.
   if (win->kind == Kind::Static && !(win->style & WS_CLIPSIBLINGS) && !win->raisedForDrawing && win->widget) {
-    win->widget->raise();
+    RaiseWidget(win->widget);
     win->raisedForDrawing = true;
   }
   return NewSpace(hwnd, false);

@@ -178,16 +178,15 @@ void RunModalLoop(const std::function<bool()>& done) {
 ModalOwnerLock::ModalOwnerLock(HWND owner) {
   QWidget* w = WidgetFromHwnd(owner);
   if (!w) return;
-  locked_ = w->window();
-  wasEnabled_ = locked_->isEnabled();
-  if (wasEnabled_) locked_->setEnabled(false);
+  locked_ = HwndFromWidget(w->window());
+  if (!locked_) return;
+  // Disabled the platform's way, so that WinIsWindowEnabled tells it too.
+  wasEnabled_ = WinIsWindowEnabled(locked_) && w->window()->isEnabled();
+  if (wasEnabled_) WinEnableWindow(locked_, FALSE);
 }
 
 ModalOwnerLock::~ModalOwnerLock() {
-  if (locked_ && wasEnabled_) {
-    QPointer<QWidget> guard(locked_);
-    if (guard) guard->setEnabled(true);
-  }
+  if (wasEnabled_) WinEnableWindow(locked_, TRUE);  // no-op when the owner has gone meanwhile
 }
 
 BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu) {

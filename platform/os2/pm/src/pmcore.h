@@ -26,7 +26,7 @@ class ModalOwnerLock {
   ModalOwnerLock& operator=(const ModalOwnerLock&) = delete;
 
  private:
-  QWidget* locked_ = nullptr;
+  HWND locked_ = NULLHANDLE;  // the owner's top-level window
   bool wasEnabled_ = false;
 };
 

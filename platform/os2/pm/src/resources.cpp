@@ -12,12 +12,6 @@
 #include "os2lx.h"
 #include "window.h"
 
-// Until the Control Program layer is linked, these resolve at run time if present.
-#ifndef OS2PM_HAVE_OS2DOS
-extern "C" APIRET APIENTRY LxQueryResource(HMODULE, ULONG, ULONG, const void**) __attribute__((weak));
-extern "C" BOOL APIENTRY LxFaultHit(PCSZ, APIRET*) __attribute__((weak));
-#endif
-
 namespace os2pm {
 namespace {
 
@@ -38,18 +32,12 @@ PointerState& Pointers() {
 }  // namespace
 
 const void* QueryResource(HMODULE hmod, ULONG type, ULONG id) {
-#ifndef OS2PM_HAVE_OS2DOS
-  if (!&LxQueryResource) return nullptr;
-#endif
   const void* data = nullptr;
   if (LxQueryResource(hmod, type, id, &data) != NO_ERROR) return nullptr;
   return data;
 }
 
 BOOL FaultHit(const char* service) {
-#ifndef OS2PM_HAVE_OS2DOS
-  if (!&LxFaultHit) return FALSE;
-#endif
   APIRET rc = 0;
   return LxFaultHit(service, &rc);
 }

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "pmwin.h"
 
@@ -46,7 +47,24 @@ void PmWidget::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void PmWidget::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
+void PmWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!isWindow()) return;
+  // The window manager frames the window after it is mapped; then the outer rectangle
+  // asked for is applied again with the real frame.
+  HWND hwnd = hwnd_;
+  auto reapply = [hwnd] {
+    Window* win = Find(hwnd);
+    if (!win || !win->widget || !win->requestedOuter.isValid()) return;
+    QWidget* w = win->widget;
+    QRect outer = w->frameGeometry(), inner = w->geometry();
+    QMargins now(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom());
+    if (now != win->usedMargins || outer != win->requestedOuter) ApplyOuterGeometry(win);
+  };
+  QTimer::singleShot(0, this, reapply);
+  QTimer::singleShot(250, this, reapply);
+}
 
 void PmWidget::focusInEvent(QFocusEvent* event) { QWidget::focusInEvent(event); }
 

@@ -22,6 +22,12 @@ std::map<HWND, std::unique_ptr<Window>>& Table() {
 
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
+void RaiseWidget(QWidget* w) {
+  if (!w) return;
+  if (w->isWindow() && QGuiApplication::platformName() == "offscreen") return;
+  w->raise();
+}
+
 Window* Find(HWND hwnd) {
   auto& table = Table();
   auto it = table.find(hwnd);

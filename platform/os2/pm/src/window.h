@@ -65,6 +65,11 @@ struct Window {
   bool painting = false;         // inside the widget's paint event
   bool raisedForDrawing = false;  // a static drawn into is lifted above its siblings
 
+  // The outer rectangle last asked for (Qt screen coordinates) and the frame margins used then:
+  // a window manager frames a window only once it is shown.
+  QRect requestedOuter;
+  QMargins usedMargins;
+
   // Presentation parameters.
   bool hasForeground = false;
   ULONG foreground = 0;
@@ -80,6 +85,8 @@ std::vector<Window*> Children(HWND parent);
 void DestroyAll();
 void DestroyWindowTree(HWND hwnd);  // WM_DESTROY, children and owned windows, then the record
 bool OnGuiThread();
+// Raises a widget among its siblings (top-level ones only where the platform can).
+void RaiseWidget(QWidget* w);
 
 // Geometry between PM (origin lower left, y up) and Qt.
 int ParentHeight(const Window* win);
@@ -105,6 +112,8 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const QRect& qtRect,
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT MenuProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2);
 void LayoutFrame(Window* frame);
+// Places a top-level window so that its outer (framed) rectangle is requestedOuter.
+void ApplyOuterGeometry(Window* win);
 bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods);
 
 // Help hook.

@@ -1,0 +1,260 @@
+// Dialog 300: makes a key set from a pass phrase, from eight typed key words or at random.
+// The dialog works on its own copies; the set changes only on OK, and every copy of key
+// material or pass phrase is wiped as soon as it has been used.
+#include "keydlg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "keys.h"
+
+namespace keylib {
+
+namespace {
+
+constexpr ULONG kWordLimit = 8;
+constexpr ULONG kWordStyle = WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL;
+constexpr PCSZ kMessageTitle = "Generate keys";
+
+// A key on the stack that wipes itself.
+struct KeyBuffer {
+  unsigned char bytes[kKeyBytes] = {};
+  KeyBuffer() = default;
+  KeyBuffer(const KeyBuffer&) = delete;
+  KeyBuffer& operator=(const KeyBuffer&) = delete;
+  ~KeyBuffer() { Wipe(bytes, sizeof bytes); }
+};
+
+// A text buffer that wipes itself.
+template <size_t N>
+struct TextBuffer {
+  char text[N] = {};
+  TextBuffer() = default;
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() { Wipe(text, sizeof text); }
+};
+
+// The one dialog 300 that can be open: all its owners show it modally.
+struct DialogState {
+  KeySet* target = nullptr;
+  bool filling = false;          // the procedure itself is changing the word fields
+  bool wordsAreRandom = false;   // the fields hold Random keys' words, unchanged
+  bool wordsAreTarget = false;   // the fields hold the set's own words, unchanged
+  bool showKey = false;
+  SWP wordPos[kKeyWords] = {};   // where the word fields sit, to recreate them there
+};
+
+KeySet* nextTarget = nullptr;
+DialogState state;
+
+HWND Control(HWND hwnd, ULONG id) { return WinWindowFromID(hwnd, id); }
+
+void SetWords(HWND hwnd, const unsigned char key[kKeyBytes]) {
+  state.filling = true;
+  for (size_t i = 0; i < kKeyWords; ++i) {
+    TextBuffer<9> word;
+    FormatKeyWord(KeyWord(key, i), word.text);
+    WinSetDlgItemText(hwnd, kIdFirstWord + ULONG(i), word.text);
+  }
+  state.filling = false;
+}
+
+// Reads the eight words into key; returns the index of the first bad one, or -1.
+int ReadWords(HWND hwnd, unsigned char key[kKeyBytes]) {
+  for (size_t i = 0; i < kKeyWords; ++i) {
+    TextBuffer<32> word;
+    WinQueryDlgItemText(hwnd, kIdFirstWord + ULONG(i), sizeof word.text, word.text);
+    uint32_t value = 0;
+    if (!ParseKeyWord(word.text, &value)) return int(i);
+    SetKeyWord(key, i, value);
+  }
+  return -1;
+}
+
+bool WordsEmpty(HWND hwnd) {
+  for (ULONG id = kIdFirstWord; id <= kIdLastWord; ++id) {
+    TextBuffer<32> word;
+    WinQueryDlgItemText(hwnd, id, sizeof word.text, word.text);
+    if (word.text[std::strspn(word.text, " \t")] != 0) return false;
+  }
+  return true;
+}
+
+void ShowCheckValue(HWND hwnd, bool known, uint32_t kcv) {
+  char text[9] = "";
+  if (known) FormatKeyCheckValue(kcv, text);
+  WinSetDlgItemText(hwnd, kIdCheckValue, text);
+}
+
+// The check value of the words as they stand, blank while they are not eight valid words.
+void UpdateCheckValue(HWND hwnd) {
+  KeyBuffer key;
+  bool valid = ReadWords(hwnd, key.bytes) < 0;
+  ShowCheckValue(hwnd, valid, valid ? KeyCheckValue(key.bytes) : 0);
+}
+
+void ClearFields(HWND hwnd) {
+  state.filling = true;
+  for (ULONG id = kIdPassphrase; id <= kIdLastWord; ++id) WinSetDlgItemText(hwnd, id, "");
+  state.filling = false;
+}
+
+// An entry field cannot change between readable and unreadable, so each word field is made
+// again, in its place and its place in the tab order, with the same text.
+void SetWordsReadable(HWND hwnd, bool readable) {
+  state.filling = true;
+  for (size_t i = 0; i < kKeyWords; ++i) {
+    const ULONG id = kIdFirstWord + ULONG(i);
+    HWND old = Control(hwnd, id);
+    if (old == NULLHANDLE) continue;
+    TextBuffer<32> word;
+    WinQueryWindowText(old, sizeof word.text, word.text);
+    HWND above = WinQueryWindow(old, QW_PREV);
+    WinDestroyWindow(old);
+    const SWP& pos = state.wordPos[i];
+    HWND fresh = WinCreateWindow(hwnd, WC_ENTRYFIELD, word.text, kWordStyle | (readable ? 0 : ES_UNREADABLE), pos.x,
+                                 pos.y, pos.cx, pos.cy, hwnd, above != NULLHANDLE ? above : HWND_TOP, id, nullptr,
+                                 nullptr);
+    WinSendMsg(fresh, EM_SETTEXTLIMIT, MPFROMSHORT(kWordLimit), MPVOID);
+  }
+  state.filling = false;
+}
+
+void Warn(HWND hwnd, PCSZ text) { WinMessageBox(HWND_DESKTOP, hwnd, text, kMessageTitle, 0, MB_OK | MB_WARNING | MB_MOVEABLE); }
+
+void Commit(const unsigned char key[kKeyBytes], ULONG origin) {
+  if (!state.target) return;
+  KeySet& set = *state.target;
+  std::memcpy(set.keyMaterial, key, kKeyBytes);
+  set.libraryWord1 = origin;
+  set.libraryWord10 = KeyCheckValue(key);
+  set.valid = 1;
+}
+
+// OK: from the pass phrase when there is one, else from the eight words. False keeps the
+// dialog open.
+bool TakeKeys(HWND hwnd) {
+  KeyBuffer key;
+  TextBuffer<kPassphraseLimit + 1> passphrase;
+  ULONG length = WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
+  if (length > 0) {
+    WinSetDlgItemText(hwnd, kIdPassphrase, "");
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+    bool derived = DeriveKey(passphrase.text, length, key.bytes);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    if (!derived) {
+      Warn(hwnd, "The keys could not be made from the pass phrase: there is not enough memory. "
+                 "Close other programs and try again.");
+      WinSetFocus(HWND_DESKTOP, Control(hwnd, kIdPassphrase));
+      return false;
+    }
+    Commit(key.bytes, kOriginPassphrase);
+    return true;
+  }
+
+  int bad = ReadWords(hwnd, key.bytes);
+  if (bad >= 0) {
+    char text[200];
+    if (WordsEmpty(hwnd))
+      std::snprintf(text, sizeof text,
+                    "Type a pass phrase, or eight key words of 1 to 8 hexadecimal digits each (0-9, A-F).");
+    else
+      std::snprintf(text, sizeof text,
+                    "Key word %d is not a hexadecimal number. Each key word holds 1 to 8 hexadecimal "
+                    "digits (0-9, A-F).",
+                    bad + 1);
+    Warn(hwnd, text);
+    WinSetFocus(HWND_DESKTOP, Control(hwnd, kIdFirstWord + ULONG(bad)));
+    return false;
+  }
+  ULONG origin = kOriginTyped;
+  if (state.wordsAreRandom) origin = kOriginRandom;
+  else if (state.wordsAreTarget && state.target) origin = state.target->libraryWord1;
+  Commit(key.bytes, origin);
+  return true;
+}
+
+void InitDialog(HWND hwnd) {
+  state = DialogState{};
+  state.target = nextTarget;
+  WinSendDlgItemMsg(hwnd, kIdPassphrase, EM_SETTEXTLIMIT, MPFROMSHORT(kPassphraseLimit), MPVOID);
+  for (size_t i = 0; i < kKeyWords; ++i) {
+    const ULONG id = kIdFirstWord + ULONG(i);
+    WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kWordLimit), MPVOID);
+    WinQueryWindowPos(Control(hwnd, id), &state.wordPos[i]);
+  }
+  const KeySet* set = state.target;
+  if (set && set->valid == 1) {
+    SetWords(hwnd, set->keyMaterial);
+    state.wordsAreTarget = true;
+    ShowCheckValue(hwnd, true, set->libraryWord10 ? set->libraryWord10 : KeyCheckValue(set->keyMaterial));
+  }
+  WinSetFocus(HWND_DESKTOP, Control(hwnd, kIdPassphrase));
+}
+
+void OnControl(HWND hwnd, USHORT id, USHORT code) {
+  if (id == kIdShowKey && code == BN_CLICKED) {
+    bool show = WinQueryButtonCheckstate(hwnd, kIdShowKey) != 0;
+    if (show != state.showKey) SetWordsReadable(hwnd, show);
+    state.showKey = show;
+  } else if (id >= kIdFirstWord && id <= kIdLastWord && code == EN_CHANGE && !state.filling) {
+    state.wordsAreRandom = state.wordsAreTarget = false;
+    UpdateCheckValue(hwnd);
+  }
+}
+
+void OnCommand(HWND hwnd, USHORT id) {
+  switch (id) {
+    case kIdRandom: {
+      KeyBuffer key;
+      RandomKey(key.bytes);
+      WinSetDlgItemText(hwnd, kIdPassphrase, "");
+      SetWords(hwnd, key.bytes);
+      state.wordsAreRandom = true;
+      state.wordsAreTarget = false;
+      ShowCheckValue(hwnd, true, KeyCheckValue(key.bytes));
+      break;
+    }
+    case kIdOk:
+    case DID_OK:
+      if (TakeKeys(hwnd)) {
+        ClearFields(hwnd);
+        WinDismissDlg(hwnd, DID_OK);
+      }
+      break;
+    case kIdCancel:
+    case DID_CANCEL:
+      ClearFields(hwnd);
+      WinDismissDlg(hwnd, DID_CANCEL);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void SetDialogKeySet(KeySet* keySet) { nextTarget = keySet; }
+
+MRESULT KeyDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      InitDialog(hwnd);
+      return MRFROMSHORT(TRUE);  // the focus is set
+    case WM_CONTROL:
+      OnControl(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      return MRFROMSHORT(0);
+    case WM_COMMAND:
+      OnCommand(hwnd, SHORT1FROMMP(mp1));
+      return MRFROMSHORT(0);
+    case WM_DESTROY:
+      state = DialogState{};
+      break;
+    default:
+      break;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace keylib
