@@ -150,7 +150,8 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
         MessageBoxInfo info;
         ASSERT_TRUE(WaitForMessageBox(&info));
         EXPECT_EQ(info.owner, dlg);
-        // The owner is locked: a click on it changes nothing.
+        // The owner is locked: disabled, and a click on it changes nothing.
+        EXPECT_FALSE(OnGuiValue<bool>([&] { return WinIsWindowEnabled(dlg) != FALSE; }));
         EXPECT_TRUE(Click(dlg, kCheck));
         std::thread worker([&] {
           for (ULONG i = 0; i < kPosts; ++i) EXPECT_TRUE(WinPostMsg(dlg, WM_TEST_COUNT, MPARAM(uintptr_t(i)), 0));
@@ -166,6 +167,7 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
       },
       dlg);
   EXPECT_EQ(result, ULONG(MBID_OK));
+  EXPECT_TRUE(WinIsWindowEnabled(dlg));
   EXPECT_EQ(record.posted, kPosts);
   EXPECT_TRUE(record.postedInOrder);
   WinDestroyWindow(dlg);
