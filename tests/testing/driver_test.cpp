@@ -234,7 +234,7 @@ TEST_F(Driver, ScreenshotWritesAPngOfTheWindow) {
     for (int y = 0; y < image.height() && !varied; ++y)
       for (int x = 0; x < image.width() && !varied; ++x) varied = image.pixel(x, y) != first;
     EXPECT_TRUE(varied);
-    EXPECT_FALSE(Screenshot(NULLHANDLE, "nothing"));
+    EXPECT_FALSE(Screenshot(4711, "nothing"));  // no such window
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -176,15 +177,11 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
 TEST_F(MessageBox, Screenshot) {
   Ask(MB_YESNOCANCEL | MB_ERROR, [] {
     ASSERT_TRUE(WaitForMessageBox(nullptr));
-    const bool saved = OnGuiValue<bool>([] {
-      const QString dir = qEnvironmentVariable("TARNVEL_SCREENSHOTS", QStringLiteral("screenshots"));
-      QDir().mkpath(dir);
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "os2.messagebox" && w->isVisible())
-          return w->grab().save(QDir(dir).filePath("testing_messagebox.png"));
-      return false;
-    });
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(Screenshot(NULLHANDLE, "testing_messagebox"));
+    const QString dir = qEnvironmentVariable("TARNVEL_SCREENSHOTS", QStringLiteral("screenshots"));
+    const QImage image(QDir(dir).filePath("testing_messagebox.png"));
+    const QSize boxSize = OnGuiValue<QSize>([] { return QApplication::activeModalWidget()->size(); });
+    EXPECT_EQ(image.size(), boxSize);
     EXPECT_TRUE(AnswerMessageBox(MBID_CANCEL));
   });
 }

@@ -155,6 +155,7 @@ HWND APIENTRY WinFileDlg(HWND /*hwndParent*/, HWND hwndOwner, PFILEDLG pfild) {
   QPointer<FileDialog> dialog = new FileDialog;
   dialog->setObjectName(QStringLiteral("os2.filedlg"));
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);  // the caller decides about existing files
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->setAcceptMode(saveAs ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(saveAs ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

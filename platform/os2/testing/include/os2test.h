@@ -60,6 +60,8 @@ bool AnswerMessageBox(ULONG mbid);  // clicks that button of the open box
 bool WaitForFileDialog(int msTimeout = 5000);
 bool AnswerFileDialog(const std::string& nativePath);  // empty = Cancel
 
-bool Screenshot(HWND hwnd, const std::string& name);  // $TARNVEL_SCREENSHOTS/<name>.png
+// $TARNVEL_SCREENSHOTS/<name>.png (the directory is created); NULLHANDLE: the window the keyboard is
+// in (e.g. an open message box).
+bool Screenshot(HWND hwnd, const std::string& name);
 
 }  // namespace os2test
