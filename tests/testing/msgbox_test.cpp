@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "helphook.h"
 #include "os2test.h"
 #include "testdlg.h"
 
@@ -171,6 +172,39 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
   EXPECT_TRUE(WinIsWindowEnabled(dlg));
   EXPECT_EQ(record.posted, kPosts);
   EXPECT_TRUE(record.postedInOrder);
+  WinDestroyWindow(dlg);
+}
+
+HelpRequest g_help;
+int g_helpCalls = 0;
+
+TEST_F(MessageBox, HelpButtonAsksTheOwnerForHelpAndKeepsTheBoxOpen) {
+  Record record;
+  const HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, NULLHANDLE, kDialog, &record);
+  ASSERT_NE(dlg, NULLHANDLE);
+  WinShowWindow(dlg, TRUE);
+  g_helpCalls = 0;
+  LxSetHelpHandler([](const HelpRequest& r) -> BOOL {
+    g_help = r;
+    ++g_helpCalls;
+    return TRUE;
+  });
+  const ULONG result = Ask(
+      MB_OK | MB_HELP,
+      [&] {
+        ASSERT_TRUE(WaitForMessageBox(nullptr));
+        EXPECT_TRUE(AnswerMessageBox(MBID_HELP));
+        EXPECT_TRUE(WaitFor([] { return g_helpCalls == 1; }, 1000));
+        OnGui([&] {
+          EXPECT_EQ(g_help.hwndActive, dlg);
+          EXPECT_EQ(g_help.idWindow, kDialog);
+        });
+        EXPECT_TRUE(WaitForMessageBox(nullptr, 0));
+        EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+      },
+      dlg);
+  LxSetHelpHandler(nullptr);
+  EXPECT_EQ(result, ULONG(MBID_OK));
   WinDestroyWindow(dlg);
 }
 
