@@ -197,6 +197,16 @@ TEST_F(Driver, WaitsTimeOutAndScriptsRunWithoutAGuiFunction) {
   EXPECT_THROW(RunScript([] { OnGui([] { throw std::logic_error("gui"); }); }), std::logic_error);
 }
 
+TEST_F(Driver, WaitingOnTheGuiThreadKeepsItsQueuesRunning) {
+  bool posted = false;  // GUI thread only
+  RunScript([&] { PostToGui([&] { posted = true; }); },
+            [&] {
+              EXPECT_FALSE(WaitFor([] { return false; }, 50));
+              EXPECT_TRUE(WaitFor([&] { return posted; }, 2000));
+              EXPECT_TRUE(OnGuiValue<bool>([&] { return posted; }));  // runs at once on the GUI thread
+            });
+}
+
 TEST_F(Driver, AScriptThatStopsHalfWayLeavesNoModalLoopBehind) {
   // The script gives up with a box open over a dialog; the driver closes both instead of hanging.
   setenv("OS2TEST_GRACE_MS", "200", 1);
