@@ -231,6 +231,14 @@ TEST_F(DialogTest, TextLimitCountsUtf8BytesAndNeverSplitsACharacter) {
     }
     EXPECT_LE((ULONG)n, c.limit);
   }
+  // A paste that does not fit is cut to the room left, at a character boundary.
+  WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(7), MPVOID);
+  WinSetWindowText(entry, "ab");
+  edit->setCursorPosition(1);
+  edit->insert(QString::fromUtf8("ééé"));
+  char pasted[16];
+  WinQueryWindowText(entry, sizeof pasted, pasted);
+  EXPECT_STREQ(pasted, "aééb");
   // Reading into a small buffer cuts at a character boundary too.
   WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(32), MPVOID);
   WinSetWindowText(entry, "aéé");
@@ -252,6 +260,15 @@ TEST_F(DialogTest, AutoRadioButtonsKeepToTheirGroup) {
   Click(ID_RADIO2);
   EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 1);
   EXPECT_EQ(Controls(ID_RADIO2, BN_CLICKED).size(), 2u);
+  // The arrow keys move through the group, checking as they go, and wrap round.
+  Item(dlg, ID_RADIO2)->setFocus();
+  QTest::keyClick(Item(dlg, ID_RADIO2), Qt::Key_Down);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), r1) << "wraps to the first of the group, not into the next group";
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO1), 1);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 0);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO3), 1);
+  QTest::keyClick(Item(dlg, ID_RADIO1), Qt::Key_Up);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 1);
   // BM_SETCHECK answers the previous state.
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(r1, BM_SETCHECK, MPFROMSHORT(1), MPVOID)), 0);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(r1, BM_SETCHECK, MPFROMSHORT(0), MPVOID)), 1);

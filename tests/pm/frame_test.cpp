@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <atomic>
 #include <thread>
 
 #include "helphook.h"
+#include "pmqueue.h"
 #include "pmtest_support.h"
 
 using namespace pmtest;
@@ -110,7 +112,14 @@ TEST_F(FrameTest, MenuOpensWithInitMenuAndItemsPostCommands) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_OPEN, TRUE), MPFROMSHORT(MIA_DISABLED))),
             MIA_DISABLED);
   ASSERT_TRUE(Widget(frame)->grab().save(QString::fromStdString(ScreenshotPath("pm_test_frame"))));
-  ASSERT_TRUE(file->grab().save(QString::fromStdString(ScreenshotPath("pm_test_frame_menu"))));
+  {
+    // The frame with its pull-down open, composed as the screen would show it.
+    QImage shot = Widget(frame)->grab().toImage();
+    QPainter p(&shot);
+    p.drawPixmap(file->pos() - Widget(frame)->mapToGlobal(QPoint(0, 0)), file->grab());
+    p.end();
+    ASSERT_TRUE(shot.save(QString::fromStdString(ScreenshotPath("pm_test_frame_menu"))));
+  }
   // A disabled item cannot be chosen; an enabled one posts WM_COMMAND to the frame, which hands it to the client.
   file->actions()[0]->trigger();
   file->actions()[2]->trigger();
@@ -390,6 +399,79 @@ TEST(Classes, RegistrationFailsWhenAskedToAndForBadArguments) {
   EXPECT_EQ(WinCreateWindow(HWND_OBJECT, "PMTESTUNKNOWN", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr),
             NULLHANDLE);
   LxClearFaults();
+}
+
+}  // namespace
+
+namespace {
+
+// A flood of posts to a dialog that updates a number and redraws a bar for each, as a
+// job dialog does: everything arrives in order, and Qt repaints while the backlog lasts.
+constexpr uintptr_t kFlood = 200000;
+uintptr_t floodNext = 0;
+bool floodOutOfOrder = false;
+std::thread floodWorker;
+
+MRESULT EXPENTRY FloodDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      floodWorker = std::thread([hwnd] {
+        for (uintptr_t i = 0; i < kFlood; ++i) WinPostMsg(hwnd, WM_USER + 1, (MPARAM)i, MPVOID);
+        WinPostMsg(hwnd, WM_USER + 2, MPVOID, MPVOID);
+      });
+      return (MRESULT)FALSE;
+    case WM_USER + 1: {
+      uintptr_t n = (uintptr_t)mp1;
+      if (n != floodNext) floodOutOfOrder = true;
+      floodNext = n + 1;
+      WinSetDlgItemShort(hwnd, ID_LABEL, (USHORT)(n * 100 / kFlood), FALSE);
+      HWND bar = WinWindowFromID(hwnd, ID_BAR);
+      RECTL rcl;
+      WinQueryWindowRect(bar, &rcl);
+      HPS hps = WinGetPS(bar);
+      WinDrawBorder(hps, &rcl, 1, 1, SYSCLR_BUTTONDARK, SYSCLR_BUTTONMIDDLE, DB_RAISED);
+      WinInflateRect(0, &rcl, -1, -1);
+      rcl.xRight = rcl.xLeft + (LONG)((rcl.xRight - rcl.xLeft) * n / kFlood);
+      WinFillRect(hps, &rcl, SYSCLR_ACTIVETITLE);
+      WinReleasePS(hps);
+      return 0;
+    }
+    case WM_USER + 2:
+      WinDismissDlg(hwnd, 7);
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class PaintCounter : public QObject {
+ public:
+  int duringBacklog = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && os2pmq::PendingCount() > 1000) ++duringBacklog;
+    return false;
+  }
+};
+
+TEST(Messages, FloodOfPostsKeepsOrderAndLetsQtRepaint) {
+  ASSERT_NE(Anchor(), NULLHANDLE);
+  PaintCounter counter;
+  // Install the counter on the bar as soon as the dialog exists.
+  QTimer hook;
+  QObject::connect(&hook, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->property("os2.dialog").toBool())
+        if (HWND dlg = os2pm::HwndFromWidget(top); dlg && Item(dlg, ID_BAR) && !Item(dlg, ID_BAR)->property("counted").toBool()) {
+          Item(dlg, ID_BAR)->installEventFilter(&counter);
+          Item(dlg, ID_BAR)->setProperty("counted", true);
+        }
+  });
+  hook.start(1);
+  ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, FloodDlgProc, Module(), kDlgControls, nullptr);
+  floodWorker.join();
+  EXPECT_EQ(result, 7u);
+  EXPECT_FALSE(floodOutOfOrder);
+  EXPECT_EQ(floodNext, kFlood);
+  EXPECT_GE(counter.duringBacklog, 2) << "batches are capped in time so that Qt repaints meanwhile";
 }
 
 }  // namespace

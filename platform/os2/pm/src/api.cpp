@@ -176,9 +176,8 @@ BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
 }
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
-  for (Window* child : Children(hwndParent))
-    if (child->id == id) return child->hwnd;
-  return NULLHANDLE;
+  Window* child = FindChild(hwndParent, id);
+  return child ? child->hwnd : NULLHANDLE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {

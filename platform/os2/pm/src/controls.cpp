@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,17 +32,36 @@ QString TruncateToBytes(const QString& text, ULONG maxBytes) {
 class ByteLimitValidator : public QValidator {
  public:
   ByteLimitValidator(HWND hwnd, QObject* parent) : QValidator(parent), hwnd_(hwnd) {}
-  State validate(QString& input, int&) const override {
+  // An insertion that does not fit is cut to the room left (a key that does not fit is refused).
+  State validate(QString& input, int& pos) const override {
     Window* win = Find(hwnd_);
-    if (!win) return Acceptable;
-    return (ULONG)input.toUtf8().size() <= win->textLimit ? Acceptable : Invalid;
+    if (!win || (ULONG)input.toUtf8().size() <= win->textLimit) return Acceptable;
+    const QString& old = accepted_;
+    qsizetype prefix = 0;
+    while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < old.size() - prefix && suffix < input.size() - prefix &&
+           old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+      ++suffix;
+    QString head = input.left(prefix), tail = input.right(suffix);
+    QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+    qsizetype room = (qsizetype)win->textLimit - (head + tail).toUtf8().size();
+    if (room <= 0) return Invalid;
+    QString fitted = TruncateToBytes(inserted, (ULONG)room);
+    if (fitted.isEmpty()) return Invalid;
+    input = head + fitted + tail;
+    pos = (int)(head.size() + fitted.size());
+    return Acceptable;
   }
   void fixup(QString& input) const override {
     if (Window* win = Find(hwnd_)) input = TruncateToBytes(input, win->textLimit);
   }
+  // The field's text before the change being validated (the line edit holds the new one by then).
+  void SetAccepted(const QString& text) { accepted_ = text; }
 
  private:
   HWND hwnd_;
+  QString accepted_;
 };
 
 // The whole rectangle of a radio button or check box takes clicks, not only its label.
@@ -51,6 +71,19 @@ class PmRadioButton : public QRadioButton {
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  // The arrow keys move within the group (Qt would move along the tab chain).
+  void keyPressEvent(QKeyEvent* e) override {
+    int key = e->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) &&
+        !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+      Window* win = FindByWidget(this);
+      if (win && (win->style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON)
+        MoveInRadioGroup(win, key == Qt::Key_Down || key == Qt::Key_Right);
+      e->accept();
+      return;
+    }
+    QRadioButton::keyPressEvent(e);
+  }
 };
 
 class PmCheckBox : public QCheckBox {
@@ -137,7 +170,8 @@ QWidget* CreateEntry(Window* win, QWidget* parent, const QString& text) {
   HWND hwnd = win->hwnd;
   auto* edit = new QLineEdit(parent);
   edit->setFrame(win->style & ES_MARGIN);
-  edit->setValidator(new ByteLimitValidator(hwnd, edit));
+  auto* validator = new ByteLimitValidator(hwnd, edit);
+  edit->setValidator(validator);
   if (win->style & ES_UNREADABLE) edit->setEchoMode(QLineEdit::Password);
   if (win->style & ES_READONLY) edit->setReadOnly(true);
   if (win->style & ES_RIGHT)
@@ -145,8 +179,12 @@ QWidget* CreateEntry(Window* win, QWidget* parent, const QString& text) {
   else if (win->style & ES_CENTER)
     edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   edit->setText(TruncateToBytes(text, win->textLimit));
+  validator->SetAccepted(edit->text());
   // Every change, typed or set, tells the owner.
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd](const QString&) { Notify(hwnd, EN_CHANGE); });
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd, validator](const QString& now) {
+    validator->SetAccepted(now);
+    Notify(hwnd, EN_CHANGE);
+  });
   return edit;
 }
 
@@ -330,6 +368,23 @@ MRESULT ComboProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+bool MoveInRadioGroup(Window* radio, bool forward) {
+  std::vector<Window*> group = RadioGroup(radio);
+  if (group.size() < 2) return false;
+  size_t at = 0;
+  while (at < group.size() && group[at] != radio) ++at;
+  // Skip members that cannot take the focus, wrapping round the group.
+  for (size_t step = 1; step < group.size(); ++step) {
+    size_t i = (at + (forward ? step : group.size() - step)) % group.size();
+    Window* next = group[i];
+    if (!next->widget || !next->widget->isEnabled() || !next->widget->isVisible()) continue;
+    next->widget->setFocus(Qt::TabFocusReason);
+    if (auto* b = qobject_cast<QAbstractButton*>(next->widget.data())) b->click();
+    return true;
+  }
+  return false;
+}
 
 Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG style, const QRect& qtRect, HWND owner,
                       ULONG id, HMODULE hmod) {

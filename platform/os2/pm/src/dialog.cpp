@@ -225,7 +225,7 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
       ULONG item = SHORT1FROMMP(mp1);
       if (SHORT1FROMMP(mp2) == CMDSRC_PUSHBUTTON || item == 0) {
         // Help for the control that has the focus.
-        Window* focus = Find(WinQueryFocus(HWND_DESKTOP));
+        Window* focus = dlg->widget ? FindByWidget(dlg->widget->focusWidget()) : nullptr;
         item = focus && focus->parent == hwndDlg ? focus->id : 0;
       }
       return (MRESULT)(uintptr_t)CallHelpHandler(hwndDlg, dlg->id, item, false);

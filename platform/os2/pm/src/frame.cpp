@@ -234,6 +234,8 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const QRect& qtRect,
   return win;
 }
 
+void ForgetFrame(HWND hwnd) { Accelerators().erase(hwnd); }
+
 void LayoutFrame(Window* frame) {
   if (!frame->widget) return;
   int top = 0;
@@ -263,7 +265,7 @@ bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods) {
   }
   if (key == Qt::Key_F1 && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
     ULONG item = 0;
-    if (Window* focus = FindByWidget(QApplication::focusWidget()))
+    if (Window* focus = FindByWidget(frame->widget->focusWidget()))
       if (FrameOf(focus) == frame && focus != frame) item = focus->id;
     if (frame->isDialog) {
       if (!CallHelpHandler(hwnd, frame->id, item, false)) WinPostMsg(hwnd, WM_HELP, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
@@ -279,7 +281,7 @@ bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods) {
   }
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
     // The focused push button, else the default one.
-    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
+    if (auto* focused = qobject_cast<QPushButton*>(frame->widget->focusWidget())) {
       if (focused->window() == frame->widget) {
         focused->click();
         return true;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QGuiApplication>
 #include <QThread>
 #include <atomic>
@@ -117,7 +119,12 @@ bool DisplayReachable() {
     return true;
   if (platform == "wayland") return !qgetenv("WAYLAND_DISPLAY").isEmpty();
   QByteArray display = qgetenv("DISPLAY");
-  if (display.isEmpty()) return false;
+  if (display.isEmpty()) {
+    // Without X, Qt would pick Wayland only if its plugin is there.
+    if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())
+      return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so");
+    return false;
+  }
   if (!display.startsWith(':')) return true;  // a remote display: let Qt try
   int number = atoi(display.constData() + 1);
   sockaddr_un addr{};
@@ -271,6 +278,7 @@ MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
 
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (qApp && !OnGuiThread()) {
+    if (!State().pump) return 0;
     // A send from another thread runs on the GUI thread and waits for it.
     MRESULT result = 0;
     QMetaObject::invokeMethod(

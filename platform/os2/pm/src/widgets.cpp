@@ -29,8 +29,6 @@ void PmWidget::resizeEvent(QResizeEvent* event) {
   }
 }
 
-void PmWidget::moveEvent(QMoveEvent*) {}
-
 void PmWidget::closeEvent(QCloseEvent* event) {
   // The system menu's Close: the frame decides what closing means.
   event->ignore();
@@ -65,7 +63,5 @@ void PmWidget::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, reapply);
   QTimer::singleShot(250, this, reapply);
 }
-
-void PmWidget::focusInEvent(QFocusEvent* event) { QWidget::focusInEvent(event); }
 
 }  // namespace os2pm

@@ -69,7 +69,7 @@ std::vector<Window*> Children(HWND parent) {
   return out;
 }
 
-static void DestroyRecord(HWND hwnd, bool sendDestroy);
+static void DestroyRecord(HWND hwnd);
 
 static void DestroyTree(HWND hwnd) {
   Window* win = Find(hwnd);
@@ -83,28 +83,31 @@ static void DestroyTree(HWND hwnd) {
   for (auto& [h, w] : Table())
     if (w->owner == hwnd && (w->parent == HWND_DESKTOP || w->parent == HWND_OBJECT)) owned.push_back(h);
   for (HWND h : owned) DestroyTree(h);
-  DestroyRecord(hwnd, false);
+  DestroyRecord(hwnd);
 }
 
-static void DestroyRecord(HWND hwnd, bool) {
+static void DestroyRecord(HWND hwnd) {
   auto& table = Table();
   auto it = table.find(hwnd);
   if (it == table.end()) return;
   os2pmq::UnregisterWindow(hwnd);
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
+  if (win->kind == Kind::Frame) ForgetFrame(hwnd);
+  // Menus belong to their frame's widget and go with it.
   if (win->widget && win->kind != Kind::Menu) {
     QWidget* w = win->widget;
     w->setProperty("os2.hwnd", QVariant());
-    bool topLevel = w->isWindow();
     w->hide();
-    if (topLevel || !Find(win->parent)) {
-      w->setParent(nullptr);
-      w->deleteLater();
-    } else {
-      w->deleteLater();
-    }
+    // Later: the window may be destroyed from inside one of its own widget's signals.
+    w->deleteLater();
   }
+}
+
+Window* FindChild(HWND parent, ULONG id) {
+  for (auto& [hwnd, win] : Table())
+    if (win->parent == parent && win->id == id) return win.get();
+  return nullptr;
 }
 
 void DestroyAll() {

@@ -82,6 +82,9 @@ Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
 void AttachWidget(Window* win, QWidget* widget);
 // Children in creation (Z and tab) order.
 std::vector<Window*> Children(HWND parent);
+Window* FindChild(HWND parent, ULONG id);  // the first child with that id
+// Arrow keys on an auto radio button move to the next one of its group and check it.
+bool MoveInRadioGroup(Window* radio, bool forward);
 void DestroyAll();
 void DestroyWindowTree(HWND hwnd);  // WM_DESTROY, children and owned windows, then the record
 bool OnGuiThread();
@@ -115,6 +118,7 @@ void LayoutFrame(Window* frame);
 // Places a top-level window so that its outer (framed) rectangle is requestedOuter.
 void ApplyOuterGeometry(Window* win);
 bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods);
+void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
 
 // Help hook.
 BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);
