@@ -85,6 +85,11 @@ TEST_F(Driver, TypesUtf8TextKeyByKeyReplacingTheOld) {
     EXPECT_TRUE(Type(dlg, kEntry, "Grüße €1"));
     EXPECT_EQ(Text(dlg, kEntry), "Grüße €1");
     EXPECT_EQ(FocusedId(dlg), kEntry);
+    // A drop-down list picks the item its typed letter starts.
+    EXPECT_TRUE(Type(dlg, kCombo, "T"));
+    EXPECT_EQ(Text(dlg, kCombo), "Third");
+    EXPECT_TRUE(PressKey(dlg, Qt::Key_Up));
+    EXPECT_EQ(Text(dlg, kCombo), "Second");
     // One change per key at least: typed, not set.
     EXPECT_GE(OnGuiValue<int>([&] { return record.entryChanges; }), 3 + 8);
   });
