@@ -85,6 +85,11 @@ TEST_F(Driver, TypesUtf8TextKeyByKeyReplacingTheOld) {
     EXPECT_TRUE(Type(dlg, kEntry, "Grüße €1"));
     EXPECT_EQ(Text(dlg, kEntry), "Grüße €1");
     EXPECT_EQ(FocusedId(dlg), kEntry);
+    // A drop-down list picks the item its typed letter starts.
+    EXPECT_TRUE(Type(dlg, kCombo, "T"));
+    EXPECT_EQ(Text(dlg, kCombo), "Third");
+    EXPECT_TRUE(PressKey(dlg, Qt::Key_Up));
+    EXPECT_EQ(Text(dlg, kCombo), "Second");
     // One change per key at least: typed, not set.
     EXPECT_GE(OnGuiValue<int>([&] { return record.entryChanges; }), 3 + 8);
   });
@@ -93,16 +98,16 @@ TEST_F(Driver, TypesUtf8TextKeyByKeyReplacingTheOld) {
 TEST_F(Driver, KeysEnterEscTabAndMnemonics) {
   Record record;
   // Enter presses the default button, Esc cancels.
-  EXPECT_EQ(WithDialog(record, [](HWND dlg) {
-              PressKey(dlg, Qt::Key_Return);
-              EXPECT_TRUE(WaitForDialogGone(dlg));
-            }),
-            ULONG(DID_OK));
-  EXPECT_EQ(WithDialog(record, [](HWND dlg) {
-              PressKey(dlg, Qt::Key_Escape);
-              EXPECT_TRUE(WaitForDialogGone(dlg));
-            }),
-            ULONG(DID_CANCEL));
+  const ULONG entered = WithDialog(record, [](HWND dlg) {
+    PressKey(dlg, Qt::Key_Return);
+    EXPECT_TRUE(WaitForDialogGone(dlg));
+  });
+  EXPECT_EQ(entered, ULONG(DID_OK));
+  const ULONG escaped = WithDialog(record, [](HWND dlg) {
+    PressKey(dlg, Qt::Key_Escape);
+    EXPECT_TRUE(WaitForDialogGone(dlg));
+  });
+  EXPECT_EQ(escaped, ULONG(DID_CANCEL));
   WithDialog(record, [&](HWND dlg) {
     EXPECT_EQ(FocusedId(dlg), kEntry);
     EXPECT_TRUE(PressKey(dlg, Qt::Key_Tab));
@@ -197,6 +202,36 @@ TEST_F(Driver, WaitsTimeOutAndScriptsRunWithoutAGuiFunction) {
   EXPECT_THROW(RunScript([] { OnGui([] { throw std::logic_error("gui"); }); }), std::logic_error);
 }
 
+TEST_F(Driver, WaitingOnTheGuiThreadKeepsItsQueuesRunning) {
+  bool posted = false;  // GUI thread only
+  RunScript([&] { PostToGui([&] { posted = true; }); },
+            [&] {
+              EXPECT_FALSE(WaitFor([] { return false; }, 50));
+              EXPECT_TRUE(WaitFor([&] { return posted; }, 2000));
+              EXPECT_TRUE(OnGuiValue<bool>([&] { return posted; }));  // runs at once on the GUI thread
+            });
+}
+
+TEST_F(Driver, AScriptThatStopsHalfWayLeavesNoModalLoopBehind) {
+  // The script gives up with a box open over a dialog; the driver closes both instead of hanging.
+  setenv("OS2TEST_GRACE_MS", "200", 1);
+  Record record;
+  record.nestOnPress = true;
+  ULONG result = 0;
+  RunScript(
+      [] {
+        const HWND dlg = WaitForDialog(kDialog);
+        ASSERT_NE(dlg, NULLHANDLE);
+        EXPECT_TRUE(Click(dlg, kPress));
+        ASSERT_TRUE(WaitForMessageBox(nullptr));
+        // ... and no answer.
+      },
+      [&] { result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, NULLHANDLE, kDialog, &record); });
+  unsetenv("OS2TEST_GRACE_MS");
+  EXPECT_EQ(record.nestedResults, std::vector<ULONG>{MBID_ERROR});
+  EXPECT_EQ(result, ULONG(DID_ERROR));
+}
+
 TEST_F(Driver, ScreenshotWritesAPngOfTheWindow) {
   Record record;
   WithDialog(record, [](HWND dlg) {
@@ -214,7 +249,7 @@ TEST_F(Driver, ScreenshotWritesAPngOfTheWindow) {
     for (int y = 0; y < image.height() && !varied; ++y)
       for (int x = 0; x < image.width() && !varied; ++x) varied = image.pixel(x, y) != first;
     EXPECT_TRUE(varied);
-    EXPECT_FALSE(Screenshot(NULLHANDLE, "nothing"));
+    EXPECT_FALSE(Screenshot(4711, "nothing"));  // no such window
   });
 }
 

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "helphook.h"
 #include "os2lx.h"
 #include "os2test.h"
 #include "testdlg.h"
@@ -176,6 +180,68 @@ TEST_F(FileDialog, AMissingFileIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(AnswerFileDialog(""));
   });
   EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+}
+
+TEST_F(FileDialog, SaveAsAcceptsANewName) {
+  FILEDLG fild;
+  std::memset(&fild, 0, sizeof fild);
+  fild.cbSize = sizeof fild;
+  fild.fl = FDS_CENTER | FDS_SAVEAS_DIALOG;
+  std::strcpy(fild.szFullFile, "T:\\sub\\new.txt");
+  HWND hwnd = NULLHANDLE;
+  RunScript(
+      [&] {
+        ASSERT_TRUE(WaitForFileDialog());
+        EXPECT_EQ(Look().title, "Save As");
+        EXPECT_TRUE(AnswerFileDialog(Native("sub/new.txt")));
+      },
+      [&] { hwnd = WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fild); });
+  EXPECT_NE(hwnd, NULLHANDLE);
+  EXPECT_EQ(fild.lReturn, LONG(DID_OK));
+  EXPECT_STREQ(fild.szFullFile, "T:\\sub\\new.txt");
+  EXPECT_FALSE(QFile::exists(root_ + "/sub/new.txt"));  // choosing a name creates nothing
+}
+
+HelpRequest g_help;
+int g_helpCalls = 0;
+
+TEST_F(FileDialog, HelpButtonAsksTheOwnerForHelp) {
+  testdlg::Record record;
+  const HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, testdlg::TestDlgProc, NULLHANDLE, testdlg::kDialog, &record);
+  ASSERT_NE(dlg, NULLHANDLE);
+  WinShowWindow(dlg, TRUE);
+  g_helpCalls = 0;
+  LxSetHelpHandler([](const HelpRequest& r) -> BOOL {
+    g_help = r;
+    ++g_helpCalls;
+    return TRUE;
+  });
+  FILEDLG fild;
+  std::memset(&fild, 0, sizeof fild);
+  fild.cbSize = sizeof fild;
+  fild.fl = FDS_CENTER | FDS_HELPBUTTON | FDS_OPEN_DIALOG;
+  std::strcpy(fild.szFullFile, "*");
+  RunScript(
+      [&] {
+        ASSERT_TRUE(WaitForFileDialog());
+        OnGui([] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "os2.filedlg" && w->isVisible())
+              if (auto* help = w->findChild<QPushButton*>("os2.filedlg.help"))
+                QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, help->mapTo(w, help->rect().center()));
+        });
+        EXPECT_TRUE(WaitFor([] { return g_helpCalls == 1; }, 1000));
+        OnGui([&] {
+          EXPECT_EQ(g_help.hwndActive, dlg);
+          EXPECT_EQ(g_help.idWindow, testdlg::kDialog);
+        });
+        EXPECT_TRUE(WaitForFileDialog(0));
+        EXPECT_TRUE(AnswerFileDialog(""));
+      },
+      [&] { WinFileDlg(HWND_DESKTOP, dlg, &fild); });
+  LxSetHelpHandler(nullptr);
+  EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+  WinDestroyWindow(dlg);
 }
 
 TEST_F(FileDialog, NoStructureNoDialog) { EXPECT_EQ(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr), NULLHANDLE); }

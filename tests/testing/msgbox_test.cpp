@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "helphook.h"
 #include "os2test.h"
 #include "testdlg.h"
 
@@ -43,6 +45,8 @@ const Style kStyles[] = {
     {"entercancel", MB_ENTERCANCEL, {MBID_ENTER, MBID_CANCEL}, MBID_ENTER, MBID_CANCEL},
     {"ok_help", MB_OK | MB_HELP, {MBID_OK, MBID_HELP}, MBID_OK, MBID_OK},
 };
+
+void PrintTo(const Style& s, std::ostream* os) { *os << s.name; }
 
 class MessageBoxes : public ::testing::TestWithParam<Style> {
  protected:
@@ -90,26 +94,22 @@ TEST_P(MessageBoxes, ShowsItsButtonsAndAnswersEach) {
 
 TEST_P(MessageBoxes, EnterChoosesTheDefaultAndEscTheCancellingAnswer) {
   const Style& s = GetParam();
-  EXPECT_EQ(Ask(s.style,
-                [&] {
-                  ASSERT_TRUE(WaitForMessageBox(nullptr));
-                  EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Return));
-                }),
-            s.enter)
-      << s.name;
-  EXPECT_EQ(Ask(s.style,
-                [&] {
-                  ASSERT_TRUE(WaitForMessageBox(nullptr));
-                  EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Escape));
-                  if (s.escape == 0) {
-                    // Still open: there is nothing to cancel with.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    EXPECT_TRUE(WaitForMessageBox(nullptr, 0));
-                    EXPECT_TRUE(AnswerMessageBox(MBID_IGNORE));
-                  }
-                }),
-            s.escape ? s.escape : ULONG(MBID_IGNORE))
-      << s.name;
+  const ULONG entered = Ask(s.style, [&] {
+    ASSERT_TRUE(WaitForMessageBox(nullptr));
+    EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Return));
+  });
+  EXPECT_EQ(entered, s.enter);
+  const ULONG escaped = Ask(s.style, [&] {
+    ASSERT_TRUE(WaitForMessageBox(nullptr));
+    EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_Escape));
+    if (s.escape == 0) {
+      // Still open: there is nothing to cancel with.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_TRUE(WaitForMessageBox(nullptr, 0));
+      EXPECT_TRUE(AnswerMessageBox(MBID_IGNORE));
+    }
+  });
+  EXPECT_EQ(escaped, s.escape ? s.escape : ULONG(MBID_IGNORE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxes, ::testing::ValuesIn(kStyles),
@@ -121,16 +121,16 @@ class MessageBox : public ::testing::Test {
 };
 
 TEST_F(MessageBox, MnemonicsAnswerAndANullTitleReadsError) {
-  EXPECT_EQ(Ask(
-                MB_YESNOCANCEL,
-                [] {
-                  MessageBoxInfo info;
-                  ASSERT_TRUE(WaitForMessageBox(&info));
-                  EXPECT_EQ(info.title, "Error");
-                  EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_N, Qt::AltModifier));
-                },
-                NULLHANDLE, nullptr),
-            ULONG(MBID_NO));
+  const ULONG result = Ask(
+      MB_YESNOCANCEL,
+      [] {
+        MessageBoxInfo info;
+        ASSERT_TRUE(WaitForMessageBox(&info));
+        EXPECT_EQ(info.title, "Error");
+        EXPECT_TRUE(PressKey(NULLHANDLE, Qt::Key_N, Qt::AltModifier));
+      },
+      NULLHANDLE, nullptr);
+  EXPECT_EQ(result, ULONG(MBID_NO));
 }
 
 TEST_F(MessageBox, OnlyTheWindowServicesThreadMayOpenOne) {
@@ -152,7 +152,8 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
         MessageBoxInfo info;
         ASSERT_TRUE(WaitForMessageBox(&info));
         EXPECT_EQ(info.owner, dlg);
-        // The owner is locked: a click on it changes nothing.
+        // The owner is locked: disabled, and a click on it changes nothing.
+        EXPECT_FALSE(OnGuiValue<bool>([&] { return WinIsWindowEnabled(dlg) != FALSE; }));
         EXPECT_TRUE(Click(dlg, kCheck));
         std::thread worker([&] {
           for (ULONG i = 0; i < kPosts; ++i) EXPECT_TRUE(WinPostMsg(dlg, WM_TEST_COUNT, MPARAM(uintptr_t(i)), 0));
@@ -168,23 +169,53 @@ TEST_F(MessageBox, LocksItsOwnerAndKeepsHandlingPostedMessages) {
       },
       dlg);
   EXPECT_EQ(result, ULONG(MBID_OK));
+  EXPECT_TRUE(WinIsWindowEnabled(dlg));
   EXPECT_EQ(record.posted, kPosts);
   EXPECT_TRUE(record.postedInOrder);
+  WinDestroyWindow(dlg);
+}
+
+HelpRequest g_help;
+int g_helpCalls = 0;
+
+TEST_F(MessageBox, HelpButtonAsksTheOwnerForHelpAndKeepsTheBoxOpen) {
+  Record record;
+  const HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TestDlgProc, NULLHANDLE, kDialog, &record);
+  ASSERT_NE(dlg, NULLHANDLE);
+  WinShowWindow(dlg, TRUE);
+  g_helpCalls = 0;
+  LxSetHelpHandler([](const HelpRequest& r) -> BOOL {
+    g_help = r;
+    ++g_helpCalls;
+    return TRUE;
+  });
+  const ULONG result = Ask(
+      MB_OK | MB_HELP,
+      [&] {
+        ASSERT_TRUE(WaitForMessageBox(nullptr));
+        EXPECT_TRUE(AnswerMessageBox(MBID_HELP));
+        EXPECT_TRUE(WaitFor([] { return g_helpCalls == 1; }, 1000));
+        OnGui([&] {
+          EXPECT_EQ(g_help.hwndActive, dlg);
+          EXPECT_EQ(g_help.idWindow, kDialog);
+        });
+        EXPECT_TRUE(WaitForMessageBox(nullptr, 0));
+        EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+      },
+      dlg);
+  LxSetHelpHandler(nullptr);
+  EXPECT_EQ(result, ULONG(MBID_OK));
   WinDestroyWindow(dlg);
 }
 
 TEST_F(MessageBox, Screenshot) {
   Ask(MB_YESNOCANCEL | MB_ERROR, [] {
     ASSERT_TRUE(WaitForMessageBox(nullptr));
-    const bool saved = OnGuiValue<bool>([] {
-      const QString dir = qEnvironmentVariable("TARNVEL_SCREENSHOTS", QStringLiteral("screenshots"));
-      QDir().mkpath(dir);
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "os2.messagebox" && w->isVisible())
-          return w->grab().save(QDir(dir).filePath("testing_messagebox.png"));
-      return false;
-    });
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(Screenshot(NULLHANDLE, "testing_messagebox"));
+    const QString dir = qEnvironmentVariable("TARNVEL_SCREENSHOTS", QStringLiteral("screenshots"));
+    const QImage image(QDir(dir).filePath("testing_messagebox.png"));
+    const QSize boxSize = OnGuiValue<QSize>([] { return QApplication::activeModalWidget()->size(); });
+    EXPECT_EQ(image.size(), boxSize);
     EXPECT_TRUE(AnswerMessageBox(MBID_CANCEL));
   });
 }

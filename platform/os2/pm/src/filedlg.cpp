@@ -29,7 +29,6 @@
 
 namespace {
 
-#ifdef OS2PM_HAVE_OS2DOS
 bool ToNative(const std::string& os2Name, QString* native) {
   char buffer[4096];
   if (LxPathToNative(os2Name.c_str(), buffer, sizeof buffer) != NO_ERROR) return false;
@@ -56,24 +55,6 @@ QList<QUrl> DriveRoots() {
   }
   return roots;
 }
-#else
-// Without the Control Program layer the whole tree is drive C:.
-bool ToNative(const std::string& os2Name, QString* native) {
-  QString name = QString::fromUtf8(os2Name.c_str()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (name.size() >= 2 && name[1] == QLatin1Char(':')) name.remove(0, 2);
-  *native = QDir::current().absoluteFilePath(name.isEmpty() ? QStringLiteral(".") : name);
-  return true;
-}
-
-APIRET FromNative(const QString& native, char* out, ULONG cbOut) {
-  const QByteArray name = "C:" + QDir::cleanPath(native).toUtf8().replace('/', '\\');
-  if (ULONG(name.size()) >= cbOut) return ERROR_FILENAME_EXCED_RANGE;
-  std::memcpy(out, name.constData(), size_t(name.size()) + 1);
-  return NO_ERROR;
-}
-
-QList<QUrl> DriveRoots() { return {QUrl::fromLocalFile(QStringLiteral("/"))}; }
-#endif
 
 struct InitialName {
   QString directory;  // native
@@ -174,6 +155,7 @@ HWND APIENTRY WinFileDlg(HWND /*hwndParent*/, HWND hwndOwner, PFILEDLG pfild) {
   QPointer<FileDialog> dialog = new FileDialog;
   dialog->setObjectName(QStringLiteral("os2.filedlg"));
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);  // the caller decides about existing files
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->setAcceptMode(saveAs ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(saveAs ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

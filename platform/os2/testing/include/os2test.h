@@ -3,7 +3,25 @@
 // The test body runs on a script thread while the GUI thread runs the system's code (any nesting of
 // modal loops). Every call below marshals to the GUI thread as a blocking queued invocation and waits,
 // so it works whatever modal loop the GUI thread is in. The driver works on the real widgets (QTest
-// mouse clicks through the window, so modality is honoured; keys go to the focused widget).
+// mouse clicks through the window, so modality is honoured; keys go to the focused widget). A user
+// step that opens a modal loop of its own (a click that shows a box) returns once that loop runs.
+//
+//   ULONG result = 0;
+//   os2test::RunScript(
+//       [] {
+//         HWND dlg = os2test::WaitForDialog(100);
+//         ASSERT_NE(dlg, NULLHANDLE);
+//         os2test::Type(dlg, 103, "C:\\data\\file.txt");
+//         os2test::Click(dlg, DID_OK);
+//         os2test::MessageBoxInfo box;
+//         if (os2test::WaitForMessageBox(&box, 1000)) os2test::AnswerMessageBox(MBID_YES);
+//         EXPECT_TRUE(os2test::WaitForDialogGone(dlg));
+//       },
+//       [&] { result = WinDlgBox(HWND_DESKTOP, hwndFrame, DlgProc, NULLHANDLE, 100, nullptr); });
+//
+// A script that ends while gui() is still in a modal loop gets 10 s (OS2TEST_GRACE_MS) before the
+// driver closes the open windows one by one (boxes answer MBID_ERROR, dialogs DID_ERROR), so a
+// failed test ends instead of hanging.
 #pragma once
 
 #include <Qt>
@@ -60,6 +78,8 @@ bool AnswerMessageBox(ULONG mbid);  // clicks that button of the open box
 bool WaitForFileDialog(int msTimeout = 5000);
 bool AnswerFileDialog(const std::string& nativePath);  // empty = Cancel
 
-bool Screenshot(HWND hwnd, const std::string& name);  // $TARNVEL_SCREENSHOTS/<name>.png
+// $TARNVEL_SCREENSHOTS/<name>.png (the directory is created); NULLHANDLE: the window the keyboard is
+// in (e.g. an open message box).
+bool Screenshot(HWND hwnd, const std::string& name);
 
 }  // namespace os2test

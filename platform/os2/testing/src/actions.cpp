@@ -138,13 +138,6 @@ bool Type(HWND hwndDlg, ULONG idControl, const std::string& utf8) {
   return true;
 }
 
-// NULLHANDLE: the window the keyboard is in (the open message box, say).
-static QWidget* KeyWindow(HWND hwnd) {
-  if (hwnd) return WidgetOf(hwnd);
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
-}
-
 bool PressKey(HWND hwndDlgOrFrame, int qtKey, Qt::KeyboardModifiers mods) {
   const bool ready = OnGuiValue<bool>([&] {
     QWidget* w = KeyWindow(hwndDlgOrFrame);

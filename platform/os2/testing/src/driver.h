@@ -21,6 +21,7 @@ HWND HwndOf(const QWidget* w);               // "os2.hwnd", NULLHANDLE if none
 QWidget* WidgetOf(HWND hwnd);                // the widget with that handle, nullptr if none
 QWidget* ControlOf(HWND hwndDlg, ULONG id);  // a PM window below hwndDlg with that id
 
+QWidget* KeyWindow(HWND hwnd);  // hwnd's widget; NULLHANDLE: the window the keyboard is in
 QWidget* OpenMessageBox();     // the visible message box on top, nullptr if none
 QFileDialog* OpenFileDialog();  // the visible file dialog, nullptr if none
 

@@ -1,11 +1,14 @@
 // The script thread and its calls into the GUI thread.
 #include <QApplication>
+#include <QDialog>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include "driver.h"
 #include "os2test.h"
 #include "pmcore.h"
+#include "pmwin.h"
 
 namespace os2test {
 namespace {
@@ -24,12 +28,65 @@ constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 void Wake() { QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); }
 
+// How long gui() may go on after the script; OS2TEST_GRACE_MS overrides it (for the driver's tests).
+std::chrono::milliseconds GuiGrace() {
+  const char* env = std::getenv("OS2TEST_GRACE_MS");
+  return std::chrono::milliseconds(env && *env ? std::atol(env) : 10000);
+}
+constexpr auto kUnwindLimit = std::chrono::seconds(5);
+
+// Closes the window on top of the modal stack (or, with none, asks the frames to close), so that a
+// script that failed half way leaves no modal loop waiting for a user.
+void CloseTopWindow() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    const HWND hwnd = HwndOf(modal);
+    if (modal->property("os2.dialog").toBool() && hwnd)
+      WinDismissDlg(hwnd, DID_ERROR);
+    else if (modal->objectName() == QLatin1String("os2.messagebox"))
+      modal->hide();  // the box answers MBID_ERROR
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    return;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const HWND hwnd = HwndOf(w);
+    if (!hwnd || !w->isVisible()) continue;
+    if (w->property("os2.dialog").toBool())
+      WinDismissDlg(hwnd, DID_ERROR);
+    else if (w->property("os2.class").toString() == QLatin1String("#1"))
+      WinPostMsg(hwnd, WM_CLOSE, MPARAM(0), MPARAM(0));
+  }
+}
+
+// After the script: gui() should return soon. If it does not, its windows are closed one by one;
+// if even that does not end it, the process stops rather than hang the test run.
+void AwaitGui(const std::atomic<bool>& guiReturned) {
+  const auto start = Clock::now();
+  const auto grace = GuiGrace();
+  while (!guiReturned && Clock::now() - start < grace) std::this_thread::sleep_for(kPollInterval);
+  if (guiReturned) return;
+  std::fprintf(stderr, "os2test: the GUI thread is still busy %lld ms after the script ended; closing its windows\n",
+               (long long)grace.count());
+  const auto unwind = Clock::now();
+  while (!guiReturned && Clock::now() - unwind < kUnwindLimit) {
+    PostToGui(CloseTopWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!guiReturned) {
+    std::fprintf(stderr, "os2test: the GUI thread does not return; stopping\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 void RunScript(std::function<void()> script, std::function<void()> gui) {
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, guiReturned{false};
   std::exception_ptr failure;
   std::thread scriptThread([&] {
     try {
@@ -37,6 +94,7 @@ void RunScript(std::function<void()> script, std::function<void()> gui) {
     } catch (...) {
       failure = std::current_exception();
     }
+    AwaitGui(guiReturned);
     done = true;
     Wake();
   });
@@ -48,6 +106,7 @@ void RunScript(std::function<void()> script, std::function<void()> gui) {
       guiFailure = std::current_exception();
     }
   }
+  guiReturned = true;
   // The script may still be waiting for the GUI thread after gui() has returned.
   os2pm::RunModalLoop([&done] { return done.load(); });
   scriptThread.join();

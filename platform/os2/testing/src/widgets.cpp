@@ -47,6 +47,12 @@ QWidget* ControlOf(HWND hwndDlg, ULONG id) {
   return nullptr;
 }
 
+QWidget* KeyWindow(HWND hwnd) {
+  if (hwnd) return WidgetOf(hwnd);
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
 void Activate(QWidget* window) {
   if (!window || QApplication::activeWindow() == window) return;
   window->activateWindow();
@@ -193,7 +199,7 @@ bool WaitForFileDialog(int msTimeout) {
 
 bool Screenshot(HWND hwnd, const std::string& name) {
   return OnGuiValue<bool>([&] {
-    QWidget* w = WidgetOf(hwnd);
+    QWidget* w = KeyWindow(hwnd);
     if (!w || !w->isVisible()) return false;
     const char* env = std::getenv("TARNVEL_SCREENSHOTS");
     const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("screenshots");
