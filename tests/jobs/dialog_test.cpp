@@ -317,10 +317,9 @@ TEST_F(JobDialog, StopCancelEscAndClose)
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->cancel));
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->fileList));
         EXPECT_TRUE(os2test::IsEnabled(hwnd, d->stop));
-        if (remove == 1 && d == &kEncrypt)
-          EXPECT_TRUE(os2test::Screenshot(hwnd, "encrypt_mid_job"));
-        if (remove == 1 && d == &kDecrypt)
-          EXPECT_TRUE(os2test::Screenshot(hwnd, "decrypt_mid_job"));
+        if (remove == 1) {
+          EXPECT_TRUE(os2test::Screenshot(hwnd, d == &kEncrypt ? "encrypt_mid_job" : "decrypt_mid_job"));
+        }
         // Neither Esc, Close nor the Cancel command end a running dialog.
         EXPECT_TRUE(os2test::PressKey(hwnd, Qt::Key_Escape));
         os2test::OnGui([=] {
