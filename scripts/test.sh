@@ -6,4 +6,4 @@ dir=${BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
 BUILD_DIR=$dir "$top/scripts/build.sh" "$@"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir "$dir" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
