@@ -317,6 +317,9 @@ TEST_F(JobDialog, StopCancelEscAndClose)
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->cancel));
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->fileList));
         EXPECT_TRUE(os2test::IsEnabled(hwnd, d->stop));
+        // Editing a name while the job runs leaves Start disabled.
+        EXPECT_TRUE(os2test::Type(hwnd, d->source, "edited while running"));
+        EXPECT_FALSE(os2test::IsEnabled(hwnd, d->start));
         if (remove == 1) {
           EXPECT_TRUE(os2test::Screenshot(hwnd, d == &kEncrypt ? "encrypt_mid_job" : "decrypt_mid_job"));
         }
@@ -344,6 +347,42 @@ TEST_F(JobDialog, StopCancelEscAndClose)
       Close(hwnd, *d);
     }
   });
+}
+
+// A job that fails shows the worker's text in a warning box owned by the dialog,
+// returns to idle and deletes nothing, whatever removeIncomplete says.
+TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
+{
+  const std::string plain = PatternBytes(3 * 4096, 15);
+  WriteFile(dir_.file("plain"), plain);
+  settings.removeIncomplete = 1;
+  settings.informOnCompletion = 1;
+  os2test::RunScript([&] {
+    HWND enc = Open(kEncrypt);
+    Start(enc, kEncrypt, dir_.file("absent"), dir_.file("out"));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+    EXPECT_EQ(box.text, "Unable to open file to encrypt. rc = 110");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+    EXPECT_EQ(box.owner, enc);
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(enc, kEncrypt));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+
+    // The second read fails: one chunk stays in the output.
+    ASSERT_EQ(LxSetFault("DosRead", 2, ERROR_READ_FAULT), (APIRET)NO_ERROR);
+    Start(enc, kEncrypt, dir_.file("plain"), dir_.file("out"));
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+    EXPECT_EQ(box.text, "Unable to read source. rc = 30");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(enc, kEncrypt));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Please Wait. Encrypting...");
+    Close(enc, kEncrypt);
+  });
+  LxClearFaults();
+  EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 4096), kSelectedKey));
 }
 
 // Stop pressed after the worker completed the file but before the dialog saw
