@@ -125,6 +125,30 @@ double CipherAlone(const std::string& from, bool decrypt)
   return s;
 }
 
+// The worker without the dialog: its messages go to a queue window and are only counted.
+double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
+{
+  HWND hwndDialog = transferJob.hwndDialog;
+  transferJob.hwndDialog = LxCreateQueueWindow();
+  snprintf(transferJob.sourceName, sizeof(transferJob.sourceName), "%s", Os2Name(from).c_str());
+  snprintf(transferJob.targetName, sizeof(transferJob.targetName), "%s", Os2Name(to).c_str());
+  ULONG posts = 0;
+  if (transferJob.hevStop == NULLHANDLE)
+    DosCreateEventSem("\\SEM32\\stopFlag", &transferJob.hevStop, 0, FALSE);
+  DosResetEventSem(transferJob.hevStop, &posts);
+  auto t0 = Clock::now();
+  DosCreateThread(&transferJob.tidWorker, decrypt ? DecryptThread : EncryptThread, 0, 0, 4096);
+  QMSG q;
+  while (LxTakePostedMsg(&q, 600000) && q.msg != WM_JOB_FINISHED) {
+  }
+  TID tid = transferJob.tidWorker;
+  DosWaitThread(&tid, DCWW_WAIT);
+  double s = Seconds(t0, Clock::now());
+  LxDestroyQueueWindow(transferJob.hwndDialog);
+  transferJob.hwndDialog = hwndDialog;
+  return s;
+}
+
 struct JobRun {
   double seconds;
   long peakDeltaKiB;
@@ -161,10 +185,6 @@ JobRun DialogJob(bool decrypt, const std::string& from, const std::string& to)
 
 }  // namespace
 
-HAB hab;
-HMQ hmq;
-CHAR keyLibraryName[50] = "Tarnvel.dll";
-
 int main()
 {
   const size_t mib = getenv("TARNVEL_BENCH_MIB") ? (size_t)atol(getenv("TARNVEL_BENCH_MIB")) : 1024;
@@ -197,6 +217,17 @@ int main()
   printf("chunked copy          %8.1f MB/s\n", copyRate);
   printf("cipher alone, encrypt %8.1f MB/s\n", encRate);
   printf("cipher alone, decrypt %8.1f MB/s\n", decRate);
+
+  {
+    std::vector<double> w;
+    for (int r = 0; r < reps; ++r)
+      w.push_back(WorkerAlone(false, plain, cipher));
+    printf("worker alone, encrypt %8.1f MB/s\n", mb / Median(w));
+    w.clear();
+    for (int r = 0; r < reps; ++r)
+      w.push_back(WorkerAlone(true, cipher, back));
+    printf("worker alone, decrypt %8.1f MB/s\n", mb / Median(w));
+  }
 
   for (LONG showProgress : {0, 1}) {
     settings.showProgress = showProgress;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "contracts/crypt.h"
@@ -70,6 +71,39 @@ bool ScreenshotMessageBox(const std::string& name)
       }
     }
     return false;
+  });
+}
+
+// A script that stops early (a failed ASSERT) leaves its modal windows open, and
+// the driver cannot return past them: close whatever is left, innermost first.
+struct CloseLeftovers {
+  ~CloseLeftovers()
+  {
+    while (os2test::WaitForMessageBox(nullptr, 0)) {
+      if (!os2test::AnswerMessageBox(MBID_NO) && !os2test::AnswerMessageBox(MBID_OK))
+        break;
+    }
+    for (ULONG id : {300u, (ULONG)ENC_DIALOG, (ULONG)DEC_DIALOG}) {
+      HWND hwnd = os2test::WaitForDialog(id, 0);
+      if (hwnd == NULLHANDLE)
+        continue;
+      if (id != 300 && os2test::IsEnabled(hwnd, id + 14))  // Stop
+        os2test::Click(hwnd, id + 14);
+      os2test::OnGui([=] { WinDismissDlg(hwnd, DID_CANCEL); });
+      os2test::WaitForDialogGone(hwnd);
+      while (os2test::WaitForMessageBox(nullptr, 200))
+        if (!os2test::AnswerMessageBox(MBID_OK))
+          break;
+    }
+  }
+};
+
+// Runs a test's script with the clean-up above.
+void Script(std::function<void()> body)
+{
+  os2test::RunScript([&] {
+    CloseLeftovers guard;
+    body();
   });
 }
 
@@ -163,7 +197,7 @@ class JobDialog : public ::testing::Test {
 
 TEST_F(JobDialog, OpenIdleWithDefaultNames)
 {
-  os2test::RunScript([&] {
+  Script([&] {
     const std::string base = Os2Name(dir_.path());
     HWND enc = Open(kEncrypt);
     EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), "");
@@ -191,7 +225,7 @@ TEST_F(JobDialog, OpenIdleWithDefaultNames)
 
 TEST_F(JobDialog, NameRuleAndNameLimit)
 {
-  os2test::RunScript([&] {
+  Script([&] {
     HWND enc = Open(kEncrypt);
     EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, "a"));
     EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
@@ -226,7 +260,7 @@ TEST_F(JobDialog, EncryptThenDecryptRoundTrip)
   WriteFile(dir_.file("plain"), plain);
   settings.informOnCompletion = 1;
   settings.showProgress = 1;
-  os2test::RunScript([&] {
+  Script([&] {
     HWND enc = Open(kEncrypt);
     Start(enc, kEncrypt, dir_.file("plain"), dir_.file("cipher"));
     os2test::MessageBoxInfo box;
@@ -263,7 +297,7 @@ TEST_F(JobDialog, OverwriteQuestion)
 {
   WriteFile(dir_.file("plain"), PatternBytes(5000, 12));
   WriteFile(dir_.file("target"), "keep me");
-  os2test::RunScript([&] {
+  Script([&] {
     HWND enc = Open(kEncrypt);
     Start(enc, kEncrypt, dir_.file("plain"), dir_.file("target"));
     os2test::MessageBoxInfo box;
@@ -299,7 +333,7 @@ TEST_F(JobDialog, StopCancelEscAndClose)
 {
   MakeSparse(dir_.file("big"), 64LL << 30);
   settings.informOnCompletion = 1;
-  os2test::RunScript([&] {
+  Script([&] {
     for (const DialogIds* d : {&kEncrypt, &kDecrypt}) {
       HWND hwnd = Open(*d);
       EXPECT_TRUE(os2test::PressKey(hwnd, Qt::Key_Escape));
@@ -317,10 +351,12 @@ TEST_F(JobDialog, StopCancelEscAndClose)
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->cancel));
         EXPECT_FALSE(os2test::IsEnabled(hwnd, d->fileList));
         EXPECT_TRUE(os2test::IsEnabled(hwnd, d->stop));
-        if (remove == 1 && d == &kEncrypt)
-          EXPECT_TRUE(os2test::Screenshot(hwnd, "encrypt_mid_job"));
-        if (remove == 1 && d == &kDecrypt)
-          EXPECT_TRUE(os2test::Screenshot(hwnd, "decrypt_mid_job"));
+        // Editing a name while the job runs leaves Start disabled.
+        EXPECT_TRUE(os2test::Type(hwnd, d->source, "edited while running"));
+        EXPECT_FALSE(os2test::IsEnabled(hwnd, d->start));
+        if (remove == 1) {
+          EXPECT_TRUE(os2test::Screenshot(hwnd, d == &kEncrypt ? "encrypt_mid_job" : "decrypt_mid_job"));
+        }
         // Neither Esc, Close nor the Cancel command end a running dialog.
         EXPECT_TRUE(os2test::PressKey(hwnd, Qt::Key_Escape));
         os2test::OnGui([=] {
@@ -347,13 +383,49 @@ TEST_F(JobDialog, StopCancelEscAndClose)
   });
 }
 
+// A job that fails shows the worker's text in a warning box owned by the dialog,
+// returns to idle and deletes nothing, whatever removeIncomplete says.
+TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
+{
+  const std::string plain = PatternBytes(3 * 4096, 15);
+  WriteFile(dir_.file("plain"), plain);
+  settings.removeIncomplete = 1;
+  settings.informOnCompletion = 1;
+  Script([&] {
+    HWND enc = Open(kEncrypt);
+    Start(enc, kEncrypt, dir_.file("absent"), dir_.file("out"));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+    EXPECT_EQ(box.text, "Unable to open file to encrypt. rc = 110");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+    EXPECT_EQ(box.owner, enc);
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(enc, kEncrypt));
+    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+
+    // The second read fails: one chunk stays in the output.
+    ASSERT_EQ(LxSetFault("DosRead", 2, ERROR_READ_FAULT), (APIRET)NO_ERROR);
+    Start(enc, kEncrypt, dir_.file("plain"), dir_.file("out"));
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+    EXPECT_EQ(box.text, "Unable to read source. rc = 30");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(enc, kEncrypt));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Please Wait. Encrypting...");
+    Close(enc, kEncrypt);
+  });
+  LxClearFaults();
+  EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 4096), kSelectedKey));
+}
+
 // Stop pressed after the worker completed the file but before the dialog saw
 // it: the target is whole and stays.
 TEST_F(JobDialog, StopAfterCompletionKeepsTheTarget)
 {
   WriteFile(dir_.file("plain"), PatternBytes(3 * 4096, 13));
   settings.removeIncomplete = 1;
-  os2test::RunScript([&] {
+  Script([&] {
     HWND enc = Open(kEncrypt);
     EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, Os2Name(dir_.file("plain"))));
     EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, Os2Name(dir_.file("cipher"))));
@@ -375,7 +447,7 @@ TEST_F(JobDialog, KeyChoice)
 {
   const std::string plain = PatternBytes(9000, 14);
   WriteFile(dir_.file("plain"), plain);
-  os2test::RunScript([&] {
+  Script([&] {
     HWND enc = Open(kEncrypt);
     auto runTo = [&](const std::string& name) {
       Start(enc, kEncrypt, dir_.file("plain"), dir_.file(name));
@@ -442,7 +514,7 @@ TEST_F(JobDialog, ProgressFillEdge)
   WriteFile(dir_.file("plain"), "x");
   WriteFile(dir_.file("exists"), "y");
   const std::string shots = getenv("TARNVEL_SCREENSHOTS");
-  os2test::RunScript([&] {
+  Script([&] {
     for (LONG width : {231, 300}) {
       SCOPED_TRACE("width " + std::to_string(width));
       HWND enc = Open(kEncrypt);
@@ -499,7 +571,7 @@ TEST_F(JobDialog, FileListNameLimit)
   const std::string name101 = name100 + "g";
   WriteFile(dir_.file(name100), "x");
   WriteFile(dir_.file(name101), "x");
-  os2test::RunScript([&] {
+  Script([&] {
     HWND enc = Open(kEncrypt);
     EXPECT_TRUE(os2test::Click(enc, ENC_FILE_LIST));
     ASSERT_TRUE(os2test::WaitForFileDialog());

@@ -31,9 +31,17 @@ bool OnPath(const char* tool)
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& cwd)
 {
+  // extraEnv replaces what the environment holds under the same names.
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    env.push_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& x : extraEnv)
+      replaced = replaced || x.rfind(name, 0) == 0;
+    if (!replaced)
+      env.push_back(entry);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp, argv;
   for (std::string& s : env)
@@ -113,7 +121,24 @@ class Smoke : public ::testing::Test {
     std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool " + search + " windowfocus --sync >/dev/null 2>&1";
     bool ok = system(cmd.c_str()) == 0;
     usleep(300000);  // the window takes the focus and draws before keys arrive
+    if (!ok)
+      ScreenshotRoot("smoke_no_" + title);
     return ok;
+  }
+
+  // The whole screen, to see what the user would have seen when a step fails.
+  void ScreenshotRoot(std::string name)
+  {
+    for (char& c : name)
+      if (c == ' ')
+        c = '_';
+    const char* dir = getenv("TARNVEL_SCREENSHOTS");
+    if (!dir || !OnPath("import"))
+      return;
+    mkdir(dir, 0755);
+    std::string cmd = "import -display " + display_ + " -window root '" + dir + "/" + name + ".png' >/dev/null 2>&1";
+    if (system(cmd.c_str()) != 0)
+      fprintf(stderr, "no screenshot %s\n", name.c_str());
   }
 
   bool WindowGone(const std::string& title)
