@@ -5,15 +5,28 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "contracts/tarnvel.h"
 #include "helphook.h"
 #include "keylib_test_util.h"
 #include "keys.h"
 #include "os2test.h"
+
+// Every pointer change the module asks for, passed on to the window services.
+static std::vector<HPOINTER> pointerLog;
+
+extern "C" BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
+  using Fn = BOOL (*)(HWND, HPOINTER);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "WinSetPointer"));
+  pointerLog.push_back(hptrNew);
+  return real ? real(hwndDesktop, hptrNew) : FALSE;
+}
 
 namespace {
 
@@ -370,4 +383,21 @@ TEST_F(KeyDialog, HelpButtonAsksForHelpOnTheFocusedField) {
     os2test::Click(dlg, 316);
   });
   LxSetHelpHandler(nullptr);
+}
+
+TEST_F(KeyDialog, WaitPointerShowsWhileThePassphraseIsDerived) {
+  const HPOINTER wait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+  const HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+  ASSERT_NE(wait, arrow);
+  for (bool withPassphrase : {true, false}) {
+    SCOPED_TRACE(withPassphrase ? "pass phrase" : "key words");
+    KeySet set = VectorSet(kKcv);
+    pointerLog.clear();
+    Show(&set, [&](HWND dlg) {
+      if (withPassphrase) os2test::Type(dlg, 305, "x");
+      os2test::Click(dlg, 315);
+    });
+    const std::vector<HPOINTER> expected = withPassphrase ? std::vector<HPOINTER>{wait, arrow} : std::vector<HPOINTER>{};
+    EXPECT_EQ(pointerLog, expected);
+  }
 }
