@@ -243,6 +243,7 @@ TEST_F(SettingsDialogTest, CheckBoxClicksChangeTheRecordAtOnceAndCancelWritesNoP
 TEST_F(SettingsDialogTest, OkStoresTheWholeRecordWithOneTrailingBackslashRemoved)
 {
   fs::create_directories(C() / "keys" / "work");
+  fs::create_directories(C() / "B\xc3\xbc" "cher");
   struct Case {
     const char* typed;
     const char* stored;
@@ -252,6 +253,7 @@ TEST_F(SettingsDialogTest, OkStoresTheWholeRecordWithOneTrailingBackslashRemoved
       {"\\keys\\work\\\\", "\\keys\\work\\"},  // of two, only the last
       {"\\", ""},
       {"", ""},
+      {"\\B\xc3\xbc" "cher\\", "\\B\xc3\xbc" "cher"},  // UTF-8 reaches the file system as typed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
