@@ -127,6 +127,39 @@ TEST_F(DrivesTest, NetworkMountIsRemote)
   EXPECT_STREQ(drives_[1].fileSystem, "nfs");
 }
 
+TEST_F(DrivesTest, FailedQueriesOfAnAttachedDrive)
+{
+  struct Case {
+    const char* service;
+    ULONG nth;
+    const char* location;
+    const char* removable;
+    const char* fileSystem;
+    ULONG deviceType;
+  } cases[] = {
+      // No direct access: an unknown fixed device; location and driver name still from the attach query.
+      {"DosOpen", 1, "Remote", "No", "nfs", 7},
+      {"DosDevIOCtl", 1, "Remote", "No", "nfs", 7},
+      // The attach query of B fails: B is listed, but nothing of A's answer is carried over to it.
+      {"DosQueryFSAttach", 2, "Local", nullptr, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    memset(drives_, kUntouched, sizeof(drives_));
+    TempDriveMap map({{'A', "", "remote fstype=nfs"}, {'B', "", "remote fstype=nfs"}});
+    LxClearFaults();
+    ASSERT_EQ(LxSetFault(c.service, c.nth, ERROR_ACCESS_DENIED), 0u);
+    ASSERT_EQ(Query(), 2u);
+    const DriveInfo& d = strcmp(c.service, "DosQueryFSAttach") == 0 ? drives_[1] : drives_[0];
+    EXPECT_STREQ(d.location, c.location);
+    EXPECT_STREQ(d.fileSystem, c.fileSystem);
+    if (c.removable) {  // else the device query answers, as for any drive
+      EXPECT_STREQ(d.removable, c.removable);
+      EXPECT_EQ(d.deviceType, c.deviceType);
+    }
+  }
+}
+
 TEST_F(DrivesTest, LeavesHardErrorsEnabledAndTheArrowShown)
 {
   TempDriveMap map({{'A', "floppy", "removable", false}, {'C', "", ""}});

@@ -243,6 +243,7 @@ TEST_F(SettingsDialogTest, CheckBoxClicksChangeTheRecordAtOnceAndCancelWritesNoP
 TEST_F(SettingsDialogTest, OkStoresTheWholeRecordWithOneTrailingBackslashRemoved)
 {
   fs::create_directories(C() / "keys" / "work");
+  fs::create_directories(C() / "B\xc3\xbc" "cher");
   struct Case {
     const char* typed;
     const char* stored;
@@ -252,6 +253,7 @@ TEST_F(SettingsDialogTest, OkStoresTheWholeRecordWithOneTrailingBackslashRemoved
       {"\\keys\\work\\\\", "\\keys\\work\\"},  // of two, only the last
       {"\\", ""},
       {"", ""},
+      {"\\B\xc3\xbc" "cher\\", "\\B\xc3\xbc" "cher"},  // UTF-8 reaches the file system as typed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -304,6 +306,39 @@ TEST_F(SettingsDialogTest, OkOnAnotherDriveTestsThePathThereAndRestoresTheCurren
   EXPECT_EQ(DirOfDrive(4), "out") << "the chosen drive stays in the tested directory";
   EXPECT_STREQ(Stored().drive, "D");
   EXPECT_STREQ(Stored().path, "\\out");
+}
+
+TEST_F(SettingsDialogTest, AnEmptyDriveListKeepsTheRecordsDrive)
+{
+  fs::create_directories(D() / "out");
+  struct Case {
+    const char* drive;
+    const char* path;
+  } cases[] = {
+      {"D", "\\out"},      // tested on D, where it exists: no question
+      {"Q", "\\missing"},  // no such drive: nothing is tested or created on another one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive);
+    strcpy(settings.drive, c.drive);
+    // No drives listed: QueryDrives cannot have its work buffer.
+    ASSERT_EQ(LxSetFault("DosAllocMem", 1, ERROR_NOT_ENOUGH_MEMORY), 0u);
+    RunScript([&] {
+      HWND dlg = Open();
+      ASSERT_NE(dlg, NULLHANDLE);
+      EXPECT_TRUE(DriveList(dlg).empty());
+      EXPECT_TRUE(Type(dlg, DID_SET_PATH, c.path));
+      EXPECT_TRUE(Click(dlg, DID_SET_OK));
+      EXPECT_TRUE(Closed());
+    });
+    LxClearFaults();
+    EXPECT_EQ(result_, (ULONG)DID_SET_OK);
+    EXPECT_STREQ(settings.drive, c.drive);
+    EXPECT_STREQ(Stored().drive, c.drive);
+    EXPECT_STREQ(Stored().path, c.path);
+    EXPECT_EQ(StartDir(), "C:start");
+    EXPECT_FALSE(fs::exists(C() / "missing"));
+  }
 }
 
 TEST_F(SettingsDialogTest, MissingPathIsOfferedForCreation)
