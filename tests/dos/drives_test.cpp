@@ -173,6 +173,9 @@ TEST_F(Drives, NamesTranslateBothWays) {
   EXPECT_EQ("D:\\a\\b", FromNative(d1 / "a/./b/"));
   EXPECT_EQ("D:\\", FromNative(d1.path()));
   EXPECT_EQ("<rc 3>", FromNative("/"));
+  EXPECT_EQ("<rc 206>", FromNative(d1 / std::string(300, 'n'))) << "longer than any drive-letter name";
+  char small[8];
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, LxPathFromNative((d1 / "a/b/c").c_str(), small, sizeof small));
   EXPECT_EQ("<rc 15>", ToNative("Q:\\x"));
   EXPECT_EQ("<rc 206>", ToNative("D:\\" + std::string(257, 'n')));
   EXPECT_EQ(d1 / std::string(256, 'n'), ToNative("D:\\" + std::string(256, 'n')));

@@ -213,6 +213,19 @@ TEST_F(Files, DeleteRefusesOpenFilesAndNamesMissingOnes) {
   EXPECT_EQ(ERROR_ACCESS_DENIED, DosDelete("D:\\sub"));
 }
 
+// A job's target may name a device or a FIFO; deleting it must never remove the system's node.
+TEST_F(Files, DeleteRefusesDevicesAndFifos) {
+  ASSERT_EQ(0, ::mkfifo((dir / "sub/fifo").c_str(), 0600));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, DosDelete("D:\\sub\\fifo"));
+  EXPECT_EQ(0, ::access((dir / "sub/fifo").c_str(), F_OK));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, DosDelete("F:\\null"));
+  EXPECT_EQ(0, ::access("/dev/null", F_OK));
+  // A symbolic link to a device is only a name: it goes, the device stays.
+  ASSERT_EQ(0, ::symlink("/dev/null", (dir / "devlink").c_str()));
+  EXPECT_EQ(NO_ERROR, DosDelete("D:\\devlink"));
+  EXPECT_EQ(0, ::access("/dev/null", F_OK));
+}
+
 TEST_F(Files, FifoOpensPromptly) {
   const std::string fifo = dir / "sub/fifo";
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));

@@ -392,7 +392,10 @@ APIRET APIENTRY DosDelete(PCSZ pszFile) {
     if (errno == ENOTDIR || (errno == ENOENT && !ParentIsDirectory(resolved.native))) return ERROR_PATH_NOT_FOUND;
     return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno);
   }
-  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // Only files are deleted: a device, FIFO or socket name is the system's, not a file's.
+  if (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
+      S_ISSOCK(st.st_mode))
+    return ERROR_ACCESS_DENIED;
   // A file open in the process stays, as on the platform.
   struct stat target {};
   if (::stat(resolved.native.c_str(), &target) == 0 && shares.IsOpen(target.st_dev, target.st_ino) &&

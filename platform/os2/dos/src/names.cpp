@@ -17,8 +17,6 @@
 namespace os2dos {
 namespace {
 
-constexpr size_t kMaxNameBytes = CCHMAXPATH - 1;
-
 void SplitComponents(std::string_view path, std::vector<std::string>* parts) {
   size_t start = 0;
   while (start <= path.size()) {
@@ -115,5 +113,7 @@ APIRET APIENTRY LxPathFromNative(PCSZ pszNative, PSZ pszOs2Name, ULONG cbOs2Name
     if (!found) return ERROR_PATH_NOT_FOUND;
   }
   std::string os2Name = std::string(1, char('A' + disk - 1)) + ":\\" + rest;
+  // A name the platform could not hold is too long whatever the buffer.
+  if (os2Name.size() > os2dos::kMaxNameBytes) return ERROR_FILENAME_EXCED_RANGE;
   return os2dos::CopyOut(os2Name, pszOs2Name, cbOs2Name) ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
 }

@@ -8,6 +8,9 @@
 
 namespace os2dos {
 
+// The longest drive-letter name the platform takes, in bytes.
+constexpr size_t kMaxNameBytes = 259;
+
 struct ResolvedName {
   ULONG disk = 0;
   std::string native;    // absolute native path
