@@ -40,14 +40,16 @@ TEST_P(Vectors, EncryptAndDecryptPublishedBlocks) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(e.block(ek, hex_block(c.plain)), hex_block(c.cipher));
     EXPECT_EQ(e.block(dk, hex_block(c.cipher)), hex_block(c.plain));
-    // Every lane of the batch path, with distinct neighbours around it.
-    uint64_t in[gost89::kMaxLanes], out[gost89::kMaxLanes];
-    for (unsigned lane = 0; lane < gost89::kMaxLanes; ++lane) {
-      for (unsigned i = 0; i < gost89::kMaxLanes; ++i) in[i] = i * 0x0101010101010101ull;
-      in[lane] = hex_block(c.plain);
-      e.batch(ek, in, out, gost89::kMaxLanes);
-      EXPECT_EQ(out[lane], hex_block(c.cipher)) << "lane " << lane;
-      for (unsigned i = 0; i < gost89::kMaxLanes; ++i) EXPECT_EQ(out[i], e.block(ek, in[i]));
+    // Every lane of the batch path at several widths, with distinct neighbours around it.
+    uint64_t in[gost89::kMaxBatch], out[gost89::kMaxBatch];
+    for (unsigned width : {1u, 5u, 16u, 17u, gost89::kMaxBatch}) {
+      for (unsigned lane = 0; lane < width; ++lane) {
+        for (unsigned i = 0; i < width; ++i) in[i] = i * 0x0101010101010101ull;
+        in[lane] = hex_block(c.plain);
+        e.batch(ek, in, out, width);
+        EXPECT_EQ(out[lane], hex_block(c.cipher)) << "lane " << lane << " of " << width;
+        for (unsigned i = 0; i < width; ++i) EXPECT_EQ(out[i], e.block(ek, in[i]));
+      }
     }
   }
 }

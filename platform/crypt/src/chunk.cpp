@@ -88,9 +88,9 @@ void decrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const
   const uint64_t mask = tail_mask(d);
   const uint64_t tail = load_partial(in + 8 * (m - 1), d);
   uint64_t z = 0, prev = iv;
-  uint64_t c[kMaxLanes], p[kMaxLanes];
+  uint64_t c[kMaxBatch], p[kMaxBatch];
   for (size_t next = 0; next < m;) {
-    size_t count = std::min<size_t>(kMaxLanes, m - next);
+    size_t count = std::min<size_t>(kMaxBatch, m - next);
     if (next == 0 && count == m) --count;  // C[m-2] needs D(Y) from this batch
     for (size_t t = 0; t < count; ++t) {
       size_t j = next + t;

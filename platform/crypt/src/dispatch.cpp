@@ -27,6 +27,9 @@ const Engine* fastest_table() {
 }
 
 void choose() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();  // a caller's static initialiser may come before the C runtime's
+#endif
   init_tables();
   const Engine* shuffle = best_constant_time();
   chosen.encrypt = kShuffleForSerialEncrypt ? shuffle : fastest_table();

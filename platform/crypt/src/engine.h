@@ -11,8 +11,10 @@ struct gost89_chunk;
 
 namespace gost89 {
 
-// Widest batch any implementation takes at once; also the chunk limit of the multi-chunk call.
+// The chunk limit of the multi-chunk call: one CBC chain per lane.
 inline constexpr unsigned kMaxLanes = 16;
+// Widest batch of independent blocks an implementation takes at once.
+inline constexpr unsigned kMaxBatch = 32;
 
 // The 32 round keys in the order the rounds use them. Decryption is the same Feistel
 // network run with the reversed order, so one kernel serves both directions.
@@ -33,7 +35,7 @@ struct Engine {
   // Serial CBC encryption of whole blocks; returns the last ciphertext block.
   uint64_t (*cbc_encrypt)(const RoundKeys&, const unsigned char* in, unsigned char* out,
                           size_t blocks, uint64_t chain);
-  // Up to kMaxLanes independent blocks at once.
+  // Up to kMaxBatch independent blocks at once.
   void (*batch)(const RoundKeys&, const uint64_t* in, uint64_t* out, unsigned count);
 };
 

@@ -55,8 +55,12 @@ inline void store2(uint64_t* p, Y low, Y high) {
 }
 
 #include "shuffle_kernel.h"
+#include "sliced_avx2.h"
 using Wide = Y;
 constexpr int kPairs = 2;
+inline void batch32(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out) {
+  sliced_batch32(rk, in, out);
+}
 #include "shuffle_common.h"
 bool supported() { return __builtin_cpu_supports("avx2"); }
 }  // namespace

@@ -75,10 +75,10 @@ inline uint64_t serial_block(const Sbox<W>& s, const W* keys, uint64_t v) {
   return uint64_t(get_low(a)) << 32 | get_low(b);
 }
 
-// kMaxLanes (16) blocks in R vector pairs of V; each vector pair carries 2 * lanes-per-vector blocks.
-template <class V, int R>
-inline void batch16(const Sbox<V>& s, const V* keys, const uint64_t* in, uint64_t* out) {
-  constexpr int kPerPair = 16 / R;  // blocks in one pair of vectors
+// N blocks in R vector pairs of V; each vector pair carries N / R blocks.
+template <class V, int R, int N>
+inline void batch_n(const Sbox<V>& s, const V* keys, const uint64_t* in, uint64_t* out) {
+  constexpr int kPerPair = N / R;
   V a[R], b[R];
   for (int r = 0; r < R; ++r) split(load2(V{}, in + kPerPair * r), a[r], b[r]);
   rounds<V, R>(s, keys, a, b);
