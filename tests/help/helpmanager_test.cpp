@@ -124,10 +124,17 @@ TEST(HelpInDialogs, FocusedControlPanelElseTheDialogsExtendedHelp)
     os2test::PressKey(dlg, Qt::Key_F1);
     EXPECT_EQ(ShownPanel(), 3110);
 
-    // The Help button has no entry: the dialog's extended help, and the help window stays usable
-    // beside the modal dialog.
+    // The Help button asks for help on the focused control.
     HideHelp();
     ASSERT_TRUE(os2test::Click(dlg, 107));
+    EXPECT_EQ(ShownPanel(), 3110);
+
+    // The Help button itself has no entry: the dialog's extended help, and the help window stays
+    // usable beside the modal dialog.
+    for (int i = 0; i < 12 && os2test::FocusedId(dlg) != 107; ++i) os2test::PressKey(dlg, Qt::Key_Tab);
+    ASSERT_EQ(os2test::FocusedId(dlg), 107u);
+    HideHelp();
+    os2test::PressKey(dlg, Qt::Key_F1);
     EXPECT_EQ(ShownPanel(), 3100);
     const bool usable = os2test::OnGuiValue<bool>([] {
       QWidget* help = HelpWindow();
