@@ -3,13 +3,12 @@
 
 #include "shell.h"
 #include "startup.h"
+#include "../jobs/crypt_dec.h"
+#include "../jobs/crypt_enc.h"
 #include "../jobs/jobdlg.h"
+#include "../resources/crypt_abt.h"
+#include "../settings/crypt_settings.h"
 #include "../settings/settingsdlg.h"
-
-#define DLG_ENCRYPT 100
-#define DLG_DECRYPT 200
-#define DLG_SETTINGS 500
-#define DLG_PRODUCTINFO 1000
 
 /* Two fixed lines, anchored to the lower left corner. */
 static VOID Paint(HWND hwnd)
@@ -48,10 +47,10 @@ static VOID Command(HWND hwnd, USHORT idCommand)
 {
   switch (idCommand) {
     case CMD_ENCRYPT:
-      WinDlgBox(HWND_DESKTOP, hwnd, EncryptDlgProc, NULLHANDLE, DLG_ENCRYPT, NULL);
+      WinDlgBox(HWND_DESKTOP, hwnd, EncryptDlgProc, NULLHANDLE, ENC_DIALOG, NULL);
       break;
     case CMD_DECRYPT:
-      WinDlgBox(HWND_DESKTOP, hwnd, DecryptDlgProc, NULLHANDLE, DLG_DECRYPT, NULL);
+      WinDlgBox(HWND_DESKTOP, hwnd, DecryptDlgProc, NULLHANDLE, DEC_DIALOG, NULL);
       break;
     case CMD_EXIT:
       WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);

@@ -12,6 +12,10 @@
 #include <filesystem>
 
 #include "contracts/tarnvel.h"
+#include "jobs/crypt_dec.h"
+#include "jobs/crypt_enc.h"
+#include "resources/crypt_abt.h"
+#include "settings/crypt_settings.h"
 #include "os2test.h"
 #include "program_helpers.h"
 #include "shell.h"
@@ -371,13 +375,13 @@ TEST(Program, MenuCommandsAndAcceleratorsOpenTheirDialogs) {
     ULONG dialog, closeButton;
   };
   const Case cases[] = {
-      {"File Encrypt", 11, 0, 100, 106},
-      {"File Decrypt", 12, 0, 200, 206},
+      {"File Encrypt", 11, 0, ENC_DIALOG, ENC_CANCEL},
+      {"File Decrypt", 12, 0, DEC_DIALOG, DEC_CANCEL},
       {"Utilities Generate keys", 51, 0, 300, 316},
-      {"Utilities Settings", 52, 0, 500, 514},
-      {"Alt+S", 0, Qt::Key_S, 500, 514},
+      {"Utilities Settings", 52, 0, DLG_SETTINGS, DID_SET_CANCEL},
+      {"Alt+S", 0, Qt::Key_S, DLG_SETTINGS, DID_SET_CANCEL},
       {"Alt+G", 0, Qt::Key_G, 300, 316},
-      {"Help Product information", 115, 0, 1000, 1006},
+      {"Help Product information", 115, 0, DLG_PRODUCTINFO, DID_ABT_OK},
   };
   ScratchDir dir;
   RunProgram([&](HWND frame) {
