@@ -248,6 +248,13 @@ TEST(Process, InstalledProgramStartsFromAnyDirectory) {
                               "libdskaux.so"})
     EXPECT_TRUE(fs::exists(prefix / "lib" / library)) << library;
 
+  // The help library is installed by its own rules, wherever they put it.
+  if (fs::exists(BuildDir() / "bin" / "Tarnvel.hlp")) {
+    bool found = false;
+    for (auto& entry : fs::recursive_directory_iterator(prefix)) found |= entry.path().filename() == "Tarnvel.hlp";
+    EXPECT_TRUE(found) << "Tarnvel.hlp under the prefix";
+  }
+
   std::ifstream desktopFile(prefix / "share" / "applications" / "tarnvel.desktop");
   std::string desktop((std::istreambuf_iterator<char>(desktopFile)), std::istreambuf_iterator<char>());
   EXPECT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u) << desktop;
