@@ -125,9 +125,11 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
                          ? (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 600)
                          : Find(hwndParent)->widget->height();
   int cx = px(frameDef.cx), cy = py(frameDef.cy);
-  // Qt draws the title bar outside the widget; the template's size includes it.
+  // Qt draws the title bar outside the widget. The templates place their top controls up to a few
+  // units below the frame's top edge, so the whole template height stays inside the widget; cutting
+  // the title bar's height from it would hide those controls.
   int titleHeight = (frameDef.flCreateFlags & FCF_TITLEBAR) ? QFontMetrics(font).height() + 6 : 0;
-  int innerHeight = std::max(1, cy - titleHeight);
+  int innerHeight = std::max(1, cy);
   QRect frameRect(px(frameDef.x), parentHeight - (py(frameDef.y) + cy) + titleHeight, cx, innerHeight);
   if (hwndParent == HWND_DESKTOP) {
     // A dialog near the screen's edge would hide its buttons under a panel: keep it whole on the
