@@ -238,7 +238,8 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
 // the installed program finds its libraries from any directory.
 TEST(Process, InstalledProgramStartsFromAnyDirectory) {
   Scratch scratch;
-  fs::path prefix = scratch.dir / "prefix";
+  // A blank in the prefix: the desktop entry must quote the program, the loader must still find the libraries.
+  fs::path prefix = scratch.dir / "install prefix";
   Outcome install = RunChild({TARNVEL_CMAKE, "--install", BuildDir().string(), "--prefix", prefix.string()}, {}, "/", 120000);
   ASSERT_EQ(install.code, 0) << Describe(install);
 
@@ -258,7 +259,7 @@ TEST(Process, InstalledProgramStartsFromAnyDirectory) {
   std::ifstream desktopFile(prefix / "share" / "applications" / "tarnvel.desktop");
   std::string desktop((std::istreambuf_iterator<char>(desktopFile)), std::istreambuf_iterator<char>());
   EXPECT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u) << desktop;
-  EXPECT_NE(desktop.find("\nExec=" + program.string() + "\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nExec=\"" + program.string() + "\"\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=tarnvel\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nType=Application\n"), std::string::npos) << desktop;
 
