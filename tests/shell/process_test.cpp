@@ -245,7 +245,7 @@ TEST(Process, InstalledProgramStartsFromAnyDirectory) {
 
   fs::path program = prefix / "bin" / "tarnvel";
   ASSERT_TRUE(fs::exists(program));
-  for (const char* library : {"libos2dos.so", "libos2pmq.so", "libos2pm.so", "libgost89.so", "libtarnvel.so",
+  for (const char* library : {"libos2dos.so", "libos2pmq.so", "libos2pm.so", "libos2help.so", "libgost89.so", "libtarnvel.so",
                               "libdskaux.so"})
     EXPECT_TRUE(fs::exists(prefix / "lib" / library)) << library;
 
