@@ -242,7 +242,11 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const QRect& qtRect,
   }
   if (fcf & FCF_ICON) {
     QIcon icon = IconFromResource(hmod, idRes);
-    if (!icon.isNull()) widget->setWindowIcon(icon);
+    if (!icon.isNull()) {
+      widget->setWindowIcon(icon);
+      // The program's icon, also for its dialogs and the desktop's task list.
+      if (parent == HWND_DESKTOP && QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
+    }
   }
   if (fcf & FCF_MENU) {
     if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
