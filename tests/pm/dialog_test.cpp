@@ -384,6 +384,34 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonEscAndCloseGiveDidCancel) {
   EXPECT_EQ(LogOf(WM_COMMAND)[0].mp1, ID_DISABLED) << "unhandled WM_COMMAND dismisses with its value";
 }
 
+TEST_F(DialogTest, MnemonicsWorkWithAndWithoutAlt) {
+  swallowCommands = true;
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_RADIO1));
+  struct { Qt::KeyboardModifiers mods; } table[] = {{Qt::NoModifier}, {Qt::AltModifier}};
+  for (auto& row : table) {
+    Log().clear();
+    (void)WinCheckButton(dlg, ID_CHECK, 0);
+    // "~Check me": a check box is clicked (Qt animates a click by Alt for a moment).
+    QTest::keyClick(Item(dlg, ID_RADIO1), Qt::Key_C, row.mods);
+    EXPECT_TRUE(PumpUntil([&] { return WinQueryButtonCheckstate(dlg, ID_CHECK) == 1; }));
+    EXPECT_EQ(Controls(ID_CHECK, BN_CLICKED).size(), 1u);
+    // "~OK": a push button is pressed.
+    QTest::keyClick(Item(dlg, ID_CHECK), Qt::Key_O, row.mods);
+    ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_COMMAND).empty(); }));
+    EXPECT_EQ(LogOf(WM_COMMAND)[0].mp1, ID_OK);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_RADIO1));
+  }
+  // In an entry field a letter is text, not a mnemonic.
+  Log().clear();
+  WinSetWindowText(WinWindowFromID(dlg, ID_ENTRY), "");
+  QTest::keyClick(Item(dlg, ID_ENTRY), Qt::Key_O);
+  Pump(20);
+  EXPECT_TRUE(LogOf(WM_COMMAND).empty());
+  char text[8];
+  WinQueryDlgItemText(dlg, ID_ENTRY, sizeof text, text);
+  EXPECT_STREQ(text, "o");
+}
+
 TEST_F(DialogTest, DropDownListMessages) {
   HWND combo = WinWindowFromID(dlg, ID_COMBO);
   const char* letters[] = {"C", "D", "H"};

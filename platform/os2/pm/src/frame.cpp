@@ -1,6 +1,7 @@
 // Frame windows: title, system menu, min/max, sizing border, icon, the action
 // bar from a menu resource, the accelerator table, and the frame's default
 // processing that hands commands to the client.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -168,6 +169,38 @@ void BuildMenu(Window* frame, const MENUDEF* def) {
   bar->show();
 }
 
+// The dialog's mnemonics: "~x" in a button's text, or in a DT_MNEMONIC label (which passes the
+// focus on to the next control that takes it).
+bool PressMnemonic(Window* dlg, QChar letter) {
+  letter = letter.toLower();
+  std::vector<Window*> children = Children(dlg->hwnd);
+  for (size_t i = 0; i < children.size(); ++i) {
+    Window* c = children[i];
+    bool label = c->kind == Kind::Static && (c->style & DT_MNEMONIC);
+    if (c->kind != Kind::Button && !label) continue;
+    if (!c->widget || !c->widget->isVisible() || !c->widget->isEnabled()) continue;
+    QString text = QString::fromUtf8(c->text.c_str());
+    int tilde = text.indexOf('~');
+    if (tilde < 0 || tilde + 1 >= text.size() || text[tilde + 1].toLower() != letter) continue;
+    if (label) {
+      for (size_t j = i + 1; j < children.size(); ++j) {
+        QWidget* w = children[j]->widget;
+        if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+          w->setFocus(Qt::ShortcutFocusReason);
+          return true;
+        }
+      }
+      return false;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(c->widget.data());
+    if (!button) return false;
+    if ((c->style & BS_PRIMARYSTYLES) != BS_PUSHBUTTON) button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const QRect& qtRect, HWND owner, ULONG id,
@@ -209,7 +242,11 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const QRect& qtRect,
   }
   if (fcf & FCF_ICON) {
     QIcon icon = IconFromResource(hmod, idRes);
-    if (!icon.isNull()) widget->setWindowIcon(icon);
+    if (!icon.isNull()) {
+      widget->setWindowIcon(icon);
+      // The program's icon, also for its dialogs and the desktop's task list.
+      if (parent == HWND_DESKTOP && QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
+    }
   }
   if (fcf & FCF_MENU) {
     if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
@@ -275,6 +312,10 @@ bool FrameKeyPress(Window* frame, int key, Qt::KeyboardModifiers mods) {
     return true;
   }
   if (!frame->isDialog) return false;
+  // A letter alone (outside text fields, which keep their letters) or with Alt.
+  if (((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) &&
+      (mods == Qt::NoModifier || mods == Qt::AltModifier || mods == Qt::ShiftModifier))
+    return PressMnemonic(frame, QChar(key));
   if (key == Qt::Key_Escape && !mods) {
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
     return true;
