@@ -23,6 +23,7 @@ TempDriveMap::TempDriveMap(const std::vector<DriveSpec>& drives) : drives_(drive
   }
   map.close();
   oldCwd_ = fs::current_path();
+  if (const char* old = getenv("OS2_DRIVEMAP")) oldDriveMap_ = old;
   setenv("OS2_DRIVEMAP", (root_ / "drives.map").c_str(), 1);
   EXPECT_EQ(LxReloadDriveMap(), 0u);
 }
@@ -33,7 +34,8 @@ TempDriveMap::~TempDriveMap()
   fs::current_path(oldCwd_, ec);
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(root_, ec);
-  unsetenv("OS2_DRIVEMAP");
+  // Restore the test run's own map, never the user's stored one.
+  if (oldDriveMap_.empty()) unsetenv("OS2_DRIVEMAP"); else setenv("OS2_DRIVEMAP", oldDriveMap_.c_str(), 1);
 }
 
 fs::path TempDriveMap::dirOf(char letter) const

@@ -27,6 +27,7 @@ class TempDriveMap {
  private:
   std::filesystem::path root_;
   std::filesystem::path oldCwd_;
+  std::string oldDriveMap_;
   std::vector<DriveSpec> drives_;
 };
 

@@ -50,6 +50,7 @@ class SettingsProgramTest : public ::testing::Test {
     fs::create_directories(root_ / "c" / "start");
     fs::create_directories(root_ / "d");
     std::ofstream(root_ / "drives") << "C: " << (root_ / "c").string() << "\nD: " << (root_ / "d").string() << "\n";
+    if (const char* old = getenv("OS2_DRIVEMAP")) oldDriveMap_ = old;
     setenv("OS2_DRIVEMAP", (root_ / "drives").c_str(), 1);
     oldCwd_ = fs::current_path();
     fs::current_path(root_ / "c" / "start");
@@ -68,11 +69,13 @@ class SettingsProgramTest : public ::testing::Test {
     std::error_code ec;
     fs::current_path(oldCwd_, ec);
     fs::remove_all(root_, ec);
-    unsetenv("OS2_DRIVEMAP");
+    // Restore the test run's own map, never the user's stored one.
+    if (oldDriveMap_.empty()) unsetenv("OS2_DRIVEMAP"); else setenv("OS2_DRIVEMAP", oldDriveMap_.c_str(), 1);
   }
 
   fs::path root_;
   fs::path oldCwd_;
+  std::string oldDriveMap_;
 };
 
 TEST_F(SettingsProgramTest, NewSettingsReachTheJobDialogsAndTheNextStart)

@@ -83,6 +83,7 @@ class SettingsDialogTest : public ::testing::Test {
                                     << "D: " << D().string() << "\n";
     oldCwd_ = fs::current_path();
     fs::current_path(C() / "start");
+    if (const char* old = getenv("OS2_DRIVEMAP")) oldDriveMap_ = old;
     setenv("OS2_DRIVEMAP", (root_ / "drives").c_str(), 1);
     ASSERT_EQ(LxReloadDriveMap(), 0u);
     ASSERT_EQ(StartDir(), "C:start");
@@ -101,7 +102,8 @@ class SettingsDialogTest : public ::testing::Test {
     std::error_code ec;
     fs::current_path(oldCwd_, ec);
     fs::remove_all(root_, ec);
-    unsetenv("OS2_DRIVEMAP");
+    // Restore the test run's own map, never the user's stored one.
+    if (oldDriveMap_.empty()) unsetenv("OS2_DRIVEMAP"); else setenv("OS2_DRIVEMAP", oldDriveMap_.c_str(), 1);
   }
 
   fs::path C() const { return root_ / "c"; }
@@ -162,6 +164,7 @@ class SettingsDialogTest : public ::testing::Test {
 
   fs::path root_;
   fs::path oldCwd_;
+  std::string oldDriveMap_;
   std::atomic<bool> closed_{false};
   ULONG result_ = 0;
 };
