@@ -256,6 +256,9 @@ TEST(Process, InstalledProgramStartsFromAnyDirectory) {
     EXPECT_TRUE(found) << "Tarnvel.hlp under the prefix";
   }
 
+  EXPECT_TRUE(fs::exists(prefix / "lib" / "libos2help.so"));
+  EXPECT_TRUE(fs::exists(prefix / "share" / "tarnvel" / "Tarnvel.hlp")) << "the help library in the data directory";
+
   std::ifstream desktopFile(prefix / "share" / "applications" / "tarnvel.desktop");
   std::string desktop((std::istreambuf_iterator<char>(desktopFile)), std::istreambuf_iterator<char>());
   EXPECT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u) << desktop;
