@@ -80,7 +80,7 @@ static const DLGITEMDEF productInfoItems[] = {
     59, 7, 82, 14, 0, 0, NULL },
   { DID_ABT_VERSION, WC_STATIC, "Tarnvel V1.01.00", WS_VISIBLE | SS_TEXT | DT_CENTER,
     52, 86, 92, 11, 0, 2, versionPresParams },
-  { DID_ABT_AUTHOR, WC_STATIC, "The Tarnvel developers, 2026", WS_VISIBLE | SS_TEXT | DT_LEFT,
+  { DID_ABT_AUTHOR, WC_STATIC, "Tarnvel team, 2026", WS_VISIBLE | SS_TEXT | DT_LEFT,
     8, 77, 104, 8, 0, 0, NULL },
   { DID_ABT_ICON, WC_STATIC, "#1", WS_VISIBLE | SS_ICON, 179, 80, 20, 16, 0, 0, NULL },
   { DID_ABT_NOTICE1, WC_STATIC, "This program is freeware. You may copy and give",

@@ -74,9 +74,16 @@ void ApplyPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
         win->widget->setAutoFillBackground(true);
         break;
       }
-      case PP_FONTNAMESIZE:
-        win->widget->setFont(FontFromPresParam(params[i].pszValue));
+      case PP_FONTNAMESIZE: {
+        // Controls have fixed heights laid out for the platform's bitmap fonts, which run smaller
+        // than Qt's point sizes: the closest font is the largest whose lines fit the control.
+        QFont font = FontFromPresParam(params[i].pszValue);
+        const int height = win->widget->height();
+        int pixels = QFontInfo(font).pixelSize();
+        while (height > 0 && pixels > 6 && QFontMetrics(font).height() > height) font.setPixelSize(--pixels);
+        win->widget->setFont(font);
         break;
+      }
       default:
         break;
     }
