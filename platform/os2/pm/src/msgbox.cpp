@@ -3,6 +3,8 @@
 // The box runs in os2pm::RunModalLoop, so posted messages keep being handled while it is open.
 // The test driver finds the box by its objectName and reads text, title, style and owner from its
 // properties; each button is named "mbid.<result>".
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -143,8 +145,12 @@ ULONG APIENTRY WinMessageBox(HWND /*hwndParent*/, HWND hwndOwner, PCSZ pszText, 
   auto* textLabel = new QLabel(text, box);
   textLabel->setTextFormat(Qt::PlainText);
   textLabel->setWordWrap(true);
-  textLabel->setMinimumWidth(textLabel->fontMetrics().averageCharWidth() * 30);
-  textLabel->setMaximumWidth(textLabel->fontMetrics().averageCharWidth() * 70);
+  // A short text stays on one line; a long one wraps at about 60 characters.
+  const QFontMetrics fm = textLabel->fontMetrics();
+  int natural = 0;
+  for (const QString& line : text.split('\n')) natural = std::max(natural, fm.horizontalAdvance(line) + 2);
+  textLabel->setMinimumWidth(std::clamp(natural, fm.averageCharWidth() * 30, fm.averageCharWidth() * 60));
+  textLabel->setMaximumWidth(fm.averageCharWidth() * 70);
   top->addWidget(textLabel, 1);
 
   auto* row = new QHBoxLayout;
