@@ -89,9 +89,11 @@ void MakeFile(const std::string& path, size_t size)
   close(fd);
 }
 
+// The jobs write a new target each run, so the copy does too.
 double ChunkedCopy(const std::string& from, const std::string& to)
 {
   char buf[4096];
+  unlink(to.c_str());
   auto t0 = Clock::now();
   int in = open(from.c_str(), O_RDONLY);
   int out = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -104,11 +106,13 @@ double ChunkedCopy(const std::string& from, const std::string& to)
   return Seconds(t0, Clock::now());
 }
 
+// The mapping is populated before the clock starts: page faults are not the cipher's.
 double CipherAlone(const std::string& from, bool decrypt)
 {
   int fd = open(from.c_str(), O_RDONLY);
   off_t size = lseek(fd, 0, SEEK_END);
-  auto* data = (const unsigned char*)mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, fd, 0);
+  auto* data =
+      (const unsigned char*)mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   close(fd);
   static unsigned char out[CRYPT_BUFFER_SIZE];
   auto t0 = Clock::now();
@@ -125,6 +129,23 @@ double CipherAlone(const std::string& from, bool decrypt)
   return s;
 }
 
+// The bytes the encryption job writes, chunk by chunk, for the decryption peers.
+void MakeCipherFile(const std::string& from, const std::string& to)
+{
+  static unsigned char in[CHUNK_SIZE], out[CRYPT_BUFFER_SIZE];
+  int fdIn = open(from.c_str(), O_RDONLY);
+  int fdOut = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ssize_t n;
+  while ((n = read(fdIn, in, sizeof(in))) > 0) {
+    ULONG outLen = 0;
+    gostEncryptStr(in, (ULONG)n, out, &outLen, workingKeys.keyMaterial);
+    if (write(fdOut, out, outLen) != (ssize_t)outLen)
+      break;
+  }
+  close(fdIn);
+  close(fdOut);
+}
+
 // The worker without the dialog: its messages go to a queue window and are only counted.
 double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
 {
@@ -136,6 +157,7 @@ double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
   if (transferJob.hevStop == NULLHANDLE)
     DosCreateEventSem("\\SEM32\\stopFlag", &transferJob.hevStop, 0, FALSE);
   DosResetEventSem(transferJob.hevStop, &posts);
+  unlink(to.c_str());  // a new target, as in the dialog runs
   auto t0 = Clock::now();
   DosCreateThread(&transferJob.tidWorker, decrypt ? DecryptThread : EncryptThread, 0, 0, 4096);
   QMSG q;
@@ -202,13 +224,14 @@ int main()
   std::filesystem::create_directories(dir);
   const std::string plain = dir + "/plain", cipher = dir + "/cipher", back = dir + "/back", copy = dir + "/copy";
   MakeFile(plain, size);
+  MakeCipherFile(plain, cipher);
   printf("file %zu MiB, %d runs per case, medians\n", mib, reps);
 
   std::vector<double> copyTimes, encTimes, decTimes;
   for (int r = 0; r < reps; ++r) {
     copyTimes.push_back(ChunkedCopy(plain, copy));
     encTimes.push_back(CipherAlone(plain, false));
-    decTimes.push_back(CipherAlone(plain, true));
+    decTimes.push_back(CipherAlone(cipher, true));
   }
   unlink(copy.c_str());
   const double mb = (double)size / 1e6;
