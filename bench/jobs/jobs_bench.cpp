@@ -129,6 +129,30 @@ double CipherAlone(const std::string& from, bool decrypt)
   return s;
 }
 
+// Read, cipher, write on one thread with the raw system calls: the job's own pipeline
+// without the platform layer and the messages, so the job's overhead shows against it.
+double CopyAndCipher(const std::string& from, const std::string& to, bool decrypt)
+{
+  static unsigned char in[CHUNK_SIZE], out[CRYPT_BUFFER_SIZE];
+  unlink(to.c_str());
+  auto t0 = Clock::now();
+  int fdIn = open(from.c_str(), O_RDONLY);
+  int fdOut = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ssize_t n;
+  while ((n = read(fdIn, in, sizeof(in))) > 0) {
+    ULONG outLen = (ULONG)n;
+    if (decrypt)
+      gostDecryptStr(in, (ULONG)n, out, workingKeys.keyMaterial);
+    else
+      gostEncryptStr(in, (ULONG)n, out, &outLen, workingKeys.keyMaterial);
+    if (write(fdOut, out, outLen) != (ssize_t)outLen)
+      break;
+  }
+  close(fdIn);
+  close(fdOut);
+  return Seconds(t0, Clock::now());
+}
+
 // The bytes the encryption job writes, chunk by chunk, for the decryption peers.
 void MakeCipherFile(const std::string& from, const std::string& to)
 {
@@ -227,11 +251,13 @@ int main()
   MakeCipherFile(plain, cipher);
   printf("file %zu MiB, %d runs per case, medians\n", mib, reps);
 
-  std::vector<double> copyTimes, encTimes, decTimes;
+  std::vector<double> copyTimes, encTimes, decTimes, encSeries, decSeries;
   for (int r = 0; r < reps; ++r) {
     copyTimes.push_back(ChunkedCopy(plain, copy));
     encTimes.push_back(CipherAlone(plain, false));
     decTimes.push_back(CipherAlone(cipher, true));
+    encSeries.push_back(CopyAndCipher(plain, copy, false));
+    decSeries.push_back(CopyAndCipher(cipher, copy, true));
   }
   unlink(copy.c_str());
   const double mb = (double)size / 1e6;
@@ -240,6 +266,12 @@ int main()
   printf("chunked copy          %8.1f MB/s\n", copyRate);
   printf("cipher alone, encrypt %8.1f MB/s\n", encRate);
   printf("cipher alone, decrypt %8.1f MB/s\n", decRate);
+  // One thread does both in turn: this bounds what the single worker can reach.
+  const double encSeriesRate = mb / Median(encSeries), decSeriesRate = mb / Median(decSeries);
+  printf("copy and cipher in series, encrypt %8.1f MB/s = %5.1f%% of the slower peer\n", encSeriesRate,
+         100.0 * encSeriesRate / std::min(copyRate, encRate));
+  printf("copy and cipher in series, decrypt %8.1f MB/s = %5.1f%% of the slower peer\n", decSeriesRate,
+         100.0 * decSeriesRate / std::min(copyRate, decRate));
 
   {
     std::vector<double> w;
@@ -265,9 +297,11 @@ int main()
       }
       const double rate = mb / Median(times);
       const double slower = std::min(copyRate, decrypt ? decRate : encRate);
+      const double series = decrypt ? decSeriesRate : encSeriesRate;
       printf("%s, showProgress %d: %8.1f MB/s = %5.1f%% of the slower peer (goal >= 85%%), "
-             "peak memory +%.1f MiB (goal <= 16 MiB)\n",
-             decrypt ? "decrypt" : "encrypt", (int)showProgress, rate, 100.0 * rate / slower, peak / 1024.0);
+             "%5.1f%% of copy and cipher in series, peak memory +%.1f MiB (goal <= 16 MiB)\n",
+             decrypt ? "decrypt" : "encrypt", (int)showProgress, rate, 100.0 * rate / slower,
+             100.0 * rate / series, peak / 1024.0);
     }
   }
   std::filesystem::remove_all(dir);
