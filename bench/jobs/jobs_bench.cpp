@@ -251,15 +251,31 @@ int main()
   MakeCipherFile(plain, cipher);
   printf("file %zu MiB, %d runs per case, medians\n", mib, reps);
 
-  std::vector<double> copyTimes, encTimes, decTimes, encSeries, decSeries;
+  // Each round measures the peers and then every job once, so a change in the machine's load
+  // during the run reaches peers and jobs alike.
+  std::vector<double> copyTimes, encTimes, decTimes, encSeries, decSeries, encWorker, decWorker;
+  std::vector<double> jobTimes[2][2];  // [showProgress][decrypt]
+  long jobPeaks[2][2] = {{0, 0}, {0, 0}};
+  settings.informOnCompletion = 0;
   for (int r = 0; r < reps; ++r) {
     copyTimes.push_back(ChunkedCopy(plain, copy));
     encTimes.push_back(CipherAlone(plain, false));
     decTimes.push_back(CipherAlone(cipher, true));
     encSeries.push_back(CopyAndCipher(plain, copy, false));
     decSeries.push_back(CopyAndCipher(cipher, copy, true));
+    unlink(copy.c_str());
+    encWorker.push_back(WorkerAlone(false, plain, cipher));
+    decWorker.push_back(WorkerAlone(true, cipher, back));
+    for (LONG showProgress : {0, 1}) {
+      settings.showProgress = showProgress;
+      for (bool decrypt : {false, true}) {
+        JobRun run = decrypt ? DialogJob(true, cipher, back) : DialogJob(false, plain, cipher);
+        jobTimes[showProgress][decrypt].push_back(run.seconds);
+        jobPeaks[showProgress][decrypt] = std::max(jobPeaks[showProgress][decrypt], run.peakDeltaKiB);
+      }
+    }
   }
-  unlink(copy.c_str());
+
   const double mb = (double)size / 1e6;
   const double copyRate = mb / Median(copyTimes);
   const double encRate = mb / Median(encTimes), decRate = mb / Median(decTimes);
@@ -272,36 +288,18 @@ int main()
          100.0 * encSeriesRate / std::min(copyRate, encRate));
   printf("copy and cipher in series, decrypt %8.1f MB/s = %5.1f%% of the slower peer\n", decSeriesRate,
          100.0 * decSeriesRate / std::min(copyRate, decRate));
+  printf("worker alone, encrypt %8.1f MB/s\n", mb / Median(encWorker));
+  printf("worker alone, decrypt %8.1f MB/s\n", mb / Median(decWorker));
 
-  {
-    std::vector<double> w;
-    for (int r = 0; r < reps; ++r)
-      w.push_back(WorkerAlone(false, plain, cipher));
-    printf("worker alone, encrypt %8.1f MB/s\n", mb / Median(w));
-    w.clear();
-    for (int r = 0; r < reps; ++r)
-      w.push_back(WorkerAlone(true, cipher, back));
-    printf("worker alone, decrypt %8.1f MB/s\n", mb / Median(w));
-  }
-
-  for (LONG showProgress : {0, 1}) {
-    settings.showProgress = showProgress;
-    settings.informOnCompletion = 0;
+  for (int showProgress : {0, 1}) {
     for (bool decrypt : {false, true}) {
-      std::vector<double> times;
-      long peak = 0;
-      for (int r = 0; r < reps; ++r) {
-        JobRun run = decrypt ? DialogJob(true, cipher, back) : DialogJob(false, plain, cipher);
-        times.push_back(run.seconds);
-        peak = std::max(peak, run.peakDeltaKiB);
-      }
-      const double rate = mb / Median(times);
+      const double rate = mb / Median(jobTimes[showProgress][decrypt]);
       const double slower = std::min(copyRate, decrypt ? decRate : encRate);
       const double series = decrypt ? decSeriesRate : encSeriesRate;
       printf("%s, showProgress %d: %8.1f MB/s = %5.1f%% of the slower peer (goal >= 85%%), "
              "%5.1f%% of copy and cipher in series, peak memory +%.1f MiB (goal <= 16 MiB)\n",
-             decrypt ? "decrypt" : "encrypt", (int)showProgress, rate, 100.0 * rate / slower,
-             100.0 * rate / series, peak / 1024.0);
+             decrypt ? "decrypt" : "encrypt", showProgress, rate, 100.0 * rate / slower, 100.0 * rate / series,
+             jobPeaks[showProgress][decrypt] / 1024.0);
     }
   }
   std::filesystem::remove_all(dir);
