@@ -89,9 +89,11 @@ void MakeFile(const std::string& path, size_t size)
   close(fd);
 }
 
+// The jobs write a new target each run, so the copy does too.
 double ChunkedCopy(const std::string& from, const std::string& to)
 {
   char buf[4096];
+  unlink(to.c_str());
   auto t0 = Clock::now();
   int in = open(from.c_str(), O_RDONLY);
   int out = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -104,11 +106,13 @@ double ChunkedCopy(const std::string& from, const std::string& to)
   return Seconds(t0, Clock::now());
 }
 
+// The mapping is populated before the clock starts: page faults are not the cipher's.
 double CipherAlone(const std::string& from, bool decrypt)
 {
   int fd = open(from.c_str(), O_RDONLY);
   off_t size = lseek(fd, 0, SEEK_END);
-  auto* data = (const unsigned char*)mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, fd, 0);
+  auto* data =
+      (const unsigned char*)mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   close(fd);
   static unsigned char out[CRYPT_BUFFER_SIZE];
   auto t0 = Clock::now();
@@ -125,6 +129,47 @@ double CipherAlone(const std::string& from, bool decrypt)
   return s;
 }
 
+// Read, cipher, write on one thread with the raw system calls: the job's own pipeline
+// without the platform layer and the messages, so the job's overhead shows against it.
+double CopyAndCipher(const std::string& from, const std::string& to, bool decrypt)
+{
+  static unsigned char in[CHUNK_SIZE], out[CRYPT_BUFFER_SIZE];
+  unlink(to.c_str());
+  auto t0 = Clock::now();
+  int fdIn = open(from.c_str(), O_RDONLY);
+  int fdOut = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ssize_t n;
+  while ((n = read(fdIn, in, sizeof(in))) > 0) {
+    ULONG outLen = (ULONG)n;
+    if (decrypt)
+      gostDecryptStr(in, (ULONG)n, out, workingKeys.keyMaterial);
+    else
+      gostEncryptStr(in, (ULONG)n, out, &outLen, workingKeys.keyMaterial);
+    if (write(fdOut, out, outLen) != (ssize_t)outLen)
+      break;
+  }
+  close(fdIn);
+  close(fdOut);
+  return Seconds(t0, Clock::now());
+}
+
+// The bytes the encryption job writes, chunk by chunk, for the decryption peers.
+void MakeCipherFile(const std::string& from, const std::string& to)
+{
+  static unsigned char in[CHUNK_SIZE], out[CRYPT_BUFFER_SIZE];
+  int fdIn = open(from.c_str(), O_RDONLY);
+  int fdOut = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ssize_t n;
+  while ((n = read(fdIn, in, sizeof(in))) > 0) {
+    ULONG outLen = 0;
+    gostEncryptStr(in, (ULONG)n, out, &outLen, workingKeys.keyMaterial);
+    if (write(fdOut, out, outLen) != (ssize_t)outLen)
+      break;
+  }
+  close(fdIn);
+  close(fdOut);
+}
+
 // The worker without the dialog: its messages go to a queue window and are only counted.
 double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
 {
@@ -136,6 +181,7 @@ double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
   if (transferJob.hevStop == NULLHANDLE)
     DosCreateEventSem("\\SEM32\\stopFlag", &transferJob.hevStop, 0, FALSE);
   DosResetEventSem(transferJob.hevStop, &posts);
+  unlink(to.c_str());  // a new target, as in the dialog runs
   auto t0 = Clock::now();
   DosCreateThread(&transferJob.tidWorker, decrypt ? DecryptThread : EncryptThread, 0, 0, 4096);
   QMSG q;
@@ -202,49 +248,58 @@ int main()
   std::filesystem::create_directories(dir);
   const std::string plain = dir + "/plain", cipher = dir + "/cipher", back = dir + "/back", copy = dir + "/copy";
   MakeFile(plain, size);
+  MakeCipherFile(plain, cipher);
   printf("file %zu MiB, %d runs per case, medians\n", mib, reps);
 
-  std::vector<double> copyTimes, encTimes, decTimes;
+  // Each round measures the peers and then every job once, so a change in the machine's load
+  // during the run reaches peers and jobs alike.
+  std::vector<double> copyTimes, encTimes, decTimes, encSeries, decSeries, encWorker, decWorker;
+  std::vector<double> jobTimes[2][2];  // [showProgress][decrypt]
+  long jobPeaks[2][2] = {{0, 0}, {0, 0}};
+  settings.informOnCompletion = 0;
   for (int r = 0; r < reps; ++r) {
     copyTimes.push_back(ChunkedCopy(plain, copy));
     encTimes.push_back(CipherAlone(plain, false));
-    decTimes.push_back(CipherAlone(plain, true));
+    decTimes.push_back(CipherAlone(cipher, true));
+    encSeries.push_back(CopyAndCipher(plain, copy, false));
+    decSeries.push_back(CopyAndCipher(cipher, copy, true));
+    unlink(copy.c_str());
+    encWorker.push_back(WorkerAlone(false, plain, cipher));
+    decWorker.push_back(WorkerAlone(true, cipher, back));
+    for (LONG showProgress : {0, 1}) {
+      settings.showProgress = showProgress;
+      for (bool decrypt : {false, true}) {
+        JobRun run = decrypt ? DialogJob(true, cipher, back) : DialogJob(false, plain, cipher);
+        jobTimes[showProgress][decrypt].push_back(run.seconds);
+        jobPeaks[showProgress][decrypt] = std::max(jobPeaks[showProgress][decrypt], run.peakDeltaKiB);
+      }
+    }
   }
-  unlink(copy.c_str());
+
   const double mb = (double)size / 1e6;
   const double copyRate = mb / Median(copyTimes);
   const double encRate = mb / Median(encTimes), decRate = mb / Median(decTimes);
   printf("chunked copy          %8.1f MB/s\n", copyRate);
   printf("cipher alone, encrypt %8.1f MB/s\n", encRate);
   printf("cipher alone, decrypt %8.1f MB/s\n", decRate);
+  // One thread does both in turn: this bounds what the single worker can reach.
+  const double encSeriesRate = mb / Median(encSeries), decSeriesRate = mb / Median(decSeries);
+  printf("copy and cipher in series, encrypt %8.1f MB/s = %5.1f%% of the slower peer\n", encSeriesRate,
+         100.0 * encSeriesRate / std::min(copyRate, encRate));
+  printf("copy and cipher in series, decrypt %8.1f MB/s = %5.1f%% of the slower peer\n", decSeriesRate,
+         100.0 * decSeriesRate / std::min(copyRate, decRate));
+  printf("worker alone, encrypt %8.1f MB/s\n", mb / Median(encWorker));
+  printf("worker alone, decrypt %8.1f MB/s\n", mb / Median(decWorker));
 
-  {
-    std::vector<double> w;
-    for (int r = 0; r < reps; ++r)
-      w.push_back(WorkerAlone(false, plain, cipher));
-    printf("worker alone, encrypt %8.1f MB/s\n", mb / Median(w));
-    w.clear();
-    for (int r = 0; r < reps; ++r)
-      w.push_back(WorkerAlone(true, cipher, back));
-    printf("worker alone, decrypt %8.1f MB/s\n", mb / Median(w));
-  }
-
-  for (LONG showProgress : {0, 1}) {
-    settings.showProgress = showProgress;
-    settings.informOnCompletion = 0;
+  for (int showProgress : {0, 1}) {
     for (bool decrypt : {false, true}) {
-      std::vector<double> times;
-      long peak = 0;
-      for (int r = 0; r < reps; ++r) {
-        JobRun run = decrypt ? DialogJob(true, cipher, back) : DialogJob(false, plain, cipher);
-        times.push_back(run.seconds);
-        peak = std::max(peak, run.peakDeltaKiB);
-      }
-      const double rate = mb / Median(times);
+      const double rate = mb / Median(jobTimes[showProgress][decrypt]);
       const double slower = std::min(copyRate, decrypt ? decRate : encRate);
+      const double series = decrypt ? decSeriesRate : encSeriesRate;
       printf("%s, showProgress %d: %8.1f MB/s = %5.1f%% of the slower peer (goal >= 85%%), "
-             "peak memory +%.1f MiB (goal <= 16 MiB)\n",
-             decrypt ? "decrypt" : "encrypt", (int)showProgress, rate, 100.0 * rate / slower, peak / 1024.0);
+             "%5.1f%% of copy and cipher in series, peak memory +%.1f MiB (goal <= 16 MiB)\n",
+             decrypt ? "decrypt" : "encrypt", showProgress, rate, 100.0 * rate / slower, 100.0 * rate / series,
+             jobPeaks[showProgress][decrypt] / 1024.0);
     }
   }
   std::filesystem::remove_all(dir);

@@ -40,9 +40,11 @@ class FaultTable {
     armed_.store(0, std::memory_order_release);
   }
 
+  // Every service asks on every call: with nothing armed the answer is one load.
+  bool Armed() const { return armed_.load(std::memory_order_acquire) != 0; }
+
   bool Hit(std::string_view service, APIRET* rc) {
-    // Fast path: nothing armed, nothing to count.
-    if (armed_.load(std::memory_order_acquire) == 0) return false;
+    if (!Armed()) return false;
     std::string key = UpperAscii(service);
     std::lock_guard lock(mutex_);
     bool due = false;
@@ -110,5 +112,7 @@ VOID APIENTRY LxClearFaults(VOID) { FaultTable::Instance().Clear(); }
 
 BOOL APIENTRY LxFaultHit(PCSZ pszService, APIRET* prc) {
   if (!pszService) return FALSE;
-  return FaultTable::Instance().Hit(pszService, prc) ? TRUE : FALSE;
+  FaultTable& faults = FaultTable::Instance();
+  if (!faults.Armed()) return FALSE;  // before the name is even measured
+  return faults.Hit(pszService, prc) ? TRUE : FALSE;
 }

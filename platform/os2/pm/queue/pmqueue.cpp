@@ -44,22 +44,25 @@ class Queue {
   bool Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     QMSG qmsg{hwnd, msg, mp1, mp2, MsgTime(), {0, 0}, 0};
     bool wake = false;
+    bool wakeTaker = false;
     {
       std::lock_guard lock(mutex_);
       auto it = windows_.find(hwnd);
       if (it == windows_.end()) return false;
       if (it->second == Kind::QueueWindow) {
         queueWindowMsgs_.push_back(qmsg);
-        queueWindowReady_.notify_one();
-        return true;
-      }
-      pmMsgs_.push_back(qmsg);
-      if (pmMsgs_.size() > peak_) peak_ = pmMsgs_.size();
-      if (!wakeOutstanding_) {
-        wakeOutstanding_ = true;
-        wake = true;
+        wakeTaker = takersWaiting_ != 0;
+      } else {
+        pmMsgs_.push_back(qmsg);
+        if (pmMsgs_.size() > peak_) peak_ = pmMsgs_.size();
+        if (!wakeOutstanding_) {
+          wakeOutstanding_ = true;
+          wake = true;
+        }
       }
     }
+    // Woken after the lock is released, the taker does not wake only to block on it.
+    if (wakeTaker) queueWindowReady_.notify_one();
     if (wake) {
       if (WakeHook hook = hook_.load(std::memory_order_acquire)) hook();
     }
@@ -93,8 +96,10 @@ class Queue {
           return true;
         }
       }
-      if (queueWindowReady_.wait_until(lock, deadline) == std::cv_status::timeout && queueWindowMsgs_.empty())
-        return false;
+      ++takersWaiting_;
+      const std::cv_status status = queueWindowReady_.wait_until(lock, deadline);
+      --takersWaiting_;
+      if (status == std::cv_status::timeout && queueWindowMsgs_.empty()) return false;
     }
   }
 
@@ -125,6 +130,7 @@ class Queue {
   std::deque<QMSG> pmMsgs_;
   std::deque<QMSG> queueWindowMsgs_;
   bool wakeOutstanding_ = false;
+  size_t takersWaiting_ = 0;  // LxTakePostedMsg callers blocked on queueWindowReady_
   size_t peak_ = 0;
   std::atomic<WakeHook> hook_{nullptr};
 };
