@@ -438,7 +438,9 @@ int main() {
   // The constant-time rule: the shuffle path wherever it is within 10% of the tables.
   std::printf("\nshuffle path vs fastest table path (shuffle is the default where >= 0.90x):\n");
   for (const char* dir : {"encrypt", "decrypt", "multi encrypt", "multi decrypt"}) {
-    const double table = std::max(m(std::string("table ") + dir), m(std::string("table_bmi ") + dir));
+    double table = 0;
+    for (const char* e : {"table", "table_bmi", "table_asm"})
+      table = std::max(table, m(std::string(e) + " " + dir));
     for (const char* e : {"ssse3", "avx2"})
       if (m(std::string(e) + " " + dir) > 0)
         std::printf("  %-20s %-6s %6.2fx\n", dir, e, m(std::string(e) + " " + dir) / table);

@@ -26,4 +26,9 @@ inline uint32_t load_word(const unsigned char* p) {
   return v;
 }
 
+inline void store_word(unsigned char* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
+
 }  // namespace gost89

@@ -6,11 +6,13 @@
 namespace gost89 {
 namespace {
 
-const Engine* const engines[] = {&table_engine, &table_bmi_engine, &ssse3_engine, &avx2_engine};
+const Engine* const engines[] = {&table_engine, &table_bmi_engine, &table_asm_engine,
+                                 &ssse3_engine, &avx2_engine};
 
 // Serial CBC encryption is latency-bound. The shuffle S-box lengthens every round's
-// dependency chain (about 11 cycles against 8 for the tables), far beyond the 10% we accept
-// for constant time, so the tables keep this one path; every parallel path uses the shuffle.
+// dependency chain (about 15 cycles against 9.5 for the tables on Zen 3), far beyond the
+// 10% we accept for constant time, so the tables keep this one path; every parallel path
+// uses the shuffle.
 constexpr bool kShuffleForSerialEncrypt = false;
 
 Choice chosen;
@@ -23,7 +25,9 @@ const Engine* best_constant_time() {
 }
 
 const Engine* fastest_table() {
-  return table_bmi_engine.supported() ? &table_bmi_engine : &table_engine;
+  for (const Engine* e : {&table_asm_engine, &table_bmi_engine})
+    if (e->supported()) return e;
+  return &table_engine;
 }
 
 void choose() {

@@ -41,6 +41,7 @@ struct Engine {
 
 extern const Engine table_engine;
 extern const Engine table_bmi_engine;
+extern const Engine table_asm_engine;
 extern const Engine ssse3_engine;
 extern const Engine avx2_engine;
 

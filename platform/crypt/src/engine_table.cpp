@@ -29,12 +29,18 @@ inline uint32_t half_round(const Tables& t, const uint32_t* low, uint32_t k, uin
   return early ^ late;
 }
 
-inline uint64_t rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint64_t v) {
-  uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
+// Leaves the block's high word in a (the last written) and the low word in b.
+inline void rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint32_t& a,
+                   uint32_t& b) {
   for (int i = 0; i < 32; i += 2) {
     b = half_round(t, low, k[i], a, b);
     a = half_round(t, low, k[i + 1], b, a);
   }
+}
+
+inline uint64_t rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint64_t v) {
+  uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
+  rounds(t, low, k, a, b);
   return uint64_t(a) << 32 | b;
 }
 
@@ -46,11 +52,19 @@ uint64_t cbc_encrypt(const RoundKeys& rk, const unsigned char* in, unsigned char
                      size_t blocks, uint64_t chain) {
   const Tables& t = merged_tables();
   const uint32_t* low = merged0_repeated();
+  // The halves stay apart: packing them into one chain value would hold the next block's
+  // first round, which needs only the low word, until the last round is done.
+  uint32_t lo = uint32_t(chain), hi = uint32_t(chain >> 32);
   for (size_t i = 0; i < blocks; ++i) {
-    chain = rounds(t, low, rk.k, load_block(in + 8 * i) ^ chain);
-    store_block(out + 8 * i, chain);
+    uint32_t a = lo ^ load_word(in + 8 * i), b = hi ^ load_word(in + 8 * i + 4);
+    rounds(t, low, rk.k, a, b);
+    lo = b;
+    hi = a;
+    asm("" : "+r"(lo), "+r"(hi));
+    store_word(out + 8 * i, lo);
+    store_word(out + 8 * i + 4, hi);
   }
-  return chain;
+  return uint64_t(hi) << 32 | lo;
 }
 
 // Four blocks per pass keep the load ports busy while each chain waits on its own loads.
