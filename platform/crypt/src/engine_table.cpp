@@ -1,6 +1,7 @@
 // Portable implementation: four merged 256-entry tables, S-box pairs and rotation pre-applied.
 // Fastest serial path, but its loads are indexed by key-dependent data.
 #include "block_io.h"
+#include "serial_cbc.h"
 #include "engine.h"
 
 namespace gost89 {
@@ -52,19 +53,8 @@ uint64_t cbc_encrypt(const RoundKeys& rk, const unsigned char* in, unsigned char
                      size_t blocks, uint64_t chain) {
   const Tables& t = merged_tables();
   const uint32_t* low = merged0_repeated();
-  // The halves stay apart: packing them into one chain value would hold the next block's
-  // first round, which needs only the low word, until the last round is done.
-  uint32_t lo = uint32_t(chain), hi = uint32_t(chain >> 32);
-  for (size_t i = 0; i < blocks; ++i) {
-    uint32_t a = lo ^ load_word(in + 8 * i), b = hi ^ load_word(in + 8 * i + 4);
-    rounds(t, low, rk.k, a, b);
-    lo = b;
-    hi = a;
-    asm("" : "+r"(lo), "+r"(hi));
-    store_word(out + 8 * i, lo);
-    store_word(out + 8 * i + 4, hi);
-  }
-  return uint64_t(hi) << 32 | lo;
+  return serial_cbc_encrypt(in, out, blocks, chain,
+                            [&](uint32_t& a, uint32_t& b) { rounds(t, low, rk.k, a, b); });
 }
 
 // Four blocks per pass keep the load ports busy while each chain waits on its own loads.
