@@ -70,9 +70,9 @@ class FaultTable {
   FaultTable() { ParseEnvironment(std::getenv("OS2_FAULTS")); }
 
   // "DosRead:3=30,WinRegisterClass:1=0"; malformed entries are skipped.
-  void ParseEnvironment(const char* spec) {
-    if (!spec) return;
-    std::string_view rest(spec);
+  void ParseEnvironment(const char* faults) {
+    if (!faults) return;
+    std::string_view rest(faults);
     while (!rest.empty()) {
       size_t comma = rest.find(',');
       std::string_view item = rest.substr(0, comma);

@@ -19,11 +19,11 @@ QSize DialogUnits(const QFont& font) {
 QFont FontFromPresParam(const char* nameSize) {
   QFont font = QApplication::font();
   if (!nameSize) return font;
-  QString spec = QString::fromUtf8(nameSize);
-  int dot = spec.indexOf('.');
+  QString text = QString::fromUtf8(nameSize);
+  int dot = text.indexOf('.');
   if (dot <= 0) return font;
-  int points = spec.left(dot).toInt();
-  QString face = spec.mid(dot + 1).trimmed();
+  int points = text.left(dot).toInt();
+  QString face = text.mid(dot + 1).trimmed();
   QString lower = face.toLower();
   bool bold = lower.contains("bold");
   bool italic = lower.contains("italic");
