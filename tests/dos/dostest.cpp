@@ -89,40 +89,11 @@ int WaitExit(int pid) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/dostest-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (!made) throw std::runtime_error("mkdtemp");
-  path_ = made;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::remove_all(path_, ec);
-}
-
 APIRET UseDriveMap(const std::string& mapText) {
   const std::string map = Environment().dir + "/drives";
   std::ofstream(map, std::ios::trunc) << mapText;
   ::setenv("OS2_DRIVEMAP", map.c_str(), 1);
   return LxReloadDriveMap();
-}
-
-void WriteFile(const std::string& nativePath, const std::string& content) {
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string ReadFile(const std::string& nativePath) {
-  std::ifstream in(nativePath, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 int RunChild(const std::vector<std::string>& args, std::string* out, const std::vector<std::string>& extraEnv) {

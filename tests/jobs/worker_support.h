@@ -5,27 +5,16 @@
 
 #include <os2.h>
 
+#include "testfiles.h"
+
 #include <string>
 #include <vector>
 
 namespace jobtest {
 
-// A fresh directory under $TMPDIR, removed with its files.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+using testfiles::ReadFile;
+using testfiles::TempDir;
+using testfiles::WriteFile;
 bool FileExists(const std::string& path);
 long long FileSize(const std::string& path);
 // Deterministic bytes that differ from chunk to chunk.

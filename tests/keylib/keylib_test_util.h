@@ -4,25 +4,13 @@
 #include <string>
 
 #include "shell/records.h"
+#include "testfiles.h"
 
 namespace keylib_test {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::string& contents);
-std::string ReadFile(const std::string& path);
+using testfiles::ReadFile;
+using testfiles::TempDir;
+using testfiles::WriteFile;
 // Names in a directory, sorted, without "." and "..".
 std::string ListDir(const std::string& path);
 
