@@ -13,7 +13,7 @@
 namespace gost89 {
 namespace {
 
-using Tables = uint32_t[4][256];
+using Tables = MergedTables;
 
 // The empty asm statements keep the compiler from turning the xor tree back into a chain.
 inline uint32_t half_round(const Tables& t, const uint32_t* low, uint32_t k, uint32_t a,
@@ -35,31 +35,11 @@ inline uint32_t half_round(const Tables& t, const uint32_t* low, uint32_t k, uin
   return early ^ late;
 }
 
-// Leaves the block's high word in a (the last written) and the low word in b.
-inline void rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint32_t& a,
-                   uint32_t& b) {
-  for (int i = 0; i < 32; i += 2) {
-    b = half_round(t, low, k[i], a, b);
-    a = half_round(t, low, k[i + 1], b, a);
-  }
-}
-
-inline uint64_t rounds(const Tables& t, const uint32_t* low, const uint32_t* k, uint64_t v) {
-  uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
-  rounds(t, low, k, a, b);
-  return uint64_t(a) << 32 | b;
-}
-
-uint64_t block(const RoundKeys& rk, uint64_t v) {
-  return rounds(merged_tables(), merged0_repeated(), rk.k, v);
-}
+uint64_t block(const RoundKeys& rk, uint64_t v) { return table_block<half_round>(rk, v); }
 
 uint64_t cbc_encrypt(const RoundKeys& rk, const unsigned char* in, unsigned char* out,
                      size_t blocks, uint64_t chain) {
-  const Tables& t = merged_tables();
-  const uint32_t* low = merged0_repeated();
-  return serial_cbc_encrypt(in, out, blocks, chain,
-                            [&](uint32_t& a, uint32_t& b) { rounds(t, low, rk.k, a, b); });
+  return table_cbc_encrypt<half_round>(rk, in, out, blocks, chain);
 }
 
 // Only the serial path uses this implementation; batches run one block after another.

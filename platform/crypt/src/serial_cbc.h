@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "block_io.h"
+#include "engine.h"
 
 namespace gost89 {
 
@@ -26,6 +27,38 @@ inline uint64_t serial_cbc_encrypt(const unsigned char* in, unsigned char* out, 
     store_word(out + 8 * i + 4, hi);
   }
   return uint64_t(hi) << 32 | lo;
+}
+
+// The 32 rounds of a table implementation around its own half round, on a block's low word a
+// and high word b; leaves the result's high word in a (the last written) and its low word in b.
+using MergedTables = uint32_t[4][256];
+using HalfRound = uint32_t (*)(const MergedTables& t, const uint32_t* low, uint32_t k, uint32_t a,
+                               uint32_t b);
+
+template <HalfRound half_round>
+inline void table_rounds(const MergedTables& t, const uint32_t* low, const uint32_t* k, uint32_t& a,
+                         uint32_t& b) {
+  for (int i = 0; i < 32; i += 2) {
+    b = half_round(t, low, k[i], a, b);
+    a = half_round(t, low, k[i + 1], b, a);
+  }
+}
+
+template <HalfRound half_round>
+inline uint64_t table_block(const RoundKeys& rk, uint64_t v) {
+  uint32_t a = uint32_t(v), b = uint32_t(v >> 32);
+  table_rounds<half_round>(merged_tables(), merged0_repeated(), rk.k, a, b);
+  return uint64_t(a) << 32 | b;
+}
+
+template <HalfRound half_round>
+inline uint64_t table_cbc_encrypt(const RoundKeys& rk, const unsigned char* in, unsigned char* out,
+                                  size_t blocks, uint64_t chain) {
+  const MergedTables& t = merged_tables();
+  const uint32_t* low = merged0_repeated();
+  return serial_cbc_encrypt(in, out, blocks, chain, [&](uint32_t& a, uint32_t& b) {
+    table_rounds<half_round>(t, low, rk.k, a, b);
+  });
 }
 
 }  // namespace gost89
