@@ -105,4 +105,33 @@ TEST(PostedQueue, BacklogCostsOneWakeUpUntilDrained) {
   os2pmq::SetWakeHook(nullptr);
 }
 
+// A hold: posts from other threads wake nobody, the consumer's own posts still do,
+// and the hold ends only on an empty channel, after which posts wake again.
+TEST(PostedQueue, HeldWakesSpareOtherThreadsUntilReleasedOnAnEmptyChannel) {
+  os2pmq::SetWakeHook(CountWake);
+  HWND hwnd = os2pmq::RegisterWindow();
+  std::deque<QMSG> batch;
+  wakeups = 0;
+  os2pmq::HoldWakes();
+  std::thread([=] {
+    for (int i = 0; i < 100; ++i) WinPostMsg(hwnd, WM_USER, MPFROMLONG(i), MPVOID);
+  }).join();
+  EXPECT_EQ(wakeups.load(), 0);
+  EXPECT_FALSE(os2pmq::ReleaseWakes()) << "messages are waiting";
+  EXPECT_FALSE(os2pmq::TakeBatch(batch, 1000));
+  EXPECT_EQ(batch.size(), 100u);
+  std::thread([=] { WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID); }).join();
+  EXPECT_EQ(wakeups.load(), 0) << "draining does not end a hold";
+  WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
+  EXPECT_EQ(wakeups.load(), 1) << "the hook's own thread is not held";
+
+  EXPECT_FALSE(os2pmq::TakeBatch(batch, 1000));
+  EXPECT_TRUE(os2pmq::ReleaseWakes());
+  std::thread([=] { WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID); }).join();
+  EXPECT_EQ(wakeups.load(), 2);
+  os2pmq::TakeBatch(batch, 1000);
+  os2pmq::UnregisterWindow(hwnd);
+  os2pmq::SetWakeHook(nullptr);
+}
+
 }  // namespace

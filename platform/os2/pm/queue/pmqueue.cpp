@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "os2lx.h"
@@ -58,6 +59,8 @@ class Queue {
         if (!wakeOutstanding_) {
           wakeOutstanding_ = true;
           wake = true;
+        } else if (held_ && std::this_thread::get_id() == hookThread_) {
+          wake = true;  // the consumer's own posts must not wait for the hold to end
         }
       }
     }
@@ -80,8 +83,22 @@ class Queue {
       }
       pmMsgs_.pop_front();
     }
-    if (pmMsgs_.empty()) wakeOutstanding_ = false;
+    if (pmMsgs_.empty() && !held_) wakeOutstanding_ = false;
     return !pmMsgs_.empty();
+  }
+
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+    wakeOutstanding_ = true;
+  }
+
+  bool Release() {
+    std::lock_guard lock(mutex_);
+    if (!pmMsgs_.empty()) return false;
+    held_ = false;
+    wakeOutstanding_ = false;
+    return true;
   }
 
   bool TakeQueueWindowMsg(QMSG* pqmsg, ULONG msTimeout) {
@@ -119,7 +136,13 @@ class Queue {
     std::lock_guard lock(mutex_);
     peak_ = pmMsgs_.size();
   }
-  void SetHook(WakeHook hook) { hook_.store(hook, std::memory_order_release); }
+  void SetHook(WakeHook hook) {
+    {
+      std::lock_guard lock(mutex_);
+      hookThread_ = std::this_thread::get_id();
+    }
+    hook_.store(hook, std::memory_order_release);
+  }
 
  private:
   std::mutex mutex_;
@@ -130,6 +153,8 @@ class Queue {
   std::deque<QMSG> pmMsgs_;
   std::deque<QMSG> queueWindowMsgs_;
   bool wakeOutstanding_ = false;
+  bool held_ = false;
+  std::thread::id hookThread_;
   size_t takersWaiting_ = 0;  // LxTakePostedMsg callers blocked on queueWindowReady_
   size_t peak_ = 0;
   std::atomic<WakeHook> hook_{nullptr};
@@ -147,6 +172,8 @@ void UnregisterWindow(HWND hwnd) { TheQueue().Unregister(hwnd, Kind::WindowServi
 bool IsRegistered(HWND hwnd) { return TheQueue().IsRegistered(hwnd); }
 void SetWakeHook(WakeHook hook) { TheQueue().SetHook(hook); }
 bool TakeBatch(std::deque<QMSG>& out, size_t maxCount) { return TheQueue().TakeBatch(out, maxCount); }
+void HoldWakes() { TheQueue().Hold(); }
+bool ReleaseWakes() { return TheQueue().Release(); }
 bool HasPending() { return TheQueue().HasPending(); }
 size_t PendingCount() { return TheQueue().Pending(); }
 size_t PeakPendingCount() { return TheQueue().Peak(); }

@@ -20,9 +20,17 @@ bool IsRegistered(HWND hwnd);
 
 // Called (on the posting thread, outside the queue's lock) when a message arrives
 // while no wake-up is outstanding. The wake-up stays outstanding until a TakeBatch
-// empties the channel, so a backlog costs one wake-up per batch.
+// empties the channel outside a hold, so a backlog costs one wake-up per batch.
 using WakeHook = void (*)();
 void SetWakeHook(WakeHook hook);
+
+// A consumer that will look at the channel again soon anyway holds the wake-ups:
+// meanwhile posts from other threads wake nobody, so a worker posting per chunk
+// does not pay for a thread wake-up each time. Posts from the thread that set the
+// hook still call it. ReleaseWakes ends the hold and returns true only when the
+// channel is empty; otherwise the hold stays and the caller takes the messages.
+void HoldWakes();
+bool ReleaseWakes();
 
 // Appends up to maxCount messages for live windows to out, oldest first.
 // Returns true when more remain (the wake-up then stays outstanding).

@@ -2,12 +2,14 @@
 // the queue: Qt's event queue carries only one wake-up event at a time, and the
 // GUI thread drains PM messages in time-capped batches so repaints still happen.
 #include <QApplication>
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QGuiApplication>
 #include <QThread>
+#include <QTimerEvent>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -27,6 +29,9 @@ namespace {
 
 constexpr size_t kTakeCount = 512;
 constexpr qint64 kBatchMs = 15;
+// After a drain the GUI thread looks at the queue again this often, for as long as
+// messages keep coming, so a steady stream from another thread needs no wake-ups.
+constexpr int kLingerMs = 10;
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x2a1);
 
 class Pump;
@@ -48,12 +53,16 @@ LoopState& State() {
 }
 
 void ScheduleWake();
+void Linger();
 
 // Takes the next message for a live window, oldest first.
 bool NextMessage(QMSG* out) {
   LoopState& s = State();
   for (;;) {
-    if (s.ready.empty()) os2pmq::TakeBatch(s.ready, kTakeCount);
+    if (s.ready.empty()) {
+      os2pmq::TakeBatch(s.ready, kTakeCount);
+      if (!s.ready.empty()) Linger();
+    }
     if (s.ready.empty()) return false;
     QMSG m = s.ready.front();
     s.ready.pop_front();
@@ -97,7 +106,29 @@ class Pump : public QObject {
     DispatchBatch();
     return true;
   }
+
+  void Linger() {
+    if (linger_.isActive()) return;
+    os2pmq::HoldWakes();
+    linger_.start(kLingerMs, this);
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* e) override {
+    if (e->timerId() != linger_.timerId()) return QObject::timerEvent(e);
+    if (os2pmq::ReleaseWakes())
+      linger_.stop();
+    else
+      ScheduleWake();
+  }
+
+ private:
+  QBasicTimer linger_;
 };
+
+void Linger() {
+  if (State().pump) State().pump->Linger();
+}
 
 void ScheduleWake() {
   LoopState& s = State();
