@@ -170,9 +170,12 @@ void MakeCipherFile(const std::string& from, const std::string& to)
   close(fdOut);
 }
 
-// The worker without the dialog: its messages go to a queue window and are only counted.
+// The worker without the dialog: its messages go to a queue window that nobody reads
+// until the worker has ended, so no post wakes a thread.
 double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
 {
+  const LONG showProgress = settings.showProgress;
+  settings.showProgress = 0;
   HWND hwndDialog = transferJob.hwndDialog;
   transferJob.hwndDialog = LxCreateQueueWindow();
   snprintf(transferJob.sourceName, sizeof(transferJob.sourceName), "%s", Os2Name(from).c_str());
@@ -184,14 +187,15 @@ double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
   unlink(to.c_str());  // a new target, as in the dialog runs
   auto t0 = Clock::now();
   DosCreateThread(&transferJob.tidWorker, decrypt ? DecryptThread : EncryptThread, 0, 0, 4096);
-  QMSG q;
-  while (LxTakePostedMsg(&q, 600000) && q.msg != WM_JOB_FINISHED) {
-  }
   TID tid = transferJob.tidWorker;
   DosWaitThread(&tid, DCWW_WAIT);
   double s = Seconds(t0, Clock::now());
+  QMSG q;
+  while (LxTakePostedMsg(&q, 0)) {
+  }
   LxDestroyQueueWindow(transferJob.hwndDialog);
   transferJob.hwndDialog = hwndDialog;
+  settings.showProgress = showProgress;
   return s;
 }
 
@@ -288,8 +292,8 @@ int main()
          100.0 * encSeriesRate / std::min(copyRate, encRate));
   printf("copy and cipher in series, decrypt %8.1f MB/s = %5.1f%% of the slower peer\n", decSeriesRate,
          100.0 * decSeriesRate / std::min(copyRate, decRate));
-  printf("worker alone, encrypt %8.1f MB/s\n", mb / Median(encWorker));
-  printf("worker alone, decrypt %8.1f MB/s\n", mb / Median(decWorker));
+  printf("worker alone, showProgress 0, encrypt %8.1f MB/s\n", mb / Median(encWorker));
+  printf("worker alone, showProgress 0, decrypt %8.1f MB/s\n", mb / Median(decWorker));
 
   for (int showProgress : {0, 1}) {
     for (bool decrypt : {false, true}) {
