@@ -65,6 +65,13 @@ void ResetPeak()
   }
 }
 
+// Every case starts with nothing left to write back: with files of a gigabyte the
+// previous case's dirty pages would otherwise throttle whichever case comes next.
+void Settle()
+{
+  sync();
+}
+
 std::string Os2Name(const std::string& native)
 {
   CHAR name[CCHMAXPATH] = "";
@@ -94,6 +101,7 @@ double ChunkedCopy(const std::string& from, const std::string& to)
 {
   char buf[4096];
   unlink(to.c_str());
+  Settle();
   auto t0 = Clock::now();
   int in = open(from.c_str(), O_RDONLY);
   int out = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -115,6 +123,7 @@ double CipherAlone(const std::string& from, bool decrypt)
       (const unsigned char*)mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   close(fd);
   static unsigned char out[CRYPT_BUFFER_SIZE];
+  Settle();
   auto t0 = Clock::now();
   for (off_t at = 0; at < size; at += CHUNK_SIZE) {
     ULONG n = (ULONG)std::min<off_t>(CHUNK_SIZE, size - at);
@@ -135,6 +144,7 @@ double CopyAndCipher(const std::string& from, const std::string& to, bool decryp
 {
   static unsigned char in[CHUNK_SIZE], out[CRYPT_BUFFER_SIZE];
   unlink(to.c_str());
+  Settle();
   auto t0 = Clock::now();
   int fdIn = open(from.c_str(), O_RDONLY);
   int fdOut = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -185,6 +195,7 @@ double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
     DosCreateEventSem("\\SEM32\\stopFlag", &transferJob.hevStop, 0, FALSE);
   DosResetEventSem(transferJob.hevStop, &posts);
   unlink(to.c_str());  // a new target, as in the dialog runs
+  Settle();
   auto t0 = Clock::now();
   DosCreateThread(&transferJob.tidWorker, decrypt ? DecryptThread : EncryptThread, 0, 0, 4096);
   TID tid = transferJob.tidWorker;
@@ -220,6 +231,7 @@ JobRun DialogJob(bool decrypt, const std::string& from, const std::string& to)
     os2test::Type(hwnd, source, Os2Name(from));
     os2test::Type(hwnd, target, Os2Name(to));
     long rssBefore = StatusKiB("VmRSS:");
+    Settle();
     ResetPeak();
     auto t0 = Clock::now();
     os2test::Click(hwnd, start);
