@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "contracts/crypt.h"
-#include "shell/records.h"
+#include "records/globals.h"
 
 TransferJob transferJob;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/records.h"
+#include "contracts/records.h"
 
 namespace keylib {
 
