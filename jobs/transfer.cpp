@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "contracts/crypt.h"
-#include "shell/records.h"
+#include "records/globals.h"
 
 TransferJob transferJob;
 

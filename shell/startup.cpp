@@ -3,17 +3,13 @@
 
 #include "shell.h"
 #include "startup.h"
-#include "records.h"
+#include "../resources/main_res.h"
 #include "../contracts/crypt.h"
 #include "../contracts/tarnvel.h"
 
-HAB hab;
 HMQ hmq;
-HWND hwndFrame;
 HWND hwndClient;
 CHAR windowTitle[50];
-CHAR profileName[50];
-CHAR keyLibraryName[50];
 
 static const CHAR clientClass[] = "TARNVEL";
 

@@ -26,8 +26,7 @@
 #include "jobs/jobdlg.h"
 #include "jobs/transfer.h"
 #include "os2test.h"
-#include "shell/records.h"
-#include "shell/shell.h"
+#include "records/globals.h"
 #include "worker_support.h"
 
 using namespace jobtest;
@@ -116,7 +115,7 @@ class JobDialog : public ::testing::Test {
   {
     if (hab == NULLHANDLE) {
       hab = WinInitialize(0);
-      hmq = WinCreateMsgQueue(hab, 0);
+      WinCreateMsgQueue(hab, 0);
       kboxinit();
     }
     ASSERT_NE(hab, (HAB)NULLHANDLE);

@@ -247,6 +247,11 @@ APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
 APIRET APIENTRY DosDeleteDir(PCSZ pszDir);
 
+/* A plain sentence for a return code, about the drive-letter name pszName (NULL or "" when
+ * there is none): "The folder C:\tmp\x does not exist." A text longer than the buffer is
+ * cut at a character boundary, terminated, and answered with ERROR_BUFFER_OVERFLOW. */
+APIRET APIENTRY DosQueryErrorText(APIRET rc, PCSZ pszName, PCHAR pszBuf, ULONG cbBuf);
+
 APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 APIRET APIENTRY DosError(ULONG error);
 
