@@ -37,6 +37,12 @@ APIRET APIENTRY LxPathToNative(PCSZ pszOs2Name, PSZ pszNative, ULONG cbNative);
 /* Native absolute path to its drive-letter form (the longest matching root wins). */
 APIRET APIENTRY LxPathFromNative(PCSZ pszNative, PSZ pszOs2Name, ULONG cbOs2Name);
 
+/* Replaces the native file pszNative whole with cbData bytes: readers see the old file or
+ * all of the new one, and file and directory are synced before NO_ERROR. The permissions of
+ * the replaced file are kept; a symbolic link in its place is replaced, not followed.
+ * Temporaries that dead processes left beside it ("<name>.tmp<pid>.<n>") are removed. */
+APIRET APIENTRY LxReplaceFile(PCSZ pszNative, const VOID* pData, ULONG cbData);
+
 /* Qt-free access to the posted-message queue, for code and tests that run
  * without the window services (the worker's tests under ThreadSanitizer).
  * A queue window only receives posted messages; LxTakePostedMsg removes the
