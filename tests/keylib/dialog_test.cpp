@@ -233,13 +233,18 @@ TEST_F(KeyDialog, CancelAndEscLeaveTheSetAsItWas) {
     SCOPED_TRACE(key ? "Esc" : "Cancel");
     KeySet set = VectorSet(0);
     const KeySet before = set;
-    Show(&set, [&](HWND dlg) {
+    ULONG result = Show(&set, [&](HWND dlg) {
+      // Each edit takes hold in the dialog before it is thrown away.
       os2test::Type(dlg, 305, "another pass phrase");
+      EXPECT_EQ(os2test::Text(dlg, 305), "another pass phrase");
       os2test::Click(dlg, 314);
+      for (ULONG id = 306; id <= 313; ++id) EXPECT_NE(os2test::Text(dlg, id), kWords[id - 306]) << id;
       os2test::Type(dlg, 306, "FFFFFFFF");
+      EXPECT_EQ(os2test::Text(dlg, 306), "FFFFFFFF");
       if (key) os2test::PressKey(dlg, key);
       else os2test::Click(dlg, 316);
     });
+    EXPECT_EQ(result, ULONG(DID_CANCEL));
     EXPECT_TRUE(SameSet(set, before));
   }
 }
