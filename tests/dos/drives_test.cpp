@@ -148,6 +148,8 @@ TEST_F(Drives, StartingDriveAndDirectoryComeFromTheWorkingDirectory) {
 TEST_F(Drives, NamesTranslateBothWays) {
   ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("D: " + d1.path() + "\nE: " + d1.path() + "/sub\n"));
   dostest::WriteFile(d1 / "sub/Data.Txt", "x");
+  ASSERT_EQ(0, ::mkdir((d1 / "\xC3\x9C" "bung").c_str(), 0755));  // Übung
+  dostest::WriteFile(d1 / "\xC3\x9C" "bung/\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB.txt", "x");  // Файл.txt
   ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
   ASSERT_EQ(NO_ERROR, DosSetCurrentDir("a"));
   struct Case {
@@ -157,6 +159,8 @@ TEST_F(Drives, NamesTranslateBothWays) {
   const Case cases[] = {
       {"D:\\sub\\Data.Txt", d1 / "sub/Data.Txt"},
       {"d:/SUB/DATA.TXT", d1 / "sub/Data.Txt"},  // existing names are found in any case
+      {"D:\\\xC3\xBC" "BUNG\\\xD1\x84\xD0\x90\xD0\x99\xD0\x9B.TXT",   // in any script: übung\фАЙЛ.TXT
+       d1 / "\xC3\x9C" "bung/\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB.txt"},
       {"D:\\sub\\New.txt", d1 / "sub/New.txt"},  // new names keep theirs
       {"b\\f", d1 / "a/b/f"},
       {"D:f", d1 / "a/f"},

@@ -3,6 +3,7 @@
 #include <bsedos.h>
 #include <os2lx.h>
 
+#include "casefold.h"
 #include "drivemap.h"
 #include "mounts.h"
 #include "util.h"
@@ -41,7 +42,7 @@ APIRET SplitComponents(std::string_view path, std::vector<std::string>* parts) {
 }
 
 // The entry of dir that matches name ignoring case, or name itself when it exists as given
-// or nothing matches.
+// or nothing matches. The name is folded once, each entry as it is read.
 std::string FindOnDisk(const std::string& dir, const std::string& name) {
   const std::string exact = (dir == "/" ? "/" : dir + "/") + name;
   struct stat st {};
@@ -49,8 +50,9 @@ std::string FindOnDisk(const std::string& dir, const std::string& name) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return name;
   std::string found = name;
+  const std::string folded = FoldCase(name);
   while (const dirent* e = ::readdir(d)) {
-    if (EqualsIgnoreCase(e->d_name, name)) {
+    if (FoldCase(e->d_name) == folded) {
       found = e->d_name;
       break;
     }
