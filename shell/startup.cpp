@@ -1,21 +1,27 @@
 /* Start-up, the message loop and shut-down. */
 #include <stdio.h>
 
+#include <hardening.h>
+
 #include "shell.h"
 #include "startup.h"
-#include "records.h"
+#include "../resources/main_res.h"
 #include "../contracts/crypt.h"
 #include "../contracts/tarnvel.h"
 
-HAB hab;
 HMQ hmq;
-HWND hwndFrame;
 HWND hwndClient;
 CHAR windowTitle[50];
-CHAR profileName[50];
-CHAR keyLibraryName[50];
 
 static const CHAR clientClass[] = "TARNVEL";
+
+/* No key may reach a core file, swap, or another process of the user. Both
+ * are best effort: the program runs without them. */
+static VOID ProtectKeys(VOID)
+{
+  hardening::DisableCoreDumps();
+  hardening::GuardSecretPages(&keySetPage, sizeof(keySetPage));
+}
 
 static VOID ClearKeySets(VOID)
 {
@@ -75,6 +81,7 @@ LONG TarnvelMain(VOID)
 {
   QMSG qmsg;
 
+  ProtectKeys();
   kboxinit();
   ClearKeySets();
 

@@ -8,14 +8,14 @@
 
 namespace fs = std::filesystem;
 
-TempDriveMap::TempDriveMap(const std::vector<DriveSpec>& drives) : drives_(drives)
+TempDriveMap::TempDriveMap(const std::vector<DriveEntry>& drives) : drives_(drives)
 {
   std::string pattern = (fs::temp_directory_path() / "dskaux-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr)
     ADD_FAILURE() << "mkdtemp failed";
   root_ = pattern;
   std::ofstream map(root_ / "drives.map");
-  for (const DriveSpec& d : drives_) {
+  for (const DriveEntry& d : drives_) {
     fs::path dir = dirOf(d.letter);
     if (d.create)
       fs::create_directories(dir);
@@ -40,7 +40,7 @@ TempDriveMap::~TempDriveMap()
 
 fs::path TempDriveMap::dirOf(char letter) const
 {
-  for (const DriveSpec& d : drives_)
+  for (const DriveEntry& d : drives_)
     if (d.letter == letter)
       return d.dir.empty() ? root_ / std::string(1, letter) : root_ / d.dir;
   return {};

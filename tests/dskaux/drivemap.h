@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct DriveSpec {
+struct DriveEntry {
   char letter;
   std::string dir;      // relative to the map's temporary root; empty: the root itself
   std::string options;  // "removable", "remote", "fstype=NAME", ...
@@ -16,7 +16,7 @@ struct DriveSpec {
 
 class TempDriveMap {
  public:
-  explicit TempDriveMap(const std::vector<DriveSpec>& drives);
+  explicit TempDriveMap(const std::vector<DriveEntry>& drives);
   ~TempDriveMap();
   TempDriveMap(const TempDriveMap&) = delete;
   TempDriveMap& operator=(const TempDriveMap&) = delete;
@@ -28,7 +28,7 @@ class TempDriveMap {
   std::filesystem::path root_;
   std::filesystem::path oldCwd_;
   std::string oldDriveMap_;
-  std::vector<DriveSpec> drives_;
+  std::vector<DriveEntry> drives_;
 };
 
 // The current directory of the current drive as DosQueryCurrentDir gives it (no leading backslash).

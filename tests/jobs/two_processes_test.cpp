@@ -16,7 +16,7 @@
 
 #include "contracts/crypt.h"
 #include "jobs/transfer.h"
-#include "shell/records.h"
+#include "records/globals.h"
 #include "worker_support.h"
 
 extern char** environ;

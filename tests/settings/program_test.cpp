@@ -12,8 +12,8 @@
 #include "jobs/crypt_enc.h"
 #include "os2test.h"
 #include "settings/crypt_settings.h"
-#include "shell/records.h"
 #include "shell/shell.h"
+#include "resources/main_res.h"
 #include "shell/startup.h"
 
 namespace fs = std::filesystem;

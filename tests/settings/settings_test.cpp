@@ -20,22 +20,16 @@
 #include "os2test.h"
 #include "settings/crypt_settings.h"
 #include "settings/settingsdlg.h"
-#include "shell/records.h"
-#include "shell/shell.h"
+#include "records/globals.h"
 
 namespace fs = std::filesystem;
 using namespace os2test;
 
-// The program's global state, as start-up would leave it.
-HAB hab;
-HMQ hmq;
-HWND hwndFrame;
-HWND hwndClient;
-CHAR windowTitle[50] = "Tarnvel";
-CHAR profileName[50] = "Tarnvel.ini";
-CHAR keyLibraryName[50] = "Tarnvel.dll";
-
 namespace {
+
+// The names start-up loads into the program's global state.
+const bool namesLoaded = (strcpy(profileName, "Tarnvel.ini"), strcpy(keyLibraryName, "Tarnvel.dll"), true);
+HMQ hmq;
 
 // The open message box, saved as $TARNVEL_SCREENSHOTS/<name>.png.
 bool ScreenshotOfMessageBox(const std::string& name)

@@ -13,6 +13,7 @@
 #include "contracts/tarnvel.h"
 #include "os2test.h"
 #include "shell.h"
+#include "resources/main_res.h"
 #include "startup.h"
 
 namespace fs = std::filesystem;

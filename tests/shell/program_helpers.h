@@ -10,7 +10,7 @@
 
 #include <os2.h>
 
-#include "records.h"
+#include "records/globals.h"
 
 namespace shelltest {
 

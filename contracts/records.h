@@ -1,7 +1,7 @@
-/* The settings record and the key sets, shared by the whole program and handed
- * by address to the outside libraries: their layout is part of that contract. */
-#ifndef RECORDS_H
-#define RECORDS_H
+/* The settings record and the key set, handed by address to the outside
+ * libraries: their layout is part of that contract. */
+#ifndef CONTRACTS_RECORDS_H
+#define CONTRACTS_RECORDS_H
 
 #include <os2.h>
 
@@ -36,10 +36,5 @@ static_assert(offsetof(SettingsRecord, path) == 2 && offsetof(SettingsRecord, ex
               "settings record field offsets");
 static_assert(sizeof(KeySet) == 44 && offsetof(KeySet, keyMaterial) == 8 && offsetof(KeySet, libraryWord10) == 40,
               "key set layout");
-
-extern SettingsRecord settings;
-extern KeySet selectedKeys;
-extern KeySet defaultKeys;
-extern KeySet workingKeys;
 
 #endif
