@@ -497,7 +497,7 @@ namespace {
 // correction; nothing is stored until OK succeeds.
 TEST_F(SettingsDialogTest, PathThatCannotBeCreatedIsReportedAndTheDialogStaysOpen)
 {
-  std::ofstream(root_ / "drives", std::ios::app) << "P: /proc\n";
+  std::ofstream(map_->mapFile(), std::ios::app) << "P: /proc\n";
   ASSERT_EQ(LxReloadDriveMap(), 0u);
   std::ofstream(C() / "afile") << "a file, not a directory";
   fs::create_directories(C() / "good");
@@ -522,7 +522,7 @@ TEST_F(SettingsDialogTest, PathThatCannotBeCreatedIsReportedAndTheDialogStaysOpe
       EXPECT_EQ(box.title, "Settings Information");
       EXPECT_EQ(box.owner, dlg);
       if (c.drive[0] == 'P') {
-        EXPECT_TRUE(ScreenshotOfMessageBox("settings_create_failed"));
+        EXPECT_TRUE(Screenshot(NULLHANDLE, "settings_create_failed"));
       }
       EXPECT_TRUE(AnswerMessageBox(MBID_OK));
       EXPECT_FALSE(WaitForDialogGone(dlg, 300)) << "the dialog stays open";
@@ -572,7 +572,7 @@ TEST_F(SettingsDialogTest, RefusesPathsAndExtensionsThatWouldNotComeBack)
       EXPECT_NE(box.text.find(c.field == DID_SET_PATH ? "path" : "extension"), std::string::npos) << box.text;
       EXPECT_EQ(box.title, "Settings Information");
       if (!shot && c.field == DID_SET_EXTENSION) {
-        EXPECT_TRUE(ScreenshotOfMessageBox("settings_extension_refused"));
+        EXPECT_TRUE(Screenshot(NULLHANDLE, "settings_extension_refused"));
         shot = true;
       }
       EXPECT_TRUE(AnswerMessageBox(MBID_OK));
