@@ -161,18 +161,20 @@ static MRESULT InitJobDialog(HWND hwnd, const JOBDLGDEF* def)
   return (MRESULT)TRUE;
 }
 
-/* Asks before an existing target is replaced; FALSE when the user says No. */
+/* Asks before an existing target is replaced, naming it; FALSE when the user says No. */
 static BOOL ConfirmOverwrite(HWND hwnd)
 {
   HFILE hf = NULLHANDLE;
   ULONG action = 0;
+  CHAR question[sizeof(overwriteText) + 2 + sizeof(transferJob.targetName)];
 
   if (DosOpen(transferJob.targetName, &hf, &action, 0, FILE_NORMAL,
               OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READONLY,
               NULL) != NO_ERROR)
     return TRUE;
   DosClose(hf);
-  return WinMessageBox(HWND_DESKTOP, hwnd, overwriteText, titleError, 0, MB_YESNO | MB_WARNING) != MBID_NO;
+  snprintf(question, sizeof(question), "%s\n\n%s", overwriteText, transferJob.targetName);
+  return WinMessageBox(HWND_DESKTOP, hwnd, question, titleError, 0, MB_YESNO | MB_WARNING) != MBID_NO;
 }
 
 /* The job's key set: the selected keys, else the default keys; then, for
@@ -236,7 +238,7 @@ static MRESULT StopJob(HWND hwnd, const JOBDLGDEF* def)
   WinPostMsg(hwnd, WM_JOB_FINISHED, MPVOID, MPVOID);
   /* A worker that got to the end of the file left a whole target: keep it. */
   if (settings.removeIncomplete == 1 && transferJob.targetState == TARGET_INCOMPLETE)
-    DosDelete(transferJob.targetName);
+    DosDelete(transferJob.outputName);
   return (MRESULT)TRUE;
 }
 

@@ -7,6 +7,8 @@ CHAR profileName[50];
 CHAR keyLibraryName[50];
 
 SettingsRecord settings;
-KeySet selectedKeys;
-KeySet defaultKeys;
-KeySet workingKeys;
+
+KeySetPage keySetPage;
+KeySet& selectedKeys = keySetPage.selected;
+KeySet& defaultKeys = keySetPage.defaults;
+KeySet& workingKeys = keySetPage.working;

@@ -13,8 +13,22 @@ extern CHAR profileName[50];
 extern CHAR keyLibraryName[50];
 
 extern SettingsRecord settings;
-extern KeySet selectedKeys;
-extern KeySet defaultKeys;
-extern KeySet workingKeys;
+
+/* The three key sets fill one page of their own, which start-up locks in
+ * memory and keeps out of core dumps. */
+#define KEYSET_PAGE_SIZE 4096
+
+typedef struct alignas(KEYSET_PAGE_SIZE) _KeySetPage {
+  KeySet selected;
+  KeySet defaults;
+  KeySet working;
+} KeySetPage;
+
+static_assert(sizeof(KeySetPage) == KEYSET_PAGE_SIZE, "the key sets fill one page");
+
+extern KeySetPage keySetPage;
+extern KeySet& selectedKeys; /* keySetPage.selected */
+extern KeySet& defaultKeys;  /* keySetPage.defaults */
+extern KeySet& workingKeys;  /* keySetPage.working */
 
 #endif

@@ -1,6 +1,8 @@
 /* Start-up, the message loop and shut-down. */
 #include <stdio.h>
 
+#include <hardening.h>
+
 #include "shell.h"
 #include "startup.h"
 #include "../resources/main_res.h"
@@ -12,6 +14,14 @@ HWND hwndClient;
 CHAR windowTitle[50];
 
 static const CHAR clientClass[] = "TARNVEL";
+
+/* No key may reach a core file, swap, or another process of the user. Both
+ * are best effort: the program runs without them. */
+static VOID ProtectKeys(VOID)
+{
+  hardening::DisableCoreDumps();
+  hardening::GuardSecretPages(&keySetPage, sizeof(keySetPage));
+}
 
 static VOID ClearKeySets(VOID)
 {
@@ -71,6 +81,7 @@ LONG TarnvelMain(VOID)
 {
   QMSG qmsg;
 
+  ProtectKeys();
   kboxinit();
   ClearKeySets();
 

@@ -5,7 +5,9 @@
 #include <os2.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "contracts/crypt.h"
 #include "contracts/tarnvel.h"
@@ -301,7 +304,8 @@ TEST_F(JobDialog, OverwriteQuestion)
     Start(enc, kEncrypt, dir_.file("plain"), dir_.file("target"));
     os2test::MessageBoxInfo box;
     ASSERT_TRUE(os2test::WaitForMessageBox(&box));
-    EXPECT_EQ(box.text, "File already exists.  Overwrite it");
+    EXPECT_EQ(box.text, "File already exists.  Overwrite it\n\n" + Os2Name(dir_.file("target")));
+    EXPECT_TRUE(ScreenshotMessageBox("encrypt_overwrite_question"));
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.style, (ULONG)(MB_YESNO | MB_WARNING));
     EXPECT_EQ(box.owner, enc);
@@ -383,39 +387,113 @@ TEST_F(JobDialog, StopCancelEscAndClose)
 }
 
 // A job that fails shows the worker's text in a warning box owned by the dialog,
-// returns to idle and deletes nothing, whatever removeIncomplete says.
+// returns to idle with a status that says so and deletes nothing, whatever
+// removeIncomplete says. "No" to the overwrite question then leaves that status.
 TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
 {
   const std::string plain = PatternBytes(3 * 4096, 15);
   WriteFile(dir_.file("plain"), plain);
   settings.removeIncomplete = 1;
   settings.informOnCompletion = 1;
+  const struct {
+    const char* what;
+    std::string source, target;
+    ULONG readFault;  // the nth DosRead fails, 0: none
+    const char* text;
+  } cases[] = {
+      {"open", dir_.file("absent"), dir_.file("out"), 0, "Unable to open file to encrypt. rc = 110"},
+      {"create", dir_.file("plain"), dir_.file("nodir/out"), 0, "Unable to create encrypted file. rc = 3"},
+      // The second read fails: one chunk stays in the output.
+      {"read", dir_.file("plain"), dir_.file("out"), 2, "Unable to read source. rc = 30"},
+  };
   Script([&] {
     HWND enc = Open(kEncrypt);
-    Start(enc, kEncrypt, dir_.file("absent"), dir_.file("out"));
-    os2test::MessageBoxInfo box;
-    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
-    EXPECT_EQ(box.text, "Unable to open file to encrypt. rc = 110");
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
-    EXPECT_EQ(box.owner, enc);
-    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
-    EXPECT_TRUE(Idle(enc, kEncrypt));
-    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.readFault) {
+        ASSERT_EQ(LxSetFault("DosRead", c.readFault, ERROR_READ_FAULT), (APIRET)NO_ERROR);
+      }
+      Start(enc, kEncrypt, c.source, c.target);
+      os2test::MessageBoxInfo box;
+      ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+      EXPECT_EQ(box.text, c.text);
+      EXPECT_EQ(box.title, "Error");
+      EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+      EXPECT_EQ(box.owner, enc);
+      EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+      EXPECT_TRUE(Idle(enc, kEncrypt));
+      EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+      EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Failed.");
+    }
+    EXPECT_TRUE(os2test::Screenshot(enc, "encrypt_failed"));
 
-    // The second read fails: one chunk stays in the output.
-    ASSERT_EQ(LxSetFault("DosRead", 2, ERROR_READ_FAULT), (APIRET)NO_ERROR);
     Start(enc, kEncrypt, dir_.file("plain"), dir_.file("out"));
-    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
-    EXPECT_EQ(box.text, "Unable to read source. rc = 30");
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
-    EXPECT_TRUE(Idle(enc, kEncrypt));
-    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Please Wait. Encrypting...");
+    ASSERT_TRUE(os2test::WaitForMessageBox(nullptr));
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_NO));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Failed.");
     Close(enc, kEncrypt);
   });
   LxClearFaults();
   EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 4096), kSelectedKey));
+}
+
+// Stop with removal when the target name is a symbolic link: the data the job wrote goes
+// with the file it went to, the link stays; a FIFO behind a link is never removed.
+TEST_F(JobDialog, StopRemovesTheFileBehindALinkAndKeepsTheLink)
+{
+  MakeSparse(dir_.file("big"), 64LL << 30);
+  ASSERT_EQ(mkdir(dir_.file("elsewhere").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir_.file("elsewhere/fifo").c_str(), 0600), 0);
+  settings.removeIncomplete = 1;
+  const struct {
+    const char* link;
+    const char* pointsTo;  // relative to the link
+    bool removed;          // the file behind the link is gone afterwards
+  } cases[] = {{"to_file.tnv", "elsewhere/real.tnv", true}, {"to_fifo.tnv", "elsewhere/fifo", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_EQ(symlink(c.pointsTo, dir_.file(c.link).c_str()), 0);
+    // A FIFO takes a writer only while it has a reader: drain it until the job closes it.
+    int reader = -1;
+    std::thread drain;
+    if (!c.removed) {
+      reader = open(dir_.file(c.pointsTo).c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      drain = std::thread([reader] {
+        char buffer[65536];
+        struct pollfd pfd = {reader, POLLIN, 0};
+        bool written = false;
+        while (poll(&pfd, 1, -1) > 0) {
+          ssize_t n = read(reader, buffer, sizeof(buffer));
+          if (n > 0)
+            written = true;
+          else if (n == 0 && written)
+            break;  // the writer has closed
+        }
+      });
+    }
+    Script([&] {
+      HWND enc = Open(kEncrypt);
+      Start(enc, kEncrypt, dir_.file("big"), dir_.file(c.link));
+      if (!c.removed) {  // the FIFO exists: the overwrite question comes first
+        ASSERT_TRUE(os2test::WaitForMessageBox(nullptr));
+        EXPECT_TRUE(os2test::AnswerMessageBox(MBID_YES));
+      }
+      ASSERT_TRUE(WaitPercent(enc, kEncrypt, 0)) << os2test::Text(enc, ENC_STATUS);
+      EXPECT_TRUE(os2test::Click(enc, ENC_STOP));
+      EXPECT_TRUE(Idle(enc, kEncrypt));
+      EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Encryption cancelled");
+      Close(enc, kEncrypt);
+    });
+    if (drain.joinable())
+      drain.join();
+    if (reader >= 0)
+      close(reader);
+    struct stat st;
+    EXPECT_EQ(lstat(dir_.file(c.link).c_str(), &st), 0) << "the link stays";
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(lstat(dir_.file(c.pointsTo).c_str(), &st) != 0, c.removed);
+  }
 }
 
 // Stop pressed after the worker completed the file but before the dialog saw

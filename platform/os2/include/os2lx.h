@@ -34,8 +34,20 @@ APIRET APIENTRY LxReloadDriveMap(VOID);
 APIRET APIENTRY LxQueryDriveRoot(ULONG disknum, PSZ pszRoot, ULONG cbRoot);
 /* Drive-letter name to a native path, resolved against the per-drive current directories. */
 APIRET APIENTRY LxPathToNative(PCSZ pszOs2Name, PSZ pszNative, ULONG cbNative);
-/* Native absolute path to its drive-letter form (the longest matching root wins). */
+/* Native path (a relative one against the working directory) to its drive-letter form (the
+ * longest matching root wins). ERROR_INVALID_NAME for a name that would not come back: a
+ * component below the drive's root with '\', a trailing '.' or a control character. */
 APIRET APIENTRY LxPathFromNative(PCSZ pszNative, PSZ pszOs2Name, ULONG cbOs2Name);
+/* The rule both mappings apply to each component of a name: NO_ERROR for one that maps to a
+ * native name and back; ERROR_INVALID_NAME for "", ".", "..", a '\' or '/', a trailing '.'
+ * or a control character. */
+APIRET APIENTRY LxCheckNameComponent(PCSZ pszComponent);
+
+/* Replaces the native file pszNative whole with cbData bytes: readers see the old file or
+ * all of the new one, and file and directory are synced before NO_ERROR. The permissions of
+ * the replaced file are kept; a symbolic link in its place is replaced, not followed.
+ * Temporaries that dead processes left beside it ("<name>.tmp<pid>.<n>") are removed. */
+APIRET APIENTRY LxReplaceFile(PCSZ pszNative, const VOID* pData, ULONG cbData);
 
 /* Qt-free access to the posted-message queue, for code and tests that run
  * without the window services (the worker's tests under ThreadSanitizer).
