@@ -3,7 +3,7 @@
 /* Zero until start-up. */
 HAB hab;
 HWND hwndFrame;
-CHAR profileName[50];
+CHAR profileName[CCHMAXPROFILE];
 CHAR keyLibraryName[50];
 
 SettingsRecord settings;

@@ -9,7 +9,9 @@
 
 extern HAB hab;
 extern HWND hwndFrame;
-extern CHAR profileName[50];
+/* The profile's full native name, fixed once at start. */
+#define CCHMAXPROFILE 4096
+extern CHAR profileName[CCHMAXPROFILE];
 extern CHAR keyLibraryName[50];
 
 extern SettingsRecord settings;

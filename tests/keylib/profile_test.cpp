@@ -285,7 +285,9 @@ TEST(Profile, StoreRefusesWhatItMayNotReplace) {
   const std::string other = dir.file("other.txt"), mine = dir.file("mine.txt");
   WriteFile(other, "notes\n");
   WriteFile(mine, "mine\n");
-  if (root) ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+  }
   const struct {
     const char* what;
     std::function<void(const std::string&)> make;
@@ -295,7 +297,9 @@ TEST(Profile, StoreRefusesWhatItMayNotReplace) {
       {"a link of another user to my file",
        [&](const std::string& n) {
          ASSERT_EQ(::symlink(mine.c_str(), n.c_str()), 0);
-         if (root) ASSERT_EQ(::lchown(n.c_str(), 65534, 65534), 0);
+         if (root) {
+           ASSERT_EQ(::lchown(n.c_str(), 65534, 65534), 0);
+         }
        }},
       {"a dangling link", [&](const std::string& n) { ASSERT_EQ(::symlink("nowhere.txt", n.c_str()), 0); }},
       {"a read-only profile",

@@ -150,46 +150,17 @@ void AppendLine(std::string* out, const char* name, LONG value) { AppendLine(out
 
 std::string_view Bounded(const char* field, size_t size) { return {field, strnlen(field, size - 1)}; }
 
-bool InGroup(gid_t gid) {
-  if (gid == ::getegid()) return true;
-  gid_t groups[256];
-  const int n = ::getgroups(256, groups);
-  for (int i = 0; i < n; ++i) {
-    if (groups[i] == gid) return true;
-  }
-  return false;
-}
-
-// Whether the file's permission bits let this user read and write it, root included: a
-// profile made read-only (or unreadable) is left alone by everyone.
-bool ModeAllowsReadWrite(const struct stat& st) {
-  mode_t need = S_IROTH | S_IWOTH;
-  if (st.st_uid == ::geteuid()) need = S_IRUSR | S_IWUSR;
-  else if (InGroup(st.st_gid)) need = S_IRGRP | S_IWGRP;
-  return (st.st_mode & need) == need;
-}
-
 // The file a store replaces. Only a regular file this user may read and write is replaced;
 // a symbolic link is followed only when the user owns both the link and its target (the rule
 // of the kernel's protected symlinks), otherwise the link and what it names stay as they are.
 APIRET ProfileTarget(const char* name, std::string* target) {
-  struct stat lst;
-  if (::lstat(name, &lst) != 0) {
-    if (errno != ENOENT) return RcFromErrno(errno);
-    *target = name;
-    return NO_ERROR;
-  }
+  ULONG use = LXFILE_ABSENT;
+  if (APIRET rc = LxQueryFileUse(name, &use)) return rc;
+  if (use != LXFILE_ABSENT && use != LXFILE_USABLE) return ERROR_ACCESS_DENIED;
   *target = name;
-  struct stat st = lst;
-  if (S_ISLNK(lst.st_mode)) {
-    if (lst.st_uid != ::geteuid() || ::stat(name, &st) != 0 || st.st_uid != ::geteuid()) return ERROR_ACCESS_DENIED;
-    char* real = ::realpath(name, nullptr);
-    if (!real) return RcFromErrno(errno);
-    *target = real;
-    std::free(real);
-  }
-  if (!S_ISREG(st.st_mode) || !ModeAllowsReadWrite(st)) return ERROR_ACCESS_DENIED;
-  if (::access(target->c_str(), R_OK | W_OK) != 0) return RcFromErrno(errno);
+  char* real = use == LXFILE_USABLE ? ::realpath(name, nullptr) : nullptr;
+  if (real) *target = real;
+  std::free(real);
   return NO_ERROR;
 }
 

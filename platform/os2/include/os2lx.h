@@ -49,6 +49,19 @@ APIRET APIENTRY LxCheckNameComponent(PCSZ pszComponent);
  * Temporaries that dead processes left beside it ("<name>.tmp<pid>.<n>") are removed. */
 APIRET APIENTRY LxReplaceFile(PCSZ pszNative, const VOID* pData, ULONG cbData);
 
+/* What the native file pszNative may be used for, told without opening it (a FIFO in its
+ * place cannot hang the caller). A symbolic link counts only when this user owns the link
+ * and its target (the kernel's protected-symlinks rule); the permission bits decide
+ * for root too, so a file made read-only is left alone. */
+#define LXFILE_ABSENT 0      /* nothing by that name */
+#define LXFILE_USABLE 1      /* a regular file this user may read and write */
+#define LXFILE_NOTFILE 2     /* a directory, FIFO, device or socket */
+#define LXFILE_NOACCESS 3    /* a regular file whose permissions bar reading or writing it */
+#define LXFILE_FOREIGNLINK 4 /* a link of another user, to a file of another user, or to nothing */
+APIRET APIENTRY LxQueryFileUse(PCSZ pszNative, PULONG pulUse);
+/* A native name made full against the working directory (a full one is copied as it is). */
+APIRET APIENTRY LxQueryFullNativeName(PCSZ pszNative, PSZ pszFull, ULONG cbFull);
+
 /* Qt-free access to the posted-message queue, for code and tests that run
  * without the window services (the worker's tests under ThreadSanitizer).
  * A queue window only receives posted messages; LxTakePostedMsg removes the
