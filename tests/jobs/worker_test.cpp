@@ -287,10 +287,7 @@ TEST_F(Worker, StopWhileRunningWritesWholeChunks)
 TEST_F(Worker, FileOfFourGigabytesStoppedEarlyShowsZeroPercent)
 {
   const long long size = (4LL << 30) + 8192;
-  int fd = open(dir_.file("big").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, size), 0);
-  close(fd);
+  MakeSparseFile(dir_.file("big"), size);
   JobResult r = RunJob(EncryptThread, dir_.file("big"), dir_.file("out"), PostStopAtThirdProgress);
   EXPECT_EQ(r.threadResult, 0u);
   EXPECT_EQ(transferJob.fileSize, (ULONGLONG)size);

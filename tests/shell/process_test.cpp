@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "testfiles.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,16 +34,8 @@ fs::path BuildDir() { return fs::path(std::getenv("TARNVEL_BUILD_DIR")); }
 fs::path Program() { return BuildDir() / "bin" / "tarnvel"; }
 
 struct Scratch {
-  fs::path dir;
-  Scratch() {
-    static std::mt19937_64 random(std::random_device{}());
-    dir = fs::temp_directory_path() / ("tarnvel-process-" + std::to_string(random()));
-    fs::create_directories(dir);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  testfiles::TempDir temp{"tarnvel-process"};
+  fs::path dir{temp.path()};
 };
 
 int LineCount(const std::string& text) {
