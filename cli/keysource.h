@@ -1,5 +1,7 @@
 // Where a job's key comes from: a pass phrase (typed at the terminal or the first line of a
 // file) derived as the Generate keys window derives it, or eight hex key words in a file.
+// Call these on a SecretThread: derivation and the check value leave key-dependent state on
+// the caller's stack.
 #pragma once
 
 #include <memory>

@@ -14,11 +14,14 @@
 #include "options.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "secret.h"
 #include "stop_request.h"
 
 using namespace tarnvelcli;
 
 namespace {
+
+constexpr size_t kProgramStack = 1024 * 1024;
 
 // No core file and no ptrace by other processes of the user: keys live in this process.
 void KeepKeysInside() {
@@ -85,7 +88,9 @@ int main(int argc, char** argv) {
       Complain(std::string(f.what()) + "\nTry 'tarnvel-cli --help'.");
       return f.status();
     }
-    status = Run(options, stop);
+    // The program's own thread derives keys and may encipher a short input itself: its stack
+    // is secret memory too.
+    OnSecretStack([&] { status = Run(options, stop); }, kProgramStack);
   } catch (const Interrupted&) {
     status = kExitFailure;
   } catch (const Failure& f) {

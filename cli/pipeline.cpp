@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "files.h"
 #include "progress.h"
+#include "secret.h"
 #include "stop_request.h"
 
 namespace tarnvelcli {
@@ -34,7 +35,7 @@ void TransformBuffer(unsigned char* data, size_t length, Direction direction, co
 namespace {
 
 struct Buffer {
-  unsigned char* data;
+  std::unique_ptr<unsigned char[]> data;  // allocated when first used
   size_t length = 0;
   uint64_t sequence = 0;
   bool ready = false;  // transformed, waiting for the writer
@@ -46,28 +47,44 @@ class Job {
  public:
   Job(Input& input, Output& output, const JobSpec& spec, StopRequest& stop)
       : input_(input), output_(output), spec_(spec), stop_(stop) {
-    size_t count = std::clamp<size_t>(2 * size_t(spec.workers) + 2, 4, kMaxInFlight / kBufferBytes);
-    storage_.reset(new unsigned char[count * kBufferBytes]);
-    buffers_.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      buffers_[i].data = storage_.get() + i * kBufferBytes;
-      free_.push_back(&buffers_[i]);
-    }
+    // A file of known size needs no more workers than it has buffers, and one buffer more
+    // than that to see its end; the size is only a hint (a file may grow while it is read).
+    size_t needed = kMaxInFlight / kBufferBytes;
+    if (auto size = input.size()) needed = std::min<uint64_t>(needed, *size / kBufferBytes + 1);
+    workers_ = unsigned(std::min<size_t>(spec.workers, needed));
+    size_t count = std::clamp<size_t>(2 * size_t(workers_) + 2, 2, kMaxInFlight / kBufferBytes);
+    buffers_.resize(std::min(count, needed + 1));
+    for (Buffer& b : buffers_) free_.push_back(&b);
   }
 
   uint64_t run(Progress* progress) {
     stop_.set_hook([this] { abandon(nullptr); });
-    std::vector<std::thread> threads;
-    guarded([&] {
-      threads.emplace_back([this] { guarded([this] { read_all(); }); });
-      for (unsigned i = 0; i < spec_.workers; ++i)
-        threads.emplace_back([this] { guarded([this] { transform_all(); }); });
-    });
+    struct Unhook {
+      StopRequest& stop;
+      ~Unhook() { stop.set_hook(nullptr); }
+    } unhook{stop_};
+
+    // An input that fits in one buffer goes through this thread alone: a short file costs
+    // no thread at all.
+    Buffer* first = take_free();
+    first->length = input_.read_full(first->data.get(), kBufferBytes, stop_);
+    if (first->length < kBufferBytes) {
+      TransformBuffer(first->data.get(), first->length, spec_.direction, spec_.key);
+      output_.write_all(first->data.get(), first->length, stop_);
+      if (progress) progress->finish(first->length);
+      return first->length;
+    }
+    first->sequence = 0;
+    queued_.push_back(first);  // no other thread runs yet
+
+    std::thread reader;
+    guarded([&] { reader = std::thread([this] { guarded([this] { read_all(1); }); }); });
     uint64_t written = 0;
     guarded([&] { written = write_all(progress); });
     abandon(nullptr);  // a writer that stopped early releases the others
-    for (auto& t : threads) t.join();
-    stop_.set_hook(nullptr);
+    if (reader.joinable()) reader.join();
+    // Only the reader starts workers, so the list is complete once it has ended.
+    for (auto& t : workers_started_) t->join();
     if (failure_) std::rethrow_exception(failure_);
     if (stop_.requested()) throw Interrupted();
     return written;
@@ -97,14 +114,17 @@ class Job {
     if (abandoned_) return nullptr;
     Buffer* b = free_.back();
     free_.pop_back();
+    lock.unlock();
+    if (!b->data) b->data.reset(new unsigned char[kBufferBytes]);
     return b;
   }
 
-  void read_all() {
-    for (uint64_t sequence = 0;; ++sequence) {
+  void read_all(uint64_t sequence) {
+    for (;; ++sequence) {
+      start_worker_if_needed();
       Buffer* b = take_free();
       if (!b) return;
-      b->length = input_.read_full(b->data, kBufferBytes, stop_);
+      b->length = input_.read_full(b->data.get(), kBufferBytes, stop_);
       b->sequence = sequence;
       b->ready = false;
       std::lock_guard lock(mutex_);
@@ -115,8 +135,21 @@ class Job {
         read_done_ = true;
       }
       changed_.notify_all();
-      if (read_done_) return;
+      if (read_done_) break;
     }
+    start_worker_if_needed();
+  }
+
+  // Workers start as the work needs them, before the reader may block on its input: a short
+  // input costs one thread, not N.
+  void start_worker_if_needed() {
+    {
+      std::lock_guard lock(mutex_);
+      if (queued_.size() <= idle_ || workers_started_.size() >= workers_) return;
+      ++idle_;  // counted from its start, so the next look does not start another for the same work
+    }
+    // The workers' stacks hold the expanded round keys: secret memory, wiped at the end.
+    workers_started_.push_back(std::make_unique<SecretThread>([this] { guarded([this] { transform_all(); }); }));
   }
 
   void transform_all() {
@@ -128,10 +161,12 @@ class Job {
         if (abandoned_ || queued_.empty()) return;
         b = queued_.front();
         queued_.pop_front();
+        --idle_;
       }
-      TransformBuffer(b->data, b->length, spec_.direction, spec_.key);
+      TransformBuffer(b->data.get(), b->length, spec_.direction, spec_.key);
       std::lock_guard lock(mutex_);
       b->ready = true;
+      ++idle_;
       changed_.notify_all();
     }
   }
@@ -155,7 +190,7 @@ class Job {
     for (uint64_t sequence = 0;; ++sequence) {
       Buffer* b = take_next(sequence);
       if (!b) break;
-      output_.write_all(b->data, b->length, stop_);
+      output_.write_all(b->data.get(), b->length, stop_);
       written += b->length;
       if (progress) progress->update(written);
       std::lock_guard lock(mutex_);
@@ -177,7 +212,8 @@ class Job {
   Output& output_;
   const JobSpec spec_;
   StopRequest& stop_;
-  std::unique_ptr<unsigned char[]> storage_;
+  unsigned workers_;
+  std::vector<std::unique_ptr<SecretThread>> workers_started_;  // touched by the reader only, joined after it
   std::vector<Buffer> buffers_;
 
   std::mutex mutex_;
@@ -186,6 +222,7 @@ class Job {
   std::deque<Buffer*> queued_;
   bool read_done_ = false;
   uint64_t total_buffers_ = 0;
+  size_t idle_ = 0;  // workers started and not transforming
   bool abandoned_ = false;
   std::exception_ptr failure_;
 };
