@@ -1,7 +1,5 @@
 // tarnvel-cli: the desktop program's files and keys from the command line.
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <optional>
 
 #include "failure.h"
+#include "hardening.h"
 #include "files.h"
 #include "keysource.h"
 #include "options.h"
@@ -22,13 +21,6 @@ using namespace tarnvelcli;
 namespace {
 
 constexpr size_t kProgramStack = 1024 * 1024;
-
-// No core file and no ptrace by other processes of the user: keys live in this process.
-void KeepKeysInside() {
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  rlimit none{0, 0};
-  setrlimit(RLIMIT_CORE, &none);
-}
 
 void PrintLine(const std::string& text) {
   std::string line = text + "\n";
@@ -76,7 +68,7 @@ void Complain(const std::string& message) { std::fprintf(stderr, "tarnvel-cli: %
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepKeysInside();
+  hardening::DisableCoreDumps();  // keys live in this process: no core, no ptrace by others
   signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, reported like any other
   StopRequest stop;
   int status = kExitOk;

@@ -15,11 +15,12 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -115,16 +116,8 @@ fs::path BuildDir() { return fs::path(std::getenv("TARNVEL_BUILD_DIR")); }
 fs::path Program() { return BuildDir() / "bin" / "tarnvel"; }
 
 struct Scratch {
-  fs::path dir;
-  Scratch() {
-    static std::mt19937_64 random(std::random_device{}());
-    dir = fs::temp_directory_path() / ("tarnvel-process-" + std::to_string(random()));
-    fs::create_directories(dir);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  testfiles::TempDir temp{"tarnvel-process"};
+  fs::path dir{temp.path()};
 };
 
 // Exit codes must stay meaningful in a sanitizer build: no leak report at exit, and no strict string
