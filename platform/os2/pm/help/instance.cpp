@@ -16,6 +16,9 @@
 #ifndef TARNVEL_HELP_DATADIR
 #define TARNVEL_HELP_DATADIR "/usr/local/share/tarnvel"
 #endif
+#ifndef TARNVEL_HELP_DATADIR_FROM_PROGRAM
+#define TARNVEL_HELP_DATADIR_FROM_PROGRAM "../share/tarnvel"
+#endif
 
 namespace os2help {
 namespace {
@@ -61,7 +64,8 @@ Instance* InstanceFor(HWND hwnd)
 }
 
 // The library is looked for in the current directory, beside the executable, then in the
-// installed data directory; a name with a directory is taken as given.
+// data directory of the installation the executable is in (a package's prefix need not be the
+// configured one), then in the configured data directory; a name with a directory is taken as given.
 std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
@@ -73,8 +77,10 @@ std::string LocateLibrary(const std::string& name)
   }
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  const fs::path dirs[] = {fs::current_path(ec), ec ? fs::path() : exe.parent_path(), TARNVEL_HELP_DATADIR};
+  const fs::path programDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path current = fs::current_path(ec);
+  const fs::path dirs[] = {current, programDir, programDir / TARNVEL_HELP_DATADIR_FROM_PROGRAM,
+                           TARNVEL_HELP_DATADIR};
   for (const fs::path& dir : dirs) {
     if (dir.empty()) continue;
     const fs::path candidate = dir / name;
