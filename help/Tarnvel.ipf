@@ -409,6 +409,10 @@ suggest, and four options.
 :p.The options take effect as soon as you click them.
 :link reftype=hd res=6190.OK:elink. stores all settings in the profile
 Tarnvel.ini for the next start.
+:p.The profile is kept in the directory the program starts in. Started
+from the desktop menu, that is the folder tarnvel in your configuration
+directory (~/.config/tarnvel, or tarnvel in XDG_CONFIG_HOME when that is
+set); started from a terminal, it is the current directory.
 
 :h1 res=6110.Drive
 :p.The drive of the default directory. The list shows every drive the

@@ -1,4 +1,4 @@
-// WinMessageBox: a modal box with a text, an icon and a row of push buttons.
+// The message box: a modal box with a text, an icon and a row of push buttons.
 //
 // The box runs in os2pm::RunModalLoop, so posted messages keep being handled while it is open.
 // The test driver finds the box by its objectName and reads text, title, style and owner from its
@@ -21,21 +21,22 @@
 #include <vector>
 
 #include "pmcore.h"
+#include "qtdriver.h"
 #include "pmwin.h"
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
   ULONG mbid;
   const char* label;
 };
 
 // The buttons of a style, left to right; the default-button flags count in this order.
-std::vector<ButtonSpec> ButtonsOf(ULONG flStyle) {
-  constexpr ButtonSpec ok{MBID_OK, "&OK"}, cancel{MBID_CANCEL, "&Cancel"}, retry{MBID_RETRY, "&Retry"},
+std::vector<ButtonDef> ButtonsOf(ULONG flStyle) {
+  constexpr ButtonDef ok{MBID_OK, "&OK"}, cancel{MBID_CANCEL, "&Cancel"}, retry{MBID_RETRY, "&Retry"},
       abort{MBID_ABORT, "&Abort"}, ignore{MBID_IGNORE, "&Ignore"}, yes{MBID_YES, "&Yes"}, no{MBID_NO, "&No"},
       enter{MBID_ENTER, "&Enter"}, help{MBID_HELP, "&Help"};
-  std::vector<ButtonSpec> buttons;
+  std::vector<ButtonDef> buttons;
   switch (flStyle & 0x000fu) {
     case MB_OKCANCEL: buttons = {ok, cancel}; break;
     case MB_RETRYCANCEL: buttons = {retry, cancel}; break;
@@ -52,9 +53,9 @@ std::vector<ButtonSpec> ButtonsOf(ULONG flStyle) {
 }
 
 // Esc answers Cancel, else No, else the only button; Abort/Retry/Ignore has no escape.
-ULONG EscapeResultOf(const std::vector<ButtonSpec>& buttons) {
+ULONG EscapeResultOf(const std::vector<ButtonDef>& buttons) {
   std::vector<ULONG> answers;
-  for (const ButtonSpec& b : buttons)
+  for (const ButtonDef& b : buttons)
     if (b.mbid != MBID_HELP) answers.push_back(b.mbid);
   for (ULONG wanted : {ULONG(MBID_CANCEL), ULONG(MBID_NO)})
     for (ULONG a : answers)
@@ -72,9 +73,9 @@ QStyle::StandardPixmap IconOf(ULONG flStyle) {
   }
 }
 
-class MessageBox final : public QDialog {
+class BoxDialog final : public QDialog {
  public:
-  MessageBox(QWidget* parent, ULONG escapeResult) : QDialog(parent), escapeResult_(escapeResult) {}
+  BoxDialog(QWidget* parent, ULONG escapeResult) : QDialog(parent), escapeResult_(escapeResult) {}
 
   ULONG result() const { return result_; }
   void Answer(ULONG mbid) {
@@ -107,17 +108,16 @@ void PlaceOver(QWidget* box, QWidget* owner) {
 
 }  // namespace
 
-ULONG APIENTRY WinMessageBox(HWND /*hwndParent*/, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                             ULONG flStyle) {
-  // A box needs the window services' thread (the one with the message queue).
-  if (!qApp || QThread::currentThread() != qApp->thread()) return MBID_ERROR;
+namespace os2pm::qt {
+
+ULONG MessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
 
   QWidget* owner = hwndOwner ? os2pm::WidgetFromHwnd(hwndOwner) : nullptr;
-  const std::vector<ButtonSpec> buttons = ButtonsOf(flStyle);
+  const std::vector<ButtonDef> buttons = ButtonsOf(flStyle);
 
   // No Qt parent: the owner is disabled while the box is open, and a disabled parent would disable
   // the box too. The owner's window only becomes the box's transient parent.
-  QPointer<MessageBox> box = new MessageBox(nullptr, EscapeResultOf(buttons));
+  QPointer<BoxDialog> box = new BoxDialog(nullptr, EscapeResultOf(buttons));
   box->setAttribute(Qt::WA_DeleteOnClose, false);
   box->setObjectName(QStringLiteral("os2.messagebox"));
   const QString text = FromPm(pszText);
@@ -196,3 +196,5 @@ ULONG APIENTRY WinMessageBox(HWND /*hwndParent*/, HWND hwndOwner, PCSZ pszText, 
   }
   return result;
 }
+
+}  // namespace os2pm::qt

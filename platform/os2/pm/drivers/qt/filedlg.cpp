@@ -1,4 +1,4 @@
-// WinFileDlg: Qt's own (non-native) file dialog, answering in drive-letter form.
+// The file dialog: Qt's own (non-native) file dialog, answering in drive-letter form.
 //
 // The initial name in szFullFile may carry a directory and a pattern ("C:\dir\*.txt", "*") or a
 // file name. The chosen file comes back through LxPathFromNative; a file whose drive-letter form
@@ -23,6 +23,7 @@
 #include "bseerr.h"
 #include "os2lx.h"
 #include "pmcore.h"
+#include "qtdriver.h"
 #include "pmqueue.h"
 #include "pmstddlg.h"
 #include "pmwin.h"
@@ -92,9 +93,9 @@ InitialName SplitInitialName(const char* fullFile) {
 
 QString MnemonicFromPm(const char* text) { return QString::fromUtf8(text).replace(QLatin1Char('~'), QLatin1Char('&')); }
 
-class FileDialog final : public QFileDialog {
+class PickerDialog final : public QFileDialog {
  public:
-  FileDialog() : QFileDialog(nullptr) {}
+  PickerDialog() : QFileDialog(nullptr) {}
 
   // The drive-letter form of the chosen file, set when the dialog was accepted.
   const std::string& chosen() const { return chosen_; }
@@ -143,8 +144,9 @@ void Place(QWidget* dialog, QWidget* owner, const FILEDLG& fild) {
 
 }  // namespace
 
-HWND APIENTRY WinFileDlg(HWND /*hwndParent*/, HWND hwndOwner, PFILEDLG pfild) {
-  if (!pfild || !qApp || QThread::currentThread() != qApp->thread()) return NULLHANDLE;
+namespace os2pm::qt {
+
+HWND FileDialog(HWND hwndOwner, PFILEDLG pfild) {
   if (pfild->fl & FDS_MULTIPLESEL) pfild->ulFQFCount = 0;
 
   const bool saveAs = pfild->fl & FDS_SAVEAS_DIALOG;
@@ -152,7 +154,7 @@ HWND APIENTRY WinFileDlg(HWND /*hwndParent*/, HWND hwndOwner, PFILEDLG pfild) {
   QWidget* owner = hwndOwner ? os2pm::WidgetFromHwnd(hwndOwner) : nullptr;
 
   // No Qt parent: the owner is disabled while the dialog is open (see the message box).
-  QPointer<FileDialog> dialog = new FileDialog;
+  QPointer<PickerDialog> dialog = new PickerDialog;
   dialog->setObjectName(QStringLiteral("os2.filedlg"));
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setOption(QFileDialog::DontConfirmOverwrite, true);  // the caller decides about existing files
@@ -204,3 +206,5 @@ HWND APIENTRY WinFileDlg(HWND /*hwndParent*/, HWND hwndOwner, PFILEDLG pfild) {
   os2pmq::UnregisterWindow(hwnd);
   return hwnd;
 }
+
+}  // namespace os2pm::qt
