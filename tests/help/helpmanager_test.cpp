@@ -107,6 +107,13 @@ TEST(HelpMenu, CommandsShowIndexGeneralUsingAndKeysHelp)
     ASSERT_TRUE(os2test::HighlightMenuItemAndPressF1(frame, 51));
     EXPECT_EQ(ShownPanel(), 2210);
     os2test::OnGui([] { SaveShot(HelpWindow(), "help-panel"); });
+    // A window opened afresh has nothing to go back to; Esc closes it.
+    EXPECT_TRUE(os2test::OnGuiValue<bool>([] {
+      auto* back = HelpWindow()->findChild<QPushButton*>("help.back");
+      return back && !back->isEnabled();
+    }));
+    os2test::PressKey(NULLHANDLE, Qt::Key_Escape);
+    EXPECT_TRUE(os2test::WaitFor([] { return !HelpWindow()->isVisible(); }));
     Exit(frame, ExitBy::Menu);
   });
 }

@@ -1,6 +1,9 @@
 #include "helpwindow.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -59,14 +62,46 @@ HelpWindow::HelpWindow(const HelpLibrary& library, const QString& title)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(browser_);
   layout->addLayout(buttons);
+  back_->setEnabled(false);
   resize(520, 420);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event)
+{
+  // Esc closes the help window, as on the platform.
+  if (event->key() == Qt::Key_Escape && !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+    hide();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// A window shown again comes up whole on the screen, wherever the program's window went.
+void HelpWindow::KeepOnScreen()
+{
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = frameGeometry();
+  if (area.contains(frame)) return;
+  frame.setSize(frame.size().boundedTo(area.size()));
+  frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
+  frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
+  move(frame.topLeft());
 }
 
 bool HelpWindow::ShowPanel(int res)
 {
   if (res > 0 && !library_.Find(res)) return false;
+  // A window opened again starts afresh: Back goes only where this visit went.
+  if (!isVisible()) {
+    history_.clear();
+    current_ = 0;
+  }
   if (current_ != 0 && current_ != res) history_.push_back(current_);
   Display(res);
+  if (!isVisible()) KeepOnScreen();
   show();
   raise();
   activateWindow();

@@ -21,7 +21,11 @@ public:
   void Hide() override { hide(); }
   int CurrentPanel() const { return current_; }
 
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
 private:
+  void KeepOnScreen();
   void Display(int res);
   void Back();
   QString PanelHtml(int res) const;
