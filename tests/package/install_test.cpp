@@ -125,7 +125,13 @@ void ExpectLayout(const fs::path& prefix, const std::string& exec) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x20\0\0\0\x20", 8)) << "32 by 32";
   EXPECT_NE(Read(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "tarnvel.svg").find("<svg"),
             std::string::npos);
-  EXPECT_EQ(Read(prefix / "share" / "man" / "man1" / "tarnvel.1.gz").substr(0, 2), "\x1f\x8b") << "a gzip file";
+  for (const char* page : {"tarnvel.1.gz", "tarnvel-cli.1.gz"})
+    EXPECT_EQ(Read(prefix / "share" / "man" / "man1" / page).substr(0, 2), "\x1f\x8b") << page << ": a gzip file";
+
+  // The command-line tool, with its libraries from the same private directory.
+  Outcome cli = RunTool({(prefix / "bin" / "tarnvel-cli").string(), "--version"}, "/", {{"LD_LIBRARY_PATH", std::nullopt}});
+  EXPECT_EQ(cli.code, 0) << Describe(cli);
+  EXPECT_EQ(cli.out, "tarnvel-cli " TARNVEL_VERSION "\n") << Describe(cli);
 
   // Every library of ours resolves inside the prefix, not in the build tree.
   fs::path program = prefix / "bin" / "tarnvel";
