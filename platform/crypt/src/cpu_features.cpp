@@ -35,4 +35,6 @@ bool avx512_vbmi_usable(const CpuId& id) {
          (id.leaf7_ecx & kVbmi) && (id.xcr0 & kState) == kState;
 }
 
+bool avx512_vbmi_supported() { return avx512_vbmi_usable(read_cpuid()); }
+
 }  // namespace gost89

@@ -19,4 +19,7 @@ CpuId read_cpuid();
 // registers (XCR0 bits 5-7) as well as the SSE and AVX state (bits 1-2).
 bool avx512_vbmi_usable(const CpuId&);
 
+// The same for this processor and system; built without the wider instructions.
+bool avx512_vbmi_supported();
+
 }  // namespace gost89

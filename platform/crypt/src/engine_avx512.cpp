@@ -26,8 +26,6 @@ void batch256(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out, un
   permute_batch_any<Ymm>(rk, in, out, count);
 }
 
-bool supported() { return gost89::avx512_vbmi_usable(gost89::read_cpuid()); }
-
 // vzeroall clears only the first sixteen registers; the kernels use all thirty-two.
 #define GOST89_ZERO(n) "vpxord %%zmm" #n ", %%zmm" #n ", %%zmm" #n "\n\t"
 void clear_registers() {
@@ -46,10 +44,12 @@ void clear_registers() {
 }  // namespace
 
 // The serial path is the 128-bit shuffle round of the other shuffle implementations.
-const gost89::Engine gost89::avx512_engine = {"avx512", true, supported, block, cbc_encrypt,
-                                              batch512, kPermuteBatchWidth, clear_registers};
-const gost89::Engine gost89::avx512vl_engine = {"avx512vl", true, supported, block, cbc_encrypt,
-                                                batch256, kPermuteBatchWidth, clear_registers};
+const gost89::Engine gost89::avx512_engine = {
+    "avx512", true, avx512_vbmi_supported, block, cbc_encrypt, batch512, kPermuteBatchWidth,
+    clear_registers};
+const gost89::Engine gost89::avx512vl_engine = {
+    "avx512vl", true, avx512_vbmi_supported, block, cbc_encrypt, batch256, kPermuteBatchWidth,
+    clear_registers};
 #else
 static bool never() { return false; }
 const gost89::Engine gost89::avx512_engine = {"avx512", true, never, nullptr, nullptr, nullptr, 0, nullptr};
