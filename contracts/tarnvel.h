@@ -4,7 +4,7 @@
 
 #include <os2.h>
 
-#include "../shell/records.h"
+#include "records.h"
 
 OS2_BEGIN_DECLS
 VOID APIENTRY clrKeys(KeySet* keySet);

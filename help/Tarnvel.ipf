@@ -23,6 +23,8 @@ stop the job at any time.
 :link reftype=hd res=2400.About keys:elink. and
 :link reftype=hd res=2410.What encryption protects:elink. before you
 trust a file to the program.
+:p.File names start with a drive letter, for example
+H:\letters\bank.txt; see :link reftype=hd res=2420.Drives and names:elink..
 :p.Press F1 in any window or on any highlighted menu item to get help on
 it.
 
@@ -163,16 +165,51 @@ Without the keys nobody can read the contents of an encrypted file.
 :ul.
 :li.The length of the file, its name, its dates and the fact that it
 exists.
-:li.Equal contents: the same file encrypted twice with the same keys
-gives the same encrypted file, and equal parts at the same place in two
-files stay equal. Use different keys for files that should not be
-compared.
+:li.Equal contents. A file is encrypted in pieces of 4096 bytes (bytes
+0 to 4095, 4096 to 8191, and so on), each on its own, and the same piece
+under the same keys always gives the same encrypted piece. So the same
+file encrypted twice gives the same encrypted file; two equal pieces
+give equal encrypted pieces wherever they are, in one file or in two
+files encrypted with the same keys; and two pieces that begin with the
+same bytes give encrypted pieces that begin with the same bytes, in steps
+of 8 bytes (except the last 16 bytes of a piece). Anyone who sees the
+encrypted files can tell which pieces are equal or begin alike. Use
+different keys for files that should not be compared.
 :li.Changes: there is no integrity check. A damaged or altered encrypted
 file decrypts without warning; the damage stays in the pieces that were
 changed. Decrypting with wrong keys also gives a meaningless file
 without warning.
 :li.The original: encrypting does not delete the original file.
 :eul.
+
+:h1 res=2420.Drives and names
+:p.Names are written with a drive letter, a colon and a path with
+backslashes, for example C:\tmp\report.txt. Each drive letter stands
+for a directory of the computer:
+:ul.
+:li.C: is the root of the file system, /.
+:li.H: is your home directory.
+:li.D:, E: and the next free letters are removable media (USB sticks,
+discs) mounted under /media, /run/media or /mnt. Each keeps its letter
+from the first time it was seen; a medium that is not inserted is
+reported as not ready.
+:eul.
+:p.The letters are kept in the drive map, the text file
+~/.config/tarnvel/drives (in $XDG_CONFIG_HOME/tarnvel when that is set).
+It is written with the letters above the first time the program starts.
+Each line names one drive: the letter, a colon, the directory (in double
+quotes when it holds blanks) and, for a medium, the word removable, for
+example
+:lines.
+C: /
+H: /home/ann
+D: "/media/ann/USB STICK" removable
+:elines.
+:p.To change a letter or add one, edit the file while the program is not
+running; a line starting with # is a comment. The map is read when the
+program starts.
+:p.Letters in names may be upper or lower case, and so may the names
+themselves: a name that exists on the disk in another case is found.
 
 :h1 res=3100.Encrypt file
 :p.Encrypts one file into a new file.
@@ -228,7 +265,9 @@ with :link reftype=hd res=6150.Show progress:elink. checked it shows each
 step.
 :p.When the job ends the status reads Complete., and with
 :link reftype=hd res=6160.Inform on completion:elink. checked a message
-tells you whether the whole file was done.
+tells you whether the whole file was done. A job that fails (the file
+cannot be read or created, the disk is full) reads Failed., and a
+message tells what went wrong.
 
 :h1 res=3160.File list
 :p.Opens the standard file window so that you can pick the file to
@@ -246,6 +285,8 @@ cancelled.
 :p.An incomplete encrypted file is deleted when
 :link reftype=hd res=6140.Remove incomplete files:elink. is checked and
 kept otherwise. A job that had already finished is never deleted.
+When the name of the encrypted file is a symbolic link, the file the
+link points to is the one written and the one deleted; the link stays.
 
 :h1 res=4100.Decrypt file
 :p.Decrypts one encrypted file into a new file.
@@ -318,7 +359,9 @@ the keys are derived from it. This takes a moment.
 :eul.
 :p.:hp2.Show key:ehp2. displays the key words; keep it unchecked when
 someone can see your screen. The key check value lets you see that you
-made the same keys as last time.
+made the same keys as last time. It is always that of the keys OK will
+make: while a pass phrase is typed it shows ... until the keys of the
+phrase have been worked out, a moment after you stop typing.
 :p.:link reftype=hd res=5130.OK:elink. takes the keys,
 :link reftype=hd res=5140.Cancel:elink. leaves the keys as they were.
 
@@ -366,6 +409,10 @@ suggest, and four options.
 :p.The options take effect as soon as you click them.
 :link reftype=hd res=6190.OK:elink. stores all settings in the profile
 Tarnvel.ini for the next start.
+:p.The profile is kept in the directory the program starts in. Started
+from the desktop menu, that is the folder tarnvel in your configuration
+directory (~/.config/tarnvel, or tarnvel in XDG_CONFIG_HOME when that is
+set); started from a terminal, it is the current directory.
 
 :h1 res=6110.Drive
 :p.The drive of the default directory. The list shows every drive the
@@ -384,6 +431,10 @@ characters, for example TNV.
 :p.When checked, the output file of a job that you stop is deleted, so
 that no partial file is left behind. When unchecked it is kept with the
 pieces done so far. A job that fails or finishes is never deleted.
+:p.When the output name is a symbolic link, the file the link points to
+holds the data, so that file is deleted and the link is kept: the link
+is yours, the job did not make it, and the next job with that name
+writes to the same place again. A device or a pipe is never deleted.
 
 :h1 res=6150.Show progress
 :p.When checked, the status line shows every step of a job (reading,
@@ -410,8 +461,11 @@ drive you are asked whether to create it: Yes creates it, No stores the
 settings anyway, Cancel returns to the window.
 
 :h1 res=6200.Cancel
-:p.Closes the window without storing the drive, path and extension. The
-options you clicked stay in effect for this run but are not stored.
+:p.Closes the window without taking the drive, path and extension. The
+options you clicked stay in effect for this run, and they are stored the
+next time the settings are written: when the program ends with
+:link reftype=hd res=6170.Save window position:elink. checked (the window
+position is stored then), or at the next OK in this window.
 
 :h1 res=9100.Product information
 :p.Shows the program's name and version, its makers and its licence.

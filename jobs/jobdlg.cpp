@@ -5,15 +5,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "contracts/genkeys.h"
 #include "contracts/tarnvel.h"
 #include "jobs/crypt_dec.h"
 #include "jobs/crypt_enc.h"
 #include "jobs/transfer.h"
-#include "shell/records.h"
-#include "shell/shell.h"
+#include "records/globals.h"
+#include "resources/main_res.h"
 
 #define NAME_LIMIT 100 /* characters of a name; the job record holds them and a zero */
-#define KEY_DIALOG 300
 
 /* What tells the twins apart. */
 typedef struct _JOBDLGDEF {
@@ -28,11 +28,11 @@ typedef struct _JOBDLGDEF {
 
 static const JOBDLGDEF encryptDef = {ENC_TARGET, ENC_SOURCE, ENC_FILE_LIST, ENC_CANCEL, ENC_START, ENC_SELECTED_KEYS,
                                      ENC_STATUS, ENC_STATUS_LABEL, ENC_STOP, ENC_BAR, ENC_PERCENT,
-                                     5, 6, "Commencing encryption", "Encryption cancelled", EncryptThread, FALSE};
+                                     STR_ENCRYPT_FILEDLG_TITLE, STR_ENCRYPT_FILEDLG_NAME, "Commencing encryption", "Encryption cancelled", EncryptThread, FALSE};
 
 static const JOBDLGDEF decryptDef = {DEC_TARGET, DEC_SOURCE, DEC_FILE_LIST, DEC_CANCEL, DEC_START, DEC_SELECTED_KEYS,
                                      DEC_STATUS, DEC_STATUS_LABEL, DEC_STOP, DEC_BAR, DEC_PERCENT,
-                                     7, 8, "Commencing decryption", "Decryption cancelled", DecryptThread, TRUE};
+                                     STR_DECRYPT_FILEDLG_TITLE, STR_DECRYPT_FILEDLG_NAME, "Commencing decryption", "Decryption cancelled", DecryptThread, TRUE};
 
 static const CHAR overwriteText[] = "File already exists.  Overwrite it";
 static const CHAR noKeysText[] = "No keys are selected. Generate keys first, or choose One time keys.";
@@ -161,18 +161,20 @@ static MRESULT InitJobDialog(HWND hwnd, const JOBDLGDEF* def)
   return (MRESULT)TRUE;
 }
 
-/* Asks before an existing target is replaced; FALSE when the user says No. */
+/* Asks before an existing target is replaced, naming it; FALSE when the user says No. */
 static BOOL ConfirmOverwrite(HWND hwnd)
 {
   HFILE hf = NULLHANDLE;
   ULONG action = 0;
+  CHAR question[sizeof(overwriteText) + 2 + sizeof(transferJob.targetName)];
 
   if (DosOpen(transferJob.targetName, &hf, &action, 0, FILE_NORMAL,
               OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READONLY,
               NULL) != NO_ERROR)
     return TRUE;
   DosClose(hf);
-  return WinMessageBox(HWND_DESKTOP, hwnd, overwriteText, titleError, 0, MB_YESNO | MB_WARNING) != MBID_NO;
+  snprintf(question, sizeof(question), "%s\n\n%s", overwriteText, transferJob.targetName);
+  return WinMessageBox(HWND_DESKTOP, hwnd, question, titleError, 0, MB_YESNO | MB_WARNING) != MBID_NO;
 }
 
 /* The job's key set: the selected keys, else the default keys; then, for
@@ -188,7 +190,7 @@ static VOID ChooseKeys(HWND hwnd, const JOBDLGDEF* def)
   if (WinQueryButtonCheckstate(hwnd, def->idSelectedKeys) == 0) {
     cryptDll_GrkInit(&workingKeys, hab);
     if (DosQueryModuleHandle(keyLibraryName, &hmod) == NO_ERROR)
-      WinDlgBox(HWND_DESKTOP, hwnd, cryptGenRand_dllFunc, hmod, KEY_DIALOG, NULL);
+      WinDlgBox(HWND_DESKTOP, hwnd, cryptGenRand_dllFunc, hmod, DLG_GENKEYS, NULL);
   }
 }
 
@@ -236,7 +238,7 @@ static MRESULT StopJob(HWND hwnd, const JOBDLGDEF* def)
   WinPostMsg(hwnd, WM_JOB_FINISHED, MPVOID, MPVOID);
   /* A worker that got to the end of the file left a whole target: keep it. */
   if (settings.removeIncomplete == 1 && transferJob.targetState == TARGET_INCOMPLETE)
-    DosDelete(transferJob.targetName);
+    DosDelete(transferJob.outputName);
   return (MRESULT)TRUE;
 }
 

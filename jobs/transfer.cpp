@@ -3,9 +3,10 @@
 #include "transfer.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "contracts/crypt.h"
-#include "shell/records.h"
+#include "records/globals.h"
 
 TransferJob transferJob;
 
@@ -26,6 +27,7 @@ static const CHAR textCreating[] = "Creating file...";
 static const CHAR textReading[] = "Reading...";
 static const CHAR textWriting[] = "Writing...";
 static const CHAR textComplete[] = "Complete.";
+static const CHAR textFailed[] = "Failed.";
 static const CHAR textEncrypting[] = "Encrypting...";
 static const CHAR textDecrypting[] = "Decrypting...";
 static const CHAR textWaitEncrypting[] = "Please Wait. Encrypting...";
@@ -62,9 +64,11 @@ static VOID PostStatus(PCSZ text)
   PostJob(WM_JOB_STATUS, MPFROMP(text), MPVOID);
 }
 
-/* Formats a failure text with the service's return code and posts it. */
+/* Formats a failure text with the service's return code and posts it; the status
+ * line then tells that the job has failed. */
 static VOID PostFailure(PCSZ format, APIRET rc)
 {
+  PostStatus(textFailed);
   snprintf(transferJob.messageText, sizeof(transferJob.messageText), format, (long)(LONG)rc);
   PostJob(WM_JOB_MESSAGE, MPFROMP(transferJob.messageText), MPFROMP(titleError));
 }
@@ -123,7 +127,12 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
   DosSetFilePtrL(hfInput, 0, FILE_BEGIN, &position);
 
   PostStatus(textCreating);
-  rc = DosOpen(transferJob.targetName, &hfOutput, &action, 0, FILE_NORMAL,
+  /* Through a symbolic link the data goes to the link's target: name that file, so
+   * that a removal after Stop takes the data and not the link. */
+  if (DosQueryPathInfo(transferJob.targetName, FIL_QUERYFULLNAME, transferJob.outputName,
+                       sizeof(transferJob.outputName)) != NO_ERROR)
+    strcpy(transferJob.outputName, transferJob.targetName);
+  rc = DosOpen(transferJob.outputName, &hfOutput, &action, 0, FILE_NORMAL,
                OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, NULL);
   if (rc != NO_ERROR) {

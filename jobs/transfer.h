@@ -17,6 +17,8 @@ typedef struct _TransferJob {
   HWND hwndDialog;
   CHAR sourceName[104];
   CHAR targetName[104];
+  CHAR outputName[CCHMAXPATH]; /* the file the target name leads to, links followed: the
+                                  worker creates it, Stop removes it */
   CHAR messageText[52];
   ULONGLONG bytesDone; /* 64-bit, so files of 4 GiB and more show true percentages */
   ULONGLONG fileSize;

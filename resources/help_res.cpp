@@ -1,58 +1,67 @@
 /* Help table 1000, its subtables and the Product information dialog 1000. */
 #include <os2.h>
 
+#include "contracts/genkeys.h"
+#include "jobs/crypt_dec.h"
+#include "jobs/crypt_enc.h"
+#include "settings/crypt_settings.h"
 #include "crypt_abt.h"
-
-#define HELP_TABLE 1000
+#include "help_res.h"
+#include "main_res.h"
 
 /* Help table: window id, subtable id, 0xFFFF, extended help panel; 0 ends it. */
 static const USHORT helpTable[] = {
-  1,    2000, 0xFFFF, 2100,
-  100,  3000, 0xFFFF, 3100,
-  200,  4000, 0xFFFF, 4100,
-  300,  5000, 0xFFFF, 5100,
-  500,  6000, 0xFFFF, 6100,
-  1000, 9000, 0xFFFF, 9100,
+  ID_MAINFRAME,    HELP_SUBTABLE_MAIN,        0xFFFF, 2100,
+  ENC_DIALOG,      HELP_SUBTABLE_ENCRYPT,     0xFFFF, 3100,
+  DEC_DIALOG,      HELP_SUBTABLE_DECRYPT,     0xFFFF, 4100,
+  DLG_GENKEYS,     HELP_SUBTABLE_GENKEYS,     0xFFFF, 5100,
+  DLG_SETTINGS,    HELP_SUBTABLE_SETTINGS,    0xFFFF, 6100,
+  DLG_PRODUCTINFO, HELP_SUBTABLE_PRODUCTINFO, 0xFFFF, 9100,
   0
 };
 
 /* Subtables: two words per entry, then control or item id and panel; 0 ends it. */
 static const USHORT mainSubtable[] = {
   2,
-  10, 2110, 11, 2120, 12, 2130, 49, 2140, 50, 2200, 51, 2210, 52, 2220,
-  110, 2300, 111, 2310, 112, 2320, 113, 2330, 115, 2350,
+  MENU_FILE, 2110, CMD_ENCRYPT, 2120, CMD_DECRYPT, 2130, CMD_EXIT, 2140,
+  MENU_UTILITIES, 2200, CMD_GENKEYS, 2210, CMD_SETTINGS, 2220,
+  MENU_HELP, 2300, CMD_HELPINDEX, 2310, CMD_GENERALHELP, 2320, CMD_USINGHELP, 2330, CMD_PRODUCTINFO, 2350,
   0
 };
 
 static const USHORT encryptSubtable[] = {
   2,
-  103, 3110, 102, 3120, 110, 3130, 111, 3140, 109, 3150, 105, 3160, 106, 3180, 114, 3190,
+  ENC_SOURCE, 3110, ENC_TARGET, 3120, ENC_SELECTED_KEYS, 3130, ENC_ONE_TIME_KEYS, 3140,
+  ENC_START, 3150, ENC_FILE_LIST, 3160, ENC_CANCEL, 3180, ENC_STOP, 3190,
   0
 };
 
 static const USHORT decryptSubtable[] = {
   2,
-  203, 4110, 202, 4120, 210, 4130, 211, 4140, 209, 4150, 205, 4160, 206, 4180, 214, 4190,
+  DEC_SOURCE, 4110, DEC_TARGET, 4120, DEC_SELECTED_KEYS, 4130, DEC_ONE_TIME_KEYS, 4140,
+  DEC_START, 4150, DEC_FILE_LIST, 4160, DEC_CANCEL, 4180, DEC_STOP, 4190,
   0
 };
 
 static const USHORT keysSubtable[] = {
   2,
-  306, 5110, 307, 5110, 308, 5110, 309, 5110, 310, 5110, 311, 5110, 312, 5110, 313, 5110,
-  305, 5120, 315, 5130, 316, 5140, 314, 5150,
+  DID_KEY_WORD1, 5110, DID_KEY_WORD2, 5110, DID_KEY_WORD3, 5110, DID_KEY_WORD4, 5110,
+  DID_KEY_WORD5, 5110, DID_KEY_WORD6, 5110, DID_KEY_WORD7, 5110, DID_KEY_WORD8, 5110,
+  DID_KEY_PASSPHRASE, 5120, DID_KEY_OK, 5130, DID_KEY_CANCEL, 5140, DID_KEY_RANDOM, 5150,
   0
 };
 
 static const USHORT settingsSubtable[] = {
   2,
-  507, 6110, 503, 6120, 509, 6130, 511, 6140, 506, 6150, 512, 6160, 508, 6170, 510, 6180,
-  501, 6190, 514, 6200,
+  DID_SET_DRIVE, 6110, DID_SET_PATH, 6120, DID_SET_EXTENSION, 6130, DID_SET_REMOVEINCOMPLETE, 6140,
+  DID_SET_SHOWPROGRESS, 6150, DID_SET_INFORM, 6160, DID_SET_SAVEPOSITION, 6170, DID_SET_DEFAULTKEYS, 6180,
+  DID_SET_OK, 6190, DID_SET_CANCEL, 6200,
   0
 };
 
 static const USHORT productInfoSubtable[] = {
   2,
-  1006, 9110,
+  DID_ABT_OK, 9110,
   0
 };
 
@@ -99,12 +108,12 @@ static const DLGTEMPLATEDEF productInfoDialog = {
 
 static const RESOURCEDEF helpResources[] = {
   { RT_HELPTABLE, HELP_TABLE, &helpTableDef },
-  { RT_HELPSUBTABLE, 2000, &mainSubtableDef },
-  { RT_HELPSUBTABLE, 3000, &encryptSubtableDef },
-  { RT_HELPSUBTABLE, 4000, &decryptSubtableDef },
-  { RT_HELPSUBTABLE, 5000, &keysSubtableDef },
-  { RT_HELPSUBTABLE, 6000, &settingsSubtableDef },
-  { RT_HELPSUBTABLE, 9000, &productInfoSubtableDef },
+  { RT_HELPSUBTABLE, HELP_SUBTABLE_MAIN, &mainSubtableDef },
+  { RT_HELPSUBTABLE, HELP_SUBTABLE_ENCRYPT, &encryptSubtableDef },
+  { RT_HELPSUBTABLE, HELP_SUBTABLE_DECRYPT, &decryptSubtableDef },
+  { RT_HELPSUBTABLE, HELP_SUBTABLE_GENKEYS, &keysSubtableDef },
+  { RT_HELPSUBTABLE, HELP_SUBTABLE_SETTINGS, &settingsSubtableDef },
+  { RT_HELPSUBTABLE, HELP_SUBTABLE_PRODUCTINFO, &productInfoSubtableDef },
   { RT_DIALOG, DLG_PRODUCTINFO, &productInfoDialog }
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks and the package need.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev libengine-gost-openssl libcrypto++-dev libssl-dev
   valgrind xvfb xauth xdotool imagemagick
+  qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -5,11 +5,10 @@
 #include "settingsdlg.h"
 #include "crypt_settings.h"
 #include "../contracts/dskaux.h"
+#include "../contracts/genkeys.h"
 #include "../contracts/tarnvel.h"
-#include "../shell/records.h"
-#include "../shell/shell.h"
+#include "../records/globals.h"
 
-#define DLG_GENKEYS 300
 #define MAX_DRIVES 26
 #define PATH_LIMIT 64
 #define EXTENSION_LIMIT 3

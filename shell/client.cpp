@@ -7,6 +7,8 @@
 #include "../jobs/crypt_enc.h"
 #include "../jobs/jobdlg.h"
 #include "../resources/crypt_abt.h"
+#include "../resources/help_res.h"
+#include "../resources/main_res.h"
 #include "../settings/crypt_settings.h"
 #include "../settings/settingsdlg.h"
 

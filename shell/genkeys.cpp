@@ -2,8 +2,7 @@
 #include <string.h>
 
 #include "shell.h"
-#include "startup.h"
-#include "records.h"
+#include "../contracts/genkeys.h"
 #include "../contracts/tarnvel.h"
 
 /* An empty selected set starts from the default keys when there are any. */

@@ -2,11 +2,8 @@
 #include "shell.h"
 
 #include "../resources/crypt_abt.h"
-
-#define HELP_TABLE 1000
-#define HELP_MENU 110
-#define STR_HELP_LIBRARY 11
-#define STR_HELP_TITLE 12
+#include "../resources/help_res.h"
+#include "../resources/main_res.h"
 
 static HWND hwndHelp;
 static LONG helpAvailable;
@@ -48,10 +45,10 @@ VOID HelpDestroy(VOID)
 
 VOID HelpMenuUpdate(USHORT idMenu, HWND hwndMenu)
 {
-  static const USHORT items[] = { 113, 112, 114, 111 };
+  static const USHORT items[] = { CMD_USINGHELP, CMD_GENERALHELP, CMD_KEYSHELP, CMD_HELPINDEX };
   ULONG i;
 
-  if (idMenu != HELP_MENU)
+  if (idMenu != MENU_HELP)
     return;
   for (i = 0; i < sizeof(items) / sizeof(items[0]); i++)
     WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(items[i], TRUE),
@@ -61,16 +58,16 @@ VOID HelpMenuUpdate(USHORT idMenu, HWND hwndMenu)
 VOID HelpCommand(USHORT idCommand)
 {
   switch (idCommand) {
-    case 111:
+    case CMD_HELPINDEX:
       WinSendMsg(hwndHelp, HM_HELP_INDEX, MPVOID, MPVOID);
       break;
-    case 112:
+    case CMD_GENERALHELP:
       WinSendMsg(hwndHelp, HM_EXT_HELP, MPVOID, MPVOID);
       break;
-    case 113:
+    case CMD_USINGHELP:
       WinSendMsg(hwndHelp, HM_DISPLAY_HELP, MPVOID, MPVOID);
       break;
-    case 114:
+    case CMD_KEYSHELP:
       WinSendMsg(hwndHelp, HM_KEYS_HELP, MPVOID, MPVOID);
       break;
   }

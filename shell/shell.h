@@ -1,16 +1,15 @@
-/* Global application state, written once at start-up by the main thread. */
+/* The shell's own state, written once at start-up by the main thread, and its
+ * procedures. The state the dialogs share lives in records/globals.h. */
 #ifndef SHELL_H
 #define SHELL_H
 
 #include <os2.h>
 
-extern HAB hab;
+#include "records/globals.h"
+
 extern HMQ hmq;
-extern HWND hwndFrame;
 extern HWND hwndClient;
 extern CHAR windowTitle[50];
-extern CHAR profileName[50];
-extern CHAR keyLibraryName[50];
 
 /* Generate keys: runs the key dialog on selectedKeys, owned by hwndOwner. */
 VOID GenerateKeys(HWND hwndOwner);

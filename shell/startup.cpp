@@ -1,21 +1,28 @@
 /* Start-up, the message loop and shut-down. */
 #include <stdio.h>
+#include <string.h>
+
+#include <hardening.h>
 
 #include "shell.h"
 #include "startup.h"
-#include "records.h"
+#include "../resources/main_res.h"
 #include "../contracts/crypt.h"
 #include "../contracts/tarnvel.h"
 
-HAB hab;
 HMQ hmq;
-HWND hwndFrame;
 HWND hwndClient;
 CHAR windowTitle[50];
-CHAR profileName[50];
-CHAR keyLibraryName[50];
 
 static const CHAR clientClass[] = "TARNVEL";
+
+/* No key may reach a core file, swap, or another process of the user. Both
+ * are best effort: the program runs without them. */
+static VOID ProtectKeys(VOID)
+{
+  hardening::DisableCoreDumps();
+  hardening::GuardSecretPages(&keySetPage, sizeof(keySetPage));
+}
 
 static VOID ClearKeySets(VOID)
 {
@@ -24,20 +31,68 @@ static VOID ClearKeySets(VOID)
   clrKeys(&defaultKeys);
 }
 
-/* The profile is probed in the current directory; without one, the defaults
- * are written to a new profile at once. */
+/* What the probe found: LXFILE_USABLE or LXFILE_ABSENT, else why the profile
+ * is not used; profileError when the probe itself failed. */
+static ULONG profileUse;
+static APIRET profileError;
+
+/* The profile is looked for in the directory the program starts in. Its full
+ * name is fixed here, once, so that no later change of the current directory
+ * moves it. Only a regular file is read; without one, the defaults are written
+ * to a new profile at once. Anything else in its place is left alone and the
+ * program runs on the defaults. */
 static VOID LoadSettings(VOID)
 {
-  FILE* profile;
+  CHAR name[CCHMAXPROFILE];
 
-  profile = fopen(profileName, "r");
-  if (profile != NULL) {
-    fclose(profile);
+  strcpy(name, profileName);
+  profileError = LxQueryFullNativeName(name, profileName, sizeof(profileName));
+  if (profileError == NO_ERROR)
+    profileError = LxQueryFileUse(profileName, &profileUse);
+  if (profileError != NO_ERROR)
+    profileName[0] = '\0';
+
+  switch (profileError == NO_ERROR ? profileUse : LXFILE_NOACCESS) {
+  case LXFILE_USABLE:
     iniGetDetails(hab, profileName, &settings);
-  } else {
+    break;
+  case LXFILE_ABSENT:
     iniSetDefaults(&settings);
     iniPutDetails(hab, NULLHANDLE, profileName, &settings);
+    break;
+  default:
+    iniSetDefaults(&settings);
+    break;
   }
+}
+
+/* Once, when the main window is up: why the profile is not used. */
+static VOID TellProfileUnusable(VOID)
+{
+  static CHAR text[CCHMAXPROFILE + 256];
+  CHAR reason[128];
+
+  if (profileError == NO_ERROR && (profileUse == LXFILE_USABLE || profileUse == LXFILE_ABSENT))
+    return;
+  switch (profileError == NO_ERROR ? profileUse : 0) {
+  case LXFILE_NOTFILE:
+    strcpy(reason, "it is not a regular file.");
+    break;
+  case LXFILE_NOACCESS:
+    strcpy(reason, "its permissions do not let you read and write it.");
+    break;
+  case LXFILE_FOREIGNLINK:
+    strcpy(reason, "it is a symbolic link that does not lead to a file of yours.");
+    break;
+  default:
+    DosQueryErrorText(profileError, NULL, reason, sizeof(reason));
+    break;
+  }
+  snprintf(text, sizeof(text),
+           "The settings file %s%scannot be used: %s\n\n"
+           "Tarnvel runs with the default settings and leaves the file as it is.",
+           profileName, profileName[0] != '\0' ? " " : "", reason);
+  WinMessageBox(HWND_DESKTOP, hwndFrame, text, windowTitle, 0, MB_OK | MB_WARNING);
 }
 
 static VOID CreateMainWindow(VOID)
@@ -75,6 +130,7 @@ LONG TarnvelMain(VOID)
 {
   QMSG qmsg;
 
+  ProtectKeys();
   kboxinit();
   ClearKeySets();
 
@@ -95,6 +151,7 @@ LONG TarnvelMain(VOID)
   LoadSettings();
   CreateMainWindow();
   HelpInit();
+  TellProfileUnusable();
 
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
     WinDispatchMsg(hab, &qmsg);

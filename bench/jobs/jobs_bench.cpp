@@ -24,8 +24,7 @@
 #include "jobs/jobdlg.h"
 #include "jobs/transfer.h"
 #include "os2test.h"
-#include "shell/records.h"
-#include "shell/shell.h"
+#include "records/globals.h"
 
 namespace {
 
@@ -254,7 +253,7 @@ int main()
   const size_t size = mib << 20;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   hab = WinInitialize(0);
-  hmq = WinCreateMsgQueue(hab, 0);
+  WinCreateMsgQueue(hab, 0);
   kboxinit();
   workingKeys.valid = selectedKeys.valid = 1;
   for (int i = 0; i < 32; ++i)

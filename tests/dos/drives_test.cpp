@@ -148,6 +148,8 @@ TEST_F(Drives, StartingDriveAndDirectoryComeFromTheWorkingDirectory) {
 TEST_F(Drives, NamesTranslateBothWays) {
   ASSERT_EQ(NO_ERROR, dostest::UseDriveMap("D: " + d1.path() + "\nE: " + d1.path() + "/sub\n"));
   dostest::WriteFile(d1 / "sub/Data.Txt", "x");
+  ASSERT_EQ(0, ::mkdir((d1 / "\xC3\x9C" "bung").c_str(), 0755));  // Übung
+  dostest::WriteFile(d1 / "\xC3\x9C" "bung/\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB.txt", "x");  // Файл.txt
   ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
   ASSERT_EQ(NO_ERROR, DosSetCurrentDir("a"));
   struct Case {
@@ -157,6 +159,8 @@ TEST_F(Drives, NamesTranslateBothWays) {
   const Case cases[] = {
       {"D:\\sub\\Data.Txt", d1 / "sub/Data.Txt"},
       {"d:/SUB/DATA.TXT", d1 / "sub/Data.Txt"},  // existing names are found in any case
+      {"D:\\\xC3\xBC" "BUNG\\\xD1\x84\xD0\x90\xD0\x99\xD0\x9B.TXT",   // in any script: übung\фАЙЛ.TXT
+       d1 / "\xC3\x9C" "bung/\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB.txt"},
       {"D:\\sub\\New.txt", d1 / "sub/New.txt"},  // new names keep theirs
       {"b\\f", d1 / "a/b/f"},
       {"D:f", d1 / "a/f"},
@@ -186,6 +190,88 @@ TEST_F(Drives, NamesTranslateBothWays) {
   EXPECT_EQ(NO_ERROR, LxQueryDriveRoot(5, root, sizeof root));
   EXPECT_EQ(d1 / "sub", root);
   EXPECT_EQ(ERROR_INVALID_DRIVE, LxQueryDriveRoot(6, root, sizeof root));
+}
+
+// A name is taken only when it maps to the other side and back to itself: what the file
+// dialog returns opens that file or is refused, never another one.
+TEST_F(Drives, NamesThatWouldNotComeBackAreRefused) {
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  for (const char* n : {"report", "a\\b", "report.", "x/in.", "plain"}) dostest::WriteFile(d1 / n, n);
+  const char* const natives[] = {"report.", "a\\b",  "x/in.",  "a\nb",   "x/t\tab", "report", ".hidden",
+                                 "a..b",    "trail ", "\xC3\x9C" "bung", "x/deep/er", "a/b/c"};
+  for (const char* n : natives) {
+    SCOPED_TRACE(n);
+    const std::string back = FromNative(d1 / n);
+    if (back.rfind("<rc", 0) == 0) {
+      EXPECT_EQ("<rc 123>", back);
+    } else {
+      EXPECT_EQ(d1 / n, ToNative(back));
+    }
+  }
+  EXPECT_EQ("<rc 123>", FromNative(d1 / "report."));
+  EXPECT_EQ("<rc 123>", FromNative(d1 / "a\\b"));
+  EXPECT_EQ("<rc 123>", FromNative(d1 / "x/in./f"));
+  EXPECT_EQ("D:\\.hidden", FromNative(d1 / ".hidden"));
+
+  // A control character never reaches the file system, whichever call is given the name.
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  for (const char* name : {"D:\\victim.txt\n.tnv", "D:\\x\\a\tb", "D:\\\x1b", "D:\\x\x7f"}) {
+    SCOPED_TRACE(name);
+    HFILE hf = 0;
+    ULONG action = 0;
+    EXPECT_EQ(ERROR_INVALID_NAME, DosOpen(name, &hf, &action, 0, FILE_NORMAL,
+                                          OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+                                          OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, nullptr));
+    EXPECT_EQ(ERROR_INVALID_NAME, DosCreateDir(name, nullptr));
+    EXPECT_EQ(ERROR_INVALID_NAME, DosDelete(name));
+    EXPECT_EQ(ERROR_INVALID_NAME, DosSetCurrentDir(name));
+    EXPECT_EQ("<rc 123>", ToNative(name));
+  }
+}
+
+// The 259-byte limit holds for the full name a relative name resolves to.
+TEST_F(Drives, RelativeNamesAreMeasuredWhole) {
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  std::string dir = d1 / "sub";
+  std::string os2Dir = "sub";
+  for (int i = 0; i < 4; ++i) {
+    const std::string part(50, char('p' + i));
+    dir += "/" + part;
+    os2Dir += "\\" + part;
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+  }
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  ASSERT_EQ(NO_ERROR, DosSetCurrentDir(("\\" + os2Dir).c_str()));
+  const size_t room = 259 - std::string("D:\\").size() - os2Dir.size() - 1;  // for the last component
+  for (const size_t length : {room, room + 1, size_t(100)}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'f');
+    HFILE hf = 0;
+    ULONG action = 0;
+    const APIRET rc = DosOpen(name.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
+                              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
+    if (length <= room) {
+      EXPECT_EQ(NO_ERROR, rc);
+      EXPECT_EQ(NO_ERROR, DosClose(hf));
+      EXPECT_EQ("D:\\" + os2Dir + "\\" + name, FromNative(dir + "/" + name)) << "an absolute name reaches it";
+    } else {
+      EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, rc);
+      EXPECT_NE(0, ::access((dir + "/" + name).c_str(), F_OK)) << "no file that no absolute name can reach";
+    }
+  }
+}
+
+TEST(NameComponents, OnlyThoseThatMapBothWaysPass) {
+  const struct {
+    const char* part;
+    APIRET rc;
+  } cases[] = {
+      {"TNV", NO_ERROR},           {"tar.gz", NO_ERROR},          {"\xC3\x9C" "bung", NO_ERROR},
+      {".hidden", NO_ERROR},       {"", ERROR_INVALID_NAME},      {".", ERROR_INVALID_NAME},
+      {"..", ERROR_INVALID_NAME},  {"/..", ERROR_INVALID_NAME},   {"a\\b", ERROR_INVALID_NAME},
+      {"a/b", ERROR_INVALID_NAME}, {"report.", ERROR_INVALID_NAME}, {"a\nb", ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.rc, LxCheckNameComponent(c.part)) << c.part;
 }
 
 TEST_F(Drives, MapFileSyntax) {

@@ -346,3 +346,42 @@ TEST_F(Files, ThirtyTwoBitPointerRefusesPositionsItCannotHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full name of the file a name leads to, for every way the Files fixture names it,
+// through links, and for names still to be made.
+TEST_F(Files, FullNameFollowsLinksToTheFileAnOpenReaches) {
+  ASSERT_EQ(0, ::symlink("sub/new.txt", (dir / "dangling.txt").c_str()));
+  ASSERT_EQ(0, ::symlink("loop2", (dir / "loop1").c_str()));
+  ASSERT_EQ(0, ::symlink("loop1", (dir / "loop2").c_str()));
+  const struct {
+    const char* name;
+    APIRET rc;
+    const char* full;
+  } cases[] = {
+      {"D:\\sub\\data.txt", NO_ERROR, "D:\\sub\\data.txt"},
+      {"d:/SUB/Data.TXT", NO_ERROR, "D:\\sub\\data.txt"},
+      {"data.txt", NO_ERROR, "D:\\sub\\data.txt"},
+      {"D:\\soft.txt", NO_ERROR, "D:\\sub\\data.txt"},
+      {"D:\\hard.txt", NO_ERROR, "D:\\hard.txt"},
+      {"E:\\data.txt", NO_ERROR, "E:\\data.txt"},
+      {"D:\\dangling.txt", NO_ERROR, "D:\\sub\\new.txt"},
+      {"D:\\sub\\missing.txt", NO_ERROR, "D:\\sub\\missing.txt"},
+      {"D:\\nodir\\file.txt", ERROR_PATH_NOT_FOUND, ""},
+      {"D:\\loop1", ERROR_PATH_NOT_FOUND, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char full[CCHMAXPATH] = "";
+    EXPECT_EQ(c.rc, DosQueryPathInfo(c.name, FIL_QUERYFULLNAME, full, sizeof full));
+    if (c.rc == NO_ERROR) {
+      EXPECT_EQ(std::string(c.full), full);
+    }
+  }
+  char small[8];
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryPathInfo("D:\\sub\\data.txt", FIL_QUERYFULLNAME, small, sizeof small));
+  EXPECT_EQ(ERROR_INVALID_LEVEL, DosQueryPathInfo("D:\\sub\\data.txt", 1, small, sizeof small));
+}
+
+}  // namespace

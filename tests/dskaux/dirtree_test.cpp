@@ -12,6 +12,9 @@
 #include "drivemap.h"
 
 namespace fs = std::filesystem;
+using testfiles::CurrentDir;
+using testfiles::DriveEntry;
+using testfiles::TempDriveMap;
 
 namespace {
 
@@ -28,7 +31,7 @@ class DirTreeTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    map_ = std::make_unique<TempDriveMap>(std::vector<DriveSpec>{{'C', "c", ""}, {'E', "e", ""}});
+    map_ = std::make_unique<TempDriveMap>(std::vector<DriveEntry>{{'C', "c", ""}, {'E', "e", ""}});
     root_ = map_->dirOf('C');
     ASSERT_EQ(DosSetDefaultDisk(3), 0u);
   }

@@ -1,6 +1,6 @@
-/* The program's global state that the job dialogs read, as start-up leaves it. */
-#include "shell/shell.h"
+/* The name start-up loads into the program's global state, for the job dialogs run without the shell. */
+#include <string.h>
 
-HAB hab;
-HMQ hmq;
-CHAR keyLibraryName[50] = "Tarnvel.dll";
+#include "records/globals.h"
+
+[[maybe_unused]] static const bool nameLoaded = strcpy(keyLibraryName, "Tarnvel.dll") != NULL;

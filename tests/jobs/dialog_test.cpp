@@ -5,16 +5,17 @@
 #include <os2.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QImage>
-#include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "contracts/crypt.h"
 #include "contracts/tarnvel.h"
@@ -23,8 +24,7 @@
 #include "jobs/jobdlg.h"
 #include "jobs/transfer.h"
 #include "os2test.h"
-#include "shell/records.h"
-#include "shell/shell.h"
+#include "records/globals.h"
 #include "worker_support.h"
 
 using namespace jobtest;
@@ -57,21 +57,6 @@ void SetKeys(KeySet* set, const BYTE key[32])
   memset(set, 0, sizeof(*set));
   set->valid = 1;
   memcpy(set->keyMaterial, key, 32);
-}
-
-// The open message box, saved like the driver's screenshots.
-bool ScreenshotMessageBox(const std::string& name)
-{
-  return os2test::OnGuiValue<bool>([&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() == "os2.messagebox" && w->isVisible()) {
-        const char* dir = getenv("TARNVEL_SCREENSHOTS");
-        QDir().mkpath(dir);
-        return w->grab().save(QDir(dir).filePath(QString::fromStdString(name) + ".png"), "PNG");
-      }
-    }
-    return false;
-  });
 }
 
 // A script that stops early (a failed ASSERT) leaves its modal windows open, and
@@ -113,7 +98,7 @@ class JobDialog : public ::testing::Test {
   {
     if (hab == NULLHANDLE) {
       hab = WinInitialize(0);
-      hmq = WinCreateMsgQueue(hab, 0);
+      WinCreateMsgQueue(hab, 0);
       kboxinit();
     }
     ASSERT_NE(hab, (HAB)NULLHANDLE);
@@ -182,14 +167,6 @@ class JobDialog : public ::testing::Test {
       WinQueryDlgItemText(hwnd, d.percent, sizeof(text), text);
       return WinIsWindowEnabled(WinWindowFromID(hwnd, d.stop)) && atoi(text) >= percent && text[0] != ' ';
     }, 20000);
-  }
-
-  static void MakeSparse(const std::string& path, long long size)
-  {
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, size), 0);
-    close(fd);
   }
 
   TempDir dir_;
@@ -269,7 +246,7 @@ TEST_F(JobDialog, EncryptThenDecryptRoundTrip)
     EXPECT_EQ(box.title, "Completion status");
     EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
     EXPECT_EQ(box.owner, enc);
-    EXPECT_TRUE(ScreenshotMessageBox("encrypt_completion_box"));
+    EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "encrypt_completion_box"));
     EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
     EXPECT_TRUE(Idle(enc, kEncrypt));
     EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Complete.");
@@ -302,7 +279,8 @@ TEST_F(JobDialog, OverwriteQuestion)
     Start(enc, kEncrypt, dir_.file("plain"), dir_.file("target"));
     os2test::MessageBoxInfo box;
     ASSERT_TRUE(os2test::WaitForMessageBox(&box));
-    EXPECT_EQ(box.text, "File already exists.  Overwrite it");
+    EXPECT_EQ(box.text, "File already exists.  Overwrite it\n\n" + Os2Name(dir_.file("target")));
+    EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "encrypt_overwrite_question"));
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.style, (ULONG)(MB_YESNO | MB_WARNING));
     EXPECT_EQ(box.owner, enc);
@@ -331,7 +309,7 @@ TEST_F(JobDialog, OverwriteQuestion)
 // and without removal; a second job in the same dialog and one in the other dialog stop too.
 TEST_F(JobDialog, StopCancelEscAndClose)
 {
-  MakeSparse(dir_.file("big"), 64LL << 30);
+  MakeSparseFile(dir_.file("big"), 64LL << 30);
   settings.informOnCompletion = 1;
   Script([&] {
     for (const DialogIds* d : {&kEncrypt, &kDecrypt}) {
@@ -384,39 +362,113 @@ TEST_F(JobDialog, StopCancelEscAndClose)
 }
 
 // A job that fails shows the worker's text in a warning box owned by the dialog,
-// returns to idle and deletes nothing, whatever removeIncomplete says.
+// returns to idle with a status that says so and deletes nothing, whatever
+// removeIncomplete says. "No" to the overwrite question then leaves that status.
 TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
 {
   const std::string plain = PatternBytes(3 * 4096, 15);
   WriteFile(dir_.file("plain"), plain);
   settings.removeIncomplete = 1;
   settings.informOnCompletion = 1;
+  const struct {
+    const char* what;
+    std::string source, target;
+    ULONG readFault;  // the nth DosRead fails, 0: none
+    const char* text;
+  } cases[] = {
+      {"open", dir_.file("absent"), dir_.file("out"), 0, "Unable to open file to encrypt. rc = 110"},
+      {"create", dir_.file("plain"), dir_.file("nodir/out"), 0, "Unable to create encrypted file. rc = 3"},
+      // The second read fails: one chunk stays in the output.
+      {"read", dir_.file("plain"), dir_.file("out"), 2, "Unable to read source. rc = 30"},
+  };
   Script([&] {
     HWND enc = Open(kEncrypt);
-    Start(enc, kEncrypt, dir_.file("absent"), dir_.file("out"));
-    os2test::MessageBoxInfo box;
-    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
-    EXPECT_EQ(box.text, "Unable to open file to encrypt. rc = 110");
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
-    EXPECT_EQ(box.owner, enc);
-    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
-    EXPECT_TRUE(Idle(enc, kEncrypt));
-    EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.readFault) {
+        ASSERT_EQ(LxSetFault("DosRead", c.readFault, ERROR_READ_FAULT), (APIRET)NO_ERROR);
+      }
+      Start(enc, kEncrypt, c.source, c.target);
+      os2test::MessageBoxInfo box;
+      ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
+      EXPECT_EQ(box.text, c.text);
+      EXPECT_EQ(box.title, "Error");
+      EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+      EXPECT_EQ(box.owner, enc);
+      EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+      EXPECT_TRUE(Idle(enc, kEncrypt));
+      EXPECT_TRUE(os2test::IsEnabled(enc, ENC_START));
+      EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Failed.");
+    }
+    EXPECT_TRUE(os2test::Screenshot(enc, "encrypt_failed"));
 
-    // The second read fails: one chunk stays in the output.
-    ASSERT_EQ(LxSetFault("DosRead", 2, ERROR_READ_FAULT), (APIRET)NO_ERROR);
     Start(enc, kEncrypt, dir_.file("plain"), dir_.file("out"));
-    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
-    EXPECT_EQ(box.text, "Unable to read source. rc = 30");
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
-    EXPECT_TRUE(Idle(enc, kEncrypt));
-    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Please Wait. Encrypting...");
+    ASSERT_TRUE(os2test::WaitForMessageBox(nullptr));
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_NO));
+    EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Failed.");
     Close(enc, kEncrypt);
   });
   LxClearFaults();
   EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 4096), kSelectedKey));
+}
+
+// Stop with removal when the target name is a symbolic link: the data the job wrote goes
+// with the file it went to, the link stays; a FIFO behind a link is never removed.
+TEST_F(JobDialog, StopRemovesTheFileBehindALinkAndKeepsTheLink)
+{
+  MakeSparseFile(dir_.file("big"), 64LL << 30);
+  ASSERT_EQ(mkdir(dir_.file("elsewhere").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir_.file("elsewhere/fifo").c_str(), 0600), 0);
+  settings.removeIncomplete = 1;
+  const struct {
+    const char* link;
+    const char* pointsTo;  // relative to the link
+    bool removed;          // the file behind the link is gone afterwards
+  } cases[] = {{"to_file.tnv", "elsewhere/real.tnv", true}, {"to_fifo.tnv", "elsewhere/fifo", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_EQ(symlink(c.pointsTo, dir_.file(c.link).c_str()), 0);
+    // A FIFO takes a writer only while it has a reader: drain it until the job closes it.
+    int reader = -1;
+    std::thread drain;
+    if (!c.removed) {
+      reader = open(dir_.file(c.pointsTo).c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      drain = std::thread([reader] {
+        char buffer[65536];
+        struct pollfd pfd = {reader, POLLIN, 0};
+        bool written = false;
+        while (poll(&pfd, 1, -1) > 0) {
+          ssize_t n = read(reader, buffer, sizeof(buffer));
+          if (n > 0)
+            written = true;
+          else if (n == 0 && written)
+            break;  // the writer has closed
+        }
+      });
+    }
+    Script([&] {
+      HWND enc = Open(kEncrypt);
+      Start(enc, kEncrypt, dir_.file("big"), dir_.file(c.link));
+      if (!c.removed) {  // the FIFO exists: the overwrite question comes first
+        ASSERT_TRUE(os2test::WaitForMessageBox(nullptr));
+        EXPECT_TRUE(os2test::AnswerMessageBox(MBID_YES));
+      }
+      ASSERT_TRUE(WaitPercent(enc, kEncrypt, 0)) << os2test::Text(enc, ENC_STATUS);
+      EXPECT_TRUE(os2test::Click(enc, ENC_STOP));
+      EXPECT_TRUE(Idle(enc, kEncrypt));
+      EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Encryption cancelled");
+      Close(enc, kEncrypt);
+    });
+    if (drain.joinable())
+      drain.join();
+    if (reader >= 0)
+      close(reader);
+    struct stat st;
+    EXPECT_EQ(lstat(dir_.file(c.link).c_str(), &st), 0) << "the link stays";
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(lstat(dir_.file(c.pointsTo).c_str(), &st) != 0, c.removed);
+  }
 }
 
 // Stop pressed after the worker completed the file but before the dialog saw
@@ -429,14 +481,19 @@ TEST_F(JobDialog, StopAfterCompletionKeepsTheTarget)
     HWND enc = Open(kEncrypt);
     EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, Os2Name(dir_.file("plain"))));
     EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, Os2Name(dir_.file("cipher"))));
-    // One step on the GUI thread: start, let the worker finish unseen, stop.
-    os2test::OnGui([=] {
+    // One step on the GUI thread: start, let the worker finish unseen, stop. The wait is
+    // bounded so a worker that never completes fails the test instead of hanging the GUI.
+    bool completed = false;
+    os2test::OnGui([=, &completed] {
       WinSendMsg(enc, WM_COMMAND, MPFROMSHORT(ENC_START), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
       WinSendMsg(enc, WM_JOB_STARTED, MPVOID, MPVOID);
-      while (__atomic_load_n(&transferJob.targetState, __ATOMIC_ACQUIRE) != TARGET_COMPLETE)
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!(completed = __atomic_load_n(&transferJob.targetState, __ATOMIC_ACQUIRE) == TARGET_COMPLETE) &&
+             std::chrono::steady_clock::now() < limit)
         DosSleep(1);
       WinSendMsg(enc, WM_COMMAND, MPFROMSHORT(ENC_STOP), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
+    EXPECT_TRUE(completed) << "the worker did not complete the 3 chunks within 30 s";
     EXPECT_TRUE(Idle(enc, kEncrypt));
     Close(enc, kEncrypt);
   });

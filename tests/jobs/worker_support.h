@@ -12,6 +12,7 @@
 
 namespace jobtest {
 
+using testfiles::MakeSparseFile;
 using testfiles::ReadFile;
 using testfiles::TempDir;
 using testfiles::WriteFile;

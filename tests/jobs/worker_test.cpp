@@ -11,7 +11,7 @@
 
 #include "contracts/crypt.h"
 #include "jobs/transfer.h"
-#include "shell/records.h"
+#include "records/globals.h"
 #include "worker_support.h"
 
 using namespace jobtest;
@@ -136,17 +136,17 @@ TEST_F(Worker, OpenAndCreateFailures)
   settings.informOnCompletion = 1;
 
   JobResult missing = RunJob(EncryptThread, dir_.file("absent"), dir_.file("out"));
-  EXPECT_EQ(missing.messages, (Msgs{"started", "M:Unable to open file to encrypt. rc = 110|Error", "finished"}));
+  EXPECT_EQ(missing.messages, (Msgs{"started", "S:Failed.", "M:Unable to open file to encrypt. rc = 110|Error", "finished"}));
   EXPECT_EQ(missing.threadResult, 1u);
   EXPECT_FALSE(FileExists(dir_.file("out")));
 
   JobResult missingDec = RunJob(DecryptThread, dir_.file("absent"), dir_.file("out"));
   EXPECT_EQ(missingDec.messages,
-            (Msgs{"started", "M:Unable to open file to decrypt. rc = 110|Error", "finished"}));
+            (Msgs{"started", "S:Failed.", "M:Unable to open file to decrypt. rc = 110|Error", "finished"}));
 
   JobResult noDir = RunJob(EncryptThread, dir_.file("in"), dir_.file("nodir/out"));
   EXPECT_EQ(noDir.messages, (Msgs{"started", "S:Creating file...",
-                                  "M:Unable to create encrypted file. rc = 3|Error", "finished"}));
+                                  "S:Failed.", "M:Unable to create encrypted file. rc = 3|Error", "finished"}));
   EXPECT_EQ(noDir.threadResult, 10u);
 
   // The input is held open with sharing denied, so it cannot be its own output,
@@ -157,13 +157,13 @@ TEST_F(Worker, OpenAndCreateFailures)
     SCOPED_TRACE(target);
     JobResult same = RunJob(EncryptThread, dir_.file("in"), dir_.file(target));
     EXPECT_EQ(same.messages, (Msgs{"started", "S:Creating file...",
-                                   "M:Unable to create encrypted file. rc = 32|Error", "finished"}));
+                                   "S:Failed.", "M:Unable to create encrypted file. rc = 32|Error", "finished"}));
     EXPECT_EQ(same.threadResult, 10u);
     EXPECT_TRUE(ReadFile(dir_.file("in")) == original);
   }
   JobResult sameDec = RunJob(DecryptThread, dir_.file("in"), dir_.file("in"));
   EXPECT_EQ(sameDec.messages, (Msgs{"started", "S:Creating file...",
-                                    "M:Unable to create decrypted file. rc = 32|Error", "finished"}));
+                                    "S:Failed.", "M:Unable to create decrypted file. rc = 32|Error", "finished"}));
   EXPECT_TRUE(ReadFile(dir_.file("in")) == original);
 }
 
@@ -173,13 +173,13 @@ TEST_F(Worker, WriteToFullDeviceFails)
   settings.informOnCompletion = 1;
   JobResult enc = RunJob(EncryptThread, dir_.file("in"), "/dev/full");
   EXPECT_EQ(enc.messages, (Msgs{"started", "S:Creating file...", "S:Please Wait. Encrypting...",
-                                "M:Unable to write encrypted. rc = 112|Error", "finished"}));
+                                "S:Failed.", "M:Unable to write encrypted. rc = 112|Error", "finished"}));
   EXPECT_EQ(enc.threadResult, 11u);
 
   settings.showProgress = 1;
   JobResult dec = RunJob(DecryptThread, dir_.file("in"), "/dev/full");
   EXPECT_EQ(dec.messages, (Msgs{"started", "S:Creating file...", "S:Reading...", "S:Decrypting...",
-                                "S:Writing...", "M:Unable to write Decrypted. rc = 112|Error", "finished"}));
+                                "S:Writing...", "S:Failed.", "M:Unable to write Decrypted. rc = 112|Error", "finished"}));
   EXPECT_EQ(dec.threadResult, 11u);
 }
 
@@ -191,7 +191,7 @@ TEST_F(Worker, ReadFailureKeepsTheChunksWritten)
   ASSERT_EQ(LxSetFault("DosRead", 3, ERROR_READ_FAULT), (APIRET)NO_ERROR);
   JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
   EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", "S:Please Wait. Encrypting...", "P:19", "P:39",
-                              "M:Unable to read source. rc = 30|Error", "finished"}));
+                              "S:Failed.", "M:Unable to read source. rc = 30|Error", "finished"}));
   EXPECT_EQ(r.threadResult, 2u);
   EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, 2 * 4096), kKey));
   EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_UNKNOWN);
@@ -212,7 +212,7 @@ TEST_F(Worker, BufferAllocationFailures)
     WriteFile(dir_.file("out"), "old contents");
     ASSERT_EQ(LxSetFault("DosAllocMem", c.nth, ERROR_NOT_ENOUGH_MEMORY), (APIRET)NO_ERROR);
     JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
-    EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", c.text, "finished"}));
+    EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", "S:Failed.", c.text, "finished"}));
     EXPECT_EQ(r.threadResult, c.code);
     EXPECT_EQ(FileSize(dir_.file("out")), 0);
     LxClearFaults();
@@ -287,10 +287,7 @@ TEST_F(Worker, StopWhileRunningWritesWholeChunks)
 TEST_F(Worker, FileOfFourGigabytesStoppedEarlyShowsZeroPercent)
 {
   const long long size = (4LL << 30) + 8192;
-  int fd = open(dir_.file("big").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, size), 0);
-  close(fd);
+  MakeSparseFile(dir_.file("big"), size);
   JobResult r = RunJob(EncryptThread, dir_.file("big"), dir_.file("out"), PostStopAtThirdProgress);
   EXPECT_EQ(r.threadResult, 0u);
   EXPECT_EQ(transferJob.fileSize, (ULONGLONG)size);

@@ -9,11 +9,13 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contracts/tarnvel.h"
-#include "helphook.h"
+#include "helprecorder.h"
 #include "keylib_test_util.h"
 #include "keys.h"
 #include "os2test.h"
@@ -26,6 +28,23 @@ extern "C" BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
   static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "WinSetPointer"));
   pointerLog.push_back(hptrNew);
   return real ? real(hwndDesktop, hptrNew) : FALSE;
+}
+
+// The threads the pass phrase derivation ran on, passed on to libsodium.
+static std::mutex pwhashMutex;
+static std::vector<std::thread::id> pwhashThreads;
+
+extern "C" int crypto_pwhash(unsigned char* out, unsigned long long outlen, const char* passwd,
+                             unsigned long long passwdlen, const unsigned char* salt, unsigned long long opslimit,
+                             size_t memlimit, int alg) {
+  using Fn = int (*)(unsigned char*, unsigned long long, const char*, unsigned long long, const unsigned char*,
+                     unsigned long long, size_t, int);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "crypto_pwhash"));
+  {
+    std::lock_guard lock(pwhashMutex);
+    pwhashThreads.push_back(std::this_thread::get_id());
+  }
+  return real(out, outlen, passwd, passwdlen, salt, opslimit, memlimit, alg);
 }
 
 namespace {
@@ -233,13 +252,18 @@ TEST_F(KeyDialog, CancelAndEscLeaveTheSetAsItWas) {
     SCOPED_TRACE(key ? "Esc" : "Cancel");
     KeySet set = VectorSet(0);
     const KeySet before = set;
-    Show(&set, [&](HWND dlg) {
+    ULONG result = Show(&set, [&](HWND dlg) {
+      // Each edit takes hold in the dialog before it is thrown away.
       os2test::Type(dlg, 305, "another pass phrase");
+      EXPECT_EQ(os2test::Text(dlg, 305), "another pass phrase");
       os2test::Click(dlg, 314);
+      for (ULONG id = 306; id <= 313; ++id) EXPECT_NE(os2test::Text(dlg, id), kWords[id - 306]) << id;
       os2test::Type(dlg, 306, "FFFFFFFF");
+      EXPECT_EQ(os2test::Text(dlg, 306), "FFFFFFFF");
       if (key) os2test::PressKey(dlg, key);
       else os2test::Click(dlg, 316);
     });
+    EXPECT_EQ(result, ULONG(DID_CANCEL));
     EXPECT_TRUE(SameSet(set, before));
   }
 }
@@ -363,26 +387,18 @@ TEST_F(KeyDialog, StoreWithAFrameTakesItsPositionOnlyWhenAskedTo) {
 }
 
 TEST_F(KeyDialog, HelpButtonAsksForHelpOnTheFocusedField) {
-  static HelpRequest asked;
-  static int calls;
-  calls = 0;
-  LxSetHelpHandler([](const HelpRequest& r) -> BOOL {
-    asked = r;
-    ++calls;
-    return TRUE;
-  });
+  os2test::HelpRecorder help;
   KeySet set;
   clrKeys(&set);
   Show(&set, [&](HWND dlg) {
     os2test::Type(dlg, 308, "1");
     os2test::Click(dlg, 317);
-    EXPECT_TRUE(os2test::WaitFor([] { return calls > 0; }));
-    EXPECT_EQ(asked.idWindow, 300u);
-    EXPECT_EQ(asked.idItem, 308u) << "the help button leaves the focus where it was";
+    EXPECT_TRUE(help.WaitForCalls(1));
+    EXPECT_EQ(help.Last().idWindow, 300u);
+    EXPECT_EQ(help.Last().idItem, 308u) << "the help button leaves the focus where it was";
     EXPECT_TRUE(os2test::IsVisible(dlg, 315)) << "help does not close the dialog";
     os2test::Click(dlg, 316);
   });
-  LxSetHelpHandler(nullptr);
 }
 
 TEST_F(KeyDialog, WaitPointerShowsWhileThePassphraseIsDerived) {
@@ -400,4 +416,59 @@ TEST_F(KeyDialog, WaitPointerShowsWhileThePassphraseIsDerived) {
     const std::vector<HPOINTER> expected = withPassphrase ? std::vector<HPOINTER>{wait, arrow} : std::vector<HPOINTER>{};
     EXPECT_EQ(pointerLog, expected);
   }
+}
+
+// The check value shown is always that of the keys OK makes: with a pass phrase typed over
+// key words it is "..." until the pass phrase's key has been derived off the GUI thread, then
+// its value; key words typed meanwhile do not change it; without the pass phrase the words count.
+TEST_F(KeyDialog, CheckValueFollowsThePassphraseOnceItsKeyIsDerived) {
+  {
+    std::lock_guard lock(pwhashMutex);
+    pwhashThreads.clear();
+  }
+  const std::thread::id gui = std::this_thread::get_id();
+  KeySet set;
+  clrKeys(&set);
+  Show(&set, [&](HWND dlg) {
+    os2test::Click(dlg, 314);
+    const std::string randomKcv = os2test::Text(dlg, 319);
+    ASSERT_EQ(randomKcv.size(), 8u);
+    ASSERT_TRUE(os2test::Type(dlg, 305, kPassphrase));
+    EXPECT_EQ(os2test::Text(dlg, 319), "...");
+    os2test::Screenshot(dlg, "keylib_dialog300_deriving");
+    EXPECT_TRUE(os2test::WaitFor([&] {
+      char text[16] = "";
+      WinQueryDlgItemText(dlg, 319, sizeof text, text);
+      return std::string(text) == "591A7CB4";
+    }, 30000)) << os2test::Text(dlg, 319);
+    os2test::Screenshot(dlg, "keylib_dialog300_passphrase_kcv");
+
+    ASSERT_TRUE(os2test::Type(dlg, 306, "0"));
+    EXPECT_EQ(os2test::Text(dlg, 319), "591A7CB4") << "the words do not count while a pass phrase is there";
+
+    // Without the pass phrase the value is the words' again.
+    ASSERT_TRUE(os2test::Type(dlg, 305, ""));
+    ASSERT_TRUE(os2test::PressKey(dlg, Qt::Key_Backspace));
+    unsigned char words[32] = {};
+    for (size_t i = 0; i < 8; ++i) {
+      uint32_t w = 0;
+      ASSERT_TRUE(keylib::ParseKeyWord(os2test::Text(dlg, 306 + ULONG(i)), &w));
+      keylib::SetKeyWord(words, i, w);
+    }
+    char expected[9];
+    keylib::FormatKeyCheckValue(keylib::KeyCheckValue(words), expected);
+    EXPECT_EQ(os2test::Text(dlg, 319), expected);
+
+    // OK at once after typing waits for the key, and the dialog takes the pass phrase's keys.
+    ASSERT_TRUE(os2test::Type(dlg, 305, kPassphrase));
+    EXPECT_EQ(os2test::Text(dlg, 319), "...");
+    os2test::Click(dlg, 315);
+  });
+  EXPECT_EQ(set.valid, 1u);
+  EXPECT_EQ(set.libraryWord1, ULONG(keylib::kOriginPassphrase));
+  EXPECT_EQ(Words(set), VectorWords());
+  EXPECT_EQ(set.libraryWord10, kKcv);
+  std::lock_guard lock(pwhashMutex);
+  EXPECT_FALSE(pwhashThreads.empty());
+  for (const std::thread::id& id : pwhashThreads) EXPECT_NE(id, gui) << "a derivation ran on the GUI thread";
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/records.h"
+#include "contracts/records.h"
 #include "testfiles.h"
 
 namespace keylib_test {

@@ -113,8 +113,14 @@ TEST(Keys, CheckValueIsTheFirstFourBytesOfTheAllOnesBlockEncrypted) {
 }
 
 TEST(Keys, RandomKeysDiffer) {
+  // Alike before, so a call that writes nothing leaves them equal.
   unsigned char a[32], b[32];
+  const unsigned char before[32] = {};
+  std::memcpy(a, before, 32);
+  std::memcpy(b, before, 32);
   keylib::RandomKey(a);
   keylib::RandomKey(b);
+  EXPECT_NE(std::memcmp(a, before, 32), 0);
+  EXPECT_NE(std::memcmp(b, before, 32), 0);
   EXPECT_NE(std::memcmp(a, b, 32), 0);
 }

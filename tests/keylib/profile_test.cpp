@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "drivemap.h"
 #include "keylib_test_util.h"
 #include "profile.h"
 
@@ -276,17 +279,118 @@ TEST(Profile, StoreFailuresReportAndLeaveTheOldProfileAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(roProfile), kGood);
 }
 
-TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
+// What the store must leave alone: the name, the file behind it and the listing stay as they were.
+TEST(Profile, StoreRefusesWhatItMayNotReplace) {
   TempDir dir;
-  const std::string home = dir.file("home"), docs = home + "/docs", deep = dir.file(std::string(70, 'd'));
-  for (const std::string& d : {home, docs, deep}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
-  WriteFile(dir.file("drives"), "C: /\nH: " + home + "\n");
+  const bool root = ::geteuid() == 0;
+  const std::string other = dir.file("other.txt"), mine = dir.file("mine.txt");
+  WriteFile(other, "notes\n");
+  WriteFile(mine, "mine\n");
+  if (root) {
+    ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+  }
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a link to a file of another user",
+       [&](const std::string& n) { ASSERT_EQ(::symlink(root ? other.c_str() : "/etc/hostname", n.c_str()), 0); }},
+      {"a link of another user to my file",
+       [&](const std::string& n) {
+         ASSERT_EQ(::symlink(mine.c_str(), n.c_str()), 0);
+         if (root) {
+           ASSERT_EQ(::lchown(n.c_str(), 65534, 65534), 0);
+         }
+       }},
+      {"a dangling link", [&](const std::string& n) { ASSERT_EQ(::symlink("nowhere.txt", n.c_str()), 0); }},
+      {"a read-only profile",
+       [&](const std::string& n) {
+         WriteFile(n, kGood);
+         ASSERT_EQ(::chmod(n.c_str(), 0444), 0);
+       }},
+      {"an unreadable profile",
+       [&](const std::string& n) {
+         WriteFile(n, kGood);
+         ASSERT_EQ(::chmod(n.c_str(), 0000), 0);
+       }},
+      {"a FIFO", [&](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!root && std::string(c.what) == "a link of another user to my file") continue;  // needs root to make
+    const std::string name = dir.file("Tarnvel.ini");
+    c.make(name);
+    struct stat before, after;
+    ASSERT_EQ(::lstat(name.c_str(), &before), 0);
+    const std::string listing = ListDir(dir.path());
+    EXPECT_EQ(keylib::WriteProfile(name.c_str(), Defaults()), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(::lstat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(ListDir(dir.path()), listing);
+    EXPECT_EQ(ReadFile(other), "notes\n");
+    EXPECT_EQ(ReadFile(mine), "mine\n");
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+  }
+}
+
+// A process killed between writing its temporary and renaming it leaves the temporary; the
+// next store removes those of dead processes and no other file.
+TEST(Profile, StoreRemovesTemporariesOfDeadProcesses) {
+  TempDir dir;
+  const std::string name = dir.file("Tarnvel.ini");
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string stale = "Tarnvel.ini.tmp" + std::to_string(dead) + ".0";
+  const std::string living = "Tarnvel.ini.tmp1.0";  // init never ends
+  for (const std::string& f : {stale, living, "Tarnvel.ini.tmpx.0"s, "Tarnvel.ini.tmp"s}) WriteFile(dir.file(f), "x");
+  ASSERT_EQ(keylib::WriteProfile(name.c_str(), Good()), 0u);
+  EXPECT_EQ(ListDir(dir.path()), "Tarnvel.ini Tarnvel.ini.tmp Tarnvel.ini.tmp1.0 Tarnvel.ini.tmpx.0");
+  EXPECT_EQ(ReadFile(name), kGood);
+}
+
+// SIGKILL at any moment of a store: the profile is whole and the next store leaves no
+// temporary. The writer is killed as soon as it has stored once, so it dies mid-store in
+// some runs and between stores in others; both must end the same.
+TEST(Profile, KilledWriterLeavesNoTemporaryForEver) {
+  TempDir dir;
+  const std::string name = dir.file("Tarnvel.ini");
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      ::close(ready[0]);
+      const SettingsRecord good = Good();
+      for (bool told = false;; told = true) {
+        if (keylib::WriteProfile(name.c_str(), good) != 0) ::_exit(1);
+        if (!told && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(writer, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadFile(name), kGood);
+    ASSERT_EQ(keylib::WriteProfile(name.c_str(), Good()), 0u);
+    EXPECT_EQ(ListDir(dir.path()), "Tarnvel.ini");
+  }
+}
+
+TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
+  testfiles::TempDriveMap map({{'C', "/", ""}, {'H', "home", ""}});
+  const std::string home = map.dirOf('H'), docs = home + "/docs", deep = map.root() / std::string(70, 'd');
+  for (const std::string& d : {docs, deep}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
-  const char* oldMap = std::getenv("OS2_DRIVEMAP");
-  const std::string savedMap = oldMap ? oldMap : "";
-  ::setenv("OS2_DRIVEMAP", dir.file("drives").c_str(), 1);
-  ASSERT_EQ(LxReloadDriveMap(), 0u);
   const struct {
     std::string home;
     const char* drive;
@@ -305,7 +409,4 @@ TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
     EXPECT_STREQ(r.path, c.path);
   }
   if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
-  if (oldMap) ::setenv("OS2_DRIVEMAP", savedMap.c_str(), 1);
-  else ::unsetenv("OS2_DRIVEMAP");
-  LxReloadDriveMap();
 }

@@ -12,46 +12,24 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QDir>
-#include <QWidget>
-
 #include "contracts/tarnvel.h"
+#include "drivemap.h"
 #include "os2test.h"
 #include "settings/crypt_settings.h"
 #include "settings/settingsdlg.h"
-#include "shell/records.h"
-#include "shell/shell.h"
+#include "records/globals.h"
 
 namespace fs = std::filesystem;
 using namespace os2test;
-
-// The program's global state, as start-up would leave it.
-HAB hab;
-HMQ hmq;
-HWND hwndFrame;
-HWND hwndClient;
-CHAR windowTitle[50] = "Tarnvel";
-CHAR profileName[50] = "Tarnvel.ini";
-CHAR keyLibraryName[50] = "Tarnvel.dll";
+using testfiles::DriveEntry;
+using testfiles::TempDir;
+using testfiles::TempDriveMap;
 
 namespace {
 
-// The open message box, saved as $TARNVEL_SCREENSHOTS/<name>.png.
-bool ScreenshotOfMessageBox(const std::string& name)
-{
-  return OnGuiValue<bool>([&name] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() != QLatin1String("os2.messagebox") || !w->isVisible())
-        continue;
-      const char* env = getenv("TARNVEL_SCREENSHOTS");
-      const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("screenshots");
-      QDir().mkpath(dir);
-      return w->grab().save(QDir(dir).filePath(QString::fromStdString(name) + ".png"), "PNG");
-    }
-    return false;
-  });
-}
+// The names start-up loads into the program's global state.
+const bool namesLoaded = (strcpy(profileName, "Tarnvel.ini"), strcpy(keyLibraryName, "Tarnvel.dll"), true);
+HMQ hmq;
 
 constexpr ULONG kGenKeysDlg = 300;
 constexpr ULONG kPassPhrase = 305;
@@ -73,18 +51,10 @@ class SettingsDialogTest : public ::testing::Test {
   void SetUp() override
   {
     ASSERT_NE(hab, NULLHANDLE);
-    std::string pattern = (fs::temp_directory_path() / "settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    map_ = std::make_unique<TempDriveMap>(
+        std::vector<DriveEntry>{{'A', "floppy", "removable", false}, {'C', "c", ""}, {'D', "d", ""}});
     fs::create_directories(C() / "start");
-    fs::create_directories(D());
-    std::ofstream(root_ / "drives") << "A: " << (root_ / "floppy").string() << " removable\n"
-                                    << "C: " << C().string() << "\n"
-                                    << "D: " << D().string() << "\n";
-    oldCwd_ = fs::current_path();
     fs::current_path(C() / "start");
-    if (const char* old = getenv("OS2_DRIVEMAP")) oldDriveMap_ = old;
-    setenv("OS2_DRIVEMAP", (root_ / "drives").c_str(), 1);
     ASSERT_EQ(LxReloadDriveMap(), 0u);
     ASSERT_EQ(StartDir(), "C:start");
 
@@ -99,15 +69,11 @@ class SettingsDialogTest : public ::testing::Test {
 
   void TearDown() override
   {
-    std::error_code ec;
-    fs::current_path(oldCwd_, ec);
-    fs::remove_all(root_, ec);
-    // Restore the test run's own map, never the user's stored one.
-    if (oldDriveMap_.empty()) unsetenv("OS2_DRIVEMAP"); else setenv("OS2_DRIVEMAP", oldDriveMap_.c_str(), 1);
+    map_.reset();
   }
 
-  fs::path C() const { return root_ / "c"; }
-  fs::path D() const { return root_ / "d"; }
+  fs::path C() const { return map_->dirOf('C'); }
+  fs::path D() const { return map_->dirOf('D'); }
   fs::path Profile() const { return C() / "start" / "Tarnvel.ini"; }
 
   static std::string StartDir()
@@ -162,9 +128,7 @@ class SettingsDialogTest : public ::testing::Test {
     return stored;
   }
 
-  fs::path root_;
-  fs::path oldCwd_;
-  std::string oldDriveMap_;
+  std::unique_ptr<TempDriveMap> map_;
   std::atomic<bool> closed_{false};
   ULONG result_ = 0;
 };
@@ -370,7 +334,7 @@ TEST_F(SettingsDialogTest, MissingPathIsOfferedForCreation)
       EXPECT_EQ(box.style, 0x45u);
       EXPECT_EQ(box.owner, dlg);
       if (c.answer == MBID_YES) {
-        EXPECT_TRUE(ScreenshotOfMessageBox("settings_create_path"));
+        EXPECT_TRUE(Screenshot(NULLHANDLE, "settings_create_path"));
       }
       EXPECT_TRUE(AnswerMessageBox(c.answer));
       if (c.closed) {
@@ -476,9 +440,8 @@ TEST(SettingsDialogScreenshot, WithTheRealDriveList)
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
   }
-  std::string pattern = (fs::temp_directory_path() / "settings-config-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+  TempDir config("settings-config");
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   unsetenv("OS2_DRIVEMAP");
   ASSERT_EQ(LxReloadDriveMap(), 0u);
   memset(&settings, 0, sizeof(settings));
@@ -514,8 +477,6 @@ TEST(SettingsDialogScreenshot, WithTheRealDriveList)
     EXPECT_TRUE(Click(dlg, DID_SET_CANCEL));
     EXPECT_TRUE(WaitFor([&] { return closed.load(); }));
   });
-  std::error_code ec;
-  fs::remove_all(pattern, ec);
   unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -13,6 +13,8 @@
 #include "os2test.h"
 #include "program_helpers.h"
 #include "shell.h"
+#include "contracts/genkeys.h"
+#include "resources/main_res.h"
 #include "startup.h"
 
 namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -204,5 +205,107 @@ TEST(Profile, UnwritableDirectoryDoesNotStopTheProgram) {
       EXPECT_EQ(running.x, Defaults().x);
       EXPECT_FALSE(fs::exists(kProfile));
     }
+  }
+}
+
+// Anything but a regular file the user may read and write in the profile's place: the program
+// starts (a FIFO must not hang it), says once why the file is not used, runs on the defaults,
+// and leaves the file, the link and what it leads to as they were, through Settings and exit.
+TEST(Profile, UnusableProfilesAreToldOnceAndLeftAlone) {
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo(kProfile, 0600), 0); }, "not a regular file"},
+      {"a directory", [] { fs::create_directory(kProfile); }, "not a regular file"},
+      {"unreadable",
+       [] {
+         WriteProfile(Unusual());
+         fs::permissions(kProfile, fs::perms::none);
+       },
+       "permissions"},
+      {"read-only",
+       [] {
+         WriteProfile(Unusual());
+         fs::permissions(kProfile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "permissions"},
+      {"a link to another user's file",
+       [root] {
+         WriteBytes("notes.txt", "my notes\n");
+         if (root) {
+           ASSERT_EQ(chown("notes.txt", 65534, 65534), 0);
+         }
+         fs::create_symlink(root ? "notes.txt" : "/etc/hostname", kProfile);
+       },
+       "symbolic link"},
+      {"a link that leads nowhere", [] { fs::create_symlink("missing.ini", kProfile); }, "symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    c.make();
+    const fs::path full = dir.path() / kProfile;
+    struct stat before {};
+    ASSERT_EQ(lstat(kProfile, &before), 0);
+    const std::string notes = FileBytes("notes.txt");
+    os2test::MessageBoxInfo box;
+    int boxes = 0;
+    SettingsRecord running{};
+    LONG rc = RunProgram([&](HWND frame) {
+      if (os2test::WaitForMessageBox(&box)) {
+        ++boxes;
+        os2test::AnswerMessageBox(MBID_OK);
+      }
+      os2test::OnGui([&] { running = settings; });
+      MoveFrame(frame, 61, 62, 463, 264);  // the position is stored at exit
+      Exit(frame, ExitBy::Menu);
+      os2test::MessageBoxInfo later;
+      if (os2test::WaitForMessageBox(&later, 300)) {
+        ++boxes;
+        os2test::AnswerMessageBox(MBID_OK);
+      }
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(boxes, 1) << "told once";
+    EXPECT_NE(box.text.find(full.string()), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+    EXPECT_TRUE(SameSettings(running, Defaults()));
+    struct stat after {};
+    ASSERT_EQ(lstat(kProfile, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(FileBytes("notes.txt"), notes);
+    EXPECT_FALSE(fs::exists("missing.ini"));
+  }
+}
+
+// The profile stays in the directory the program started in, whatever the current directory is
+// later and whatever the start directory is called.
+TEST(Profile, StaysInTheStartDirectory) {
+  for (const char* name : {"plain", "a\\b", "report."}) {
+    SCOPED_TRACE(name);
+    ScratchDir scratch;
+    fs::create_directory(name);
+    fs::create_directory("elsewhere");
+    fs::current_path(scratch.path() / name);
+    LxReloadDriveMap();
+    LONG rc = RunProgram([&](HWND frame) {
+      os2test::OnGui([&] {
+        char elsewhere[CCHMAXPATH];
+        ASSERT_EQ(LxPathFromNative((scratch.path() / "elsewhere").c_str(), elsewhere, sizeof elsewhere), 0u);
+        ASSERT_EQ(DosSetCurrentDir(elsewhere), 0u);  // as Settings OK does with a new path
+      });
+      MoveFrame(frame, 61, 62, 463, 264);
+      Exit(frame, ExitBy::Menu);
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ReadProfile(scratch.path() / name / kProfile).x, 61);
+    EXPECT_FALSE(fs::exists(scratch.path() / "elsewhere" / kProfile));
+    fs::current_path(scratch.path());
   }
 }

@@ -20,6 +20,9 @@
 #include "program_helpers.h"
 #include "shell.h"
 #include "spies.h"
+#include "contracts/genkeys.h"
+#include "resources/help_res.h"
+#include "resources/main_res.h"
 #include "startup.h"
 
 namespace fs = std::filesystem;

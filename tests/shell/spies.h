@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "records.h"
+#include "contracts/records.h"
 
 namespace spy {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "keys.h"
+#include "phrasekey.h"
 
 namespace keylib {
 
@@ -15,6 +16,11 @@ namespace {
 constexpr ULONG kWordLimit = 8;
 constexpr ULONG kWordStyle = WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL;
 constexpr PCSZ kMessageTitle = "Generate keys";
+// The check value of a pass phrase is derived once typing has paused this long.
+constexpr std::chrono::milliseconds kTypingPause{400};
+// Posted by the deriver's worker when the pass phrase's key is known.
+constexpr ULONG kMsgPassphraseKey = WM_USER + 1;
+constexpr char kCheckValuePending[] = "...";
 
 // A key on the stack that wipes itself.
 struct KeyBuffer {
@@ -42,8 +48,15 @@ struct DialogState {
   bool wordsAreRandom = false;   // the fields hold Random keys' words, unchanged
   bool wordsAreTarget = false;   // the fields hold the set's own words, unchanged
   bool showKey = false;
+  bool okWhenDerived = false;    // OK was pressed while the pass phrase's key was on its way
   SWP wordPos[kKeyWords] = {};   // where the word fields sit, to recreate them there
 };
+
+// Lives for the whole run: a worker may still be deriving when the program ends.
+PassphraseDeriver& Deriver() {
+  static PassphraseDeriver* deriver = new PassphraseDeriver(kTypingPause);
+  return *deriver;
+}
 
 KeySet* nextTarget = nullptr;
 DialogState state;
@@ -87,17 +100,54 @@ void ShowCheckValue(HWND hwnd, bool known, uint32_t kcv) {
   WinSetDlgItemText(hwnd, kIdCheckValue, text);
 }
 
-// The check value of the words as they stand, blank while they are not eight valid words.
+bool HasPassphrase(HWND hwnd) { return WinQueryWindowTextLength(Control(hwnd, kIdPassphrase)) > 0; }
+
+// The check value of the keys OK would make: the pass phrase's once derived ("..." until
+// then), else the words' as they stand, blank while they are not eight valid words.
 void UpdateCheckValue(HWND hwnd) {
   KeyBuffer key;
-  bool valid = ReadWords(hwnd, key.bytes) < 0;
-  ShowCheckValue(hwnd, valid, valid ? KeyCheckValue(key.bytes) : 0);
+  uint32_t kcv = 0;
+  switch (HasPassphrase(hwnd) ? Deriver().Take(key.bytes, &kcv) : PassphraseDeriver::Result::kNone) {
+    case PassphraseDeriver::Result::kNone: {
+      bool valid = ReadWords(hwnd, key.bytes) < 0;
+      ShowCheckValue(hwnd, valid, valid ? KeyCheckValue(key.bytes) : 0);
+      break;
+    }
+    case PassphraseDeriver::Result::kReady:
+      ShowCheckValue(hwnd, true, kcv);
+      break;
+    case PassphraseDeriver::Result::kPending:
+      WinSetDlgItemText(hwnd, kIdCheckValue, kCheckValuePending);
+      break;
+    default:
+      ShowCheckValue(hwnd, false, 0);
+      break;
+  }
+}
+
+// A changed pass phrase: its key is derived on the deriver's worker once typing pauses.
+void PassphraseChanged(HWND hwnd) {
+  TextBuffer<kPassphraseLimit + 1> passphrase;
+  ULONG length = WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
+  if (length == 0)
+    Deriver().Cancel();
+  else
+    Deriver().Request(std::string_view(passphrase.text, length),
+                      [hwnd] { WinPostMsg(hwnd, kMsgPassphraseKey, MPVOID, MPVOID); });
+  UpdateCheckValue(hwnd);
 }
 
 void ClearFields(HWND hwnd) {
   state.filling = true;
   for (ULONG id = kIdPassphrase; id <= kIdLastWord; ++id) WinSetDlgItemText(hwnd, id, "");
   state.filling = false;
+  Deriver().Cancel();
+}
+
+void SetWaiting(bool waiting) {
+  if (waiting == state.okWhenDerived) return;
+  state.okWhenDerived = waiting;
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, waiting ? SPTR_WAIT : SPTR_ARROW, FALSE));
 }
 
 // An entry field cannot change between readable and unreadable, so each word field is made
@@ -134,17 +184,40 @@ void Commit(const unsigned char key[kKeyBytes], ULONG origin) {
   set.valid = 1;
 }
 
+// The pass phrase's key, from the deriver; FALSE while it is on its way (OK then waits for
+// it with the wait pointer, the dialog staying responsive).
+bool PassphraseKey(HWND hwnd, unsigned char key[kKeyBytes], bool* derived) {
+  uint32_t kcv = 0;
+  switch (Deriver().Take(key, &kcv)) {
+    case PassphraseDeriver::Result::kReady:
+      *derived = true;
+      return true;
+    case PassphraseDeriver::Result::kPending:
+      Deriver().Hurry();
+      SetWaiting(true);
+      return false;
+    case PassphraseDeriver::Result::kFailed:
+      *derived = false;
+      return true;
+    default: {  // no worker thread: derive here
+      TextBuffer<kPassphraseLimit + 1> passphrase;
+      ULONG length = WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
+      SetWaiting(true);
+      *derived = DeriveKey(passphrase.text, length, key);
+      SetWaiting(false);
+      return true;
+    }
+  }
+}
+
 // OK: from the pass phrase when there is one, else from the eight words. False keeps the
 // dialog open.
 bool TakeKeys(HWND hwnd) {
   KeyBuffer key;
-  TextBuffer<kPassphraseLimit + 1> passphrase;
-  ULONG length = WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
-  if (length > 0) {
-    WinSetDlgItemText(hwnd, kIdPassphrase, "");
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-    bool derived = DeriveKey(passphrase.text, length, key.bytes);
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+  if (HasPassphrase(hwnd)) {
+    bool derived = false;
+    if (!PassphraseKey(hwnd, key.bytes, &derived)) return false;
+    SetWaiting(false);
     if (!derived) {
       Warn(hwnd, "The keys could not be made from the pass phrase: there is not enough memory. "
                  "Close other programs and try again.");
@@ -179,6 +252,7 @@ bool TakeKeys(HWND hwnd) {
 
 void InitDialog(HWND hwnd) {
   state = DialogState{};
+  Deriver().Cancel();
   state.target = nextTarget;
   WinSendDlgItemMsg(hwnd, kIdPassphrase, EM_SETTEXTLIMIT, MPFROMSHORT(kPassphraseLimit), MPVOID);
   for (size_t i = 0; i < kKeyWords; ++i) {
@@ -200,6 +274,8 @@ void OnControl(HWND hwnd, USHORT id, USHORT code) {
     bool show = WinQueryButtonCheckstate(hwnd, kIdShowKey) != 0;
     if (show != state.showKey) SetWordsReadable(hwnd, show);
     state.showKey = show;
+  } else if (id == kIdPassphrase && code == EN_CHANGE && !state.filling) {
+    PassphraseChanged(hwnd);
   } else if (id >= kIdFirstWord && id <= kIdLastWord && code == EN_CHANGE && !state.filling) {
     state.wordsAreRandom = state.wordsAreTarget = false;
     UpdateCheckValue(hwnd);
@@ -227,6 +303,7 @@ void OnCommand(HWND hwnd, USHORT id) {
       break;
     case kIdCancel:
     case DID_CANCEL:
+      SetWaiting(false);
       ClearFields(hwnd);
       WinDismissDlg(hwnd, DID_CANCEL);
       break;
@@ -250,7 +327,13 @@ MRESULT KeyDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       OnCommand(hwnd, SHORT1FROMMP(mp1));
       return MRFROMSHORT(0);
+    case kMsgPassphraseKey:
+      UpdateCheckValue(hwnd);
+      if (state.okWhenDerived) OnCommand(hwnd, kIdOk);
+      return MRFROMSHORT(0);
     case WM_DESTROY:
+      SetWaiting(false);
+      Deriver().Cancel();
       state = DialogState{};
       break;
     default:

@@ -3,20 +3,21 @@
 
 #include <os2.h>
 
-#include "shell/records.h"
+#include "contracts/genkeys.h"
+#include "contracts/records.h"
 
 namespace keylib {
 
-inline constexpr ULONG kDialogKeys = 300;
-inline constexpr ULONG kIdPassphrase = 305;
-inline constexpr ULONG kIdFirstWord = 306;  // 306..313, the eight key words
-inline constexpr ULONG kIdLastWord = 313;
-inline constexpr ULONG kIdRandom = 314;
-inline constexpr ULONG kIdOk = 315;
-inline constexpr ULONG kIdCancel = 316;
-inline constexpr ULONG kIdHelp = 317;
-inline constexpr ULONG kIdShowKey = 318;
-inline constexpr ULONG kIdCheckValue = 319;
+// The dialog and control ids are the program's contract (contracts/genkeys.h).
+inline constexpr ULONG kIdPassphrase = DID_KEY_PASSPHRASE;
+inline constexpr ULONG kIdFirstWord = DID_KEY_WORD1;  // the eight key words in reading order
+inline constexpr ULONG kIdLastWord = DID_KEY_WORD8;
+inline constexpr ULONG kIdRandom = DID_KEY_RANDOM;
+inline constexpr ULONG kIdOk = DID_KEY_OK;
+inline constexpr ULONG kIdCancel = DID_KEY_CANCEL;
+inline constexpr ULONG kIdHelp = DID_KEY_HELP;
+inline constexpr ULONG kIdShowKey = DID_KEY_SHOWKEY;
+inline constexpr ULONG kIdCheckValue = DID_KEY_CHECKVALUE;
 
 // Longest pass phrase in bytes of UTF-8.
 inline constexpr ULONG kPassphraseLimit = 255;

@@ -11,19 +11,19 @@ constexpr ULONG kWord = WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL | ES
 constexpr ULONG kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 const DLGITEMDEF kItems[] = {
-    {kDialogKeys, WC_FRAME, "Tarnvel - Generate keys", FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS,
+    {DLG_GENKEYS, WC_FRAME, "Tarnvel - Generate keys", FS_NOBYTEALIGN | FS_DLGBORDER | WS_CLIPSIBLINGS | WS_SAVEBITS,
      40, 40, 280, 138, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, 0, nullptr},
     {0xFFFF, WC_STATIC, "~Pass phrase:", kLabel, 8, 112, 70, 8, 0, 0, nullptr},
     {kIdPassphrase, WC_ENTRYFIELD, "", WS_GROUP | kWord, 80, 112, 188, 8, 0, 0, nullptr},
     {0xFFFF, WC_STATIC, "~Key words:", kLabel | WS_GROUP, 8, 94, 70, 8, 0, 0, nullptr},
-    {306, WC_ENTRYFIELD, "", WS_GROUP | kWord, 80, 94, 44, 8, 0, 0, nullptr},
-    {307, WC_ENTRYFIELD, "", kWord, 128, 94, 44, 8, 0, 0, nullptr},
-    {308, WC_ENTRYFIELD, "", kWord, 176, 94, 44, 8, 0, 0, nullptr},
-    {309, WC_ENTRYFIELD, "", kWord, 224, 94, 44, 8, 0, 0, nullptr},
-    {310, WC_ENTRYFIELD, "", kWord, 80, 80, 44, 8, 0, 0, nullptr},
-    {311, WC_ENTRYFIELD, "", kWord, 128, 80, 44, 8, 0, 0, nullptr},
-    {312, WC_ENTRYFIELD, "", kWord, 176, 80, 44, 8, 0, 0, nullptr},
-    {313, WC_ENTRYFIELD, "", kWord, 224, 80, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD1, WC_ENTRYFIELD, "", WS_GROUP | kWord, 80, 94, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD2, WC_ENTRYFIELD, "", kWord, 128, 94, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD3, WC_ENTRYFIELD, "", kWord, 176, 94, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD4, WC_ENTRYFIELD, "", kWord, 224, 94, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD5, WC_ENTRYFIELD, "", kWord, 80, 80, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD6, WC_ENTRYFIELD, "", kWord, 128, 80, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD7, WC_ENTRYFIELD, "", kWord, 176, 80, 44, 8, 0, 0, nullptr},
+    {DID_KEY_WORD8, WC_ENTRYFIELD, "", kWord, 224, 80, 44, 8, 0, 0, nullptr},
     {kIdShowKey, WC_BUTTON, "~Show key", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 78, 62, 70, 10, 0, 0,
      nullptr},
     {kIdRandom, WC_BUTTON, "~Random keys", kButton | WS_GROUP, 198, 60, 70, 14, 0, 0, nullptr},
@@ -37,7 +37,7 @@ const DLGITEMDEF kItems[] = {
 
 const DLGTEMPLATEDEF kTemplate = {850, kIdPassphrase, sizeof kItems / sizeof kItems[0], kItems};
 
-const RESOURCEDEF kResources[] = {{RT_DIALOG, kDialogKeys, &kTemplate}};
+const RESOURCEDEF kResources[] = {{RT_DIALOG, DLG_GENKEYS, &kTemplate}};
 
 }  // namespace
 

@@ -30,11 +30,6 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_;
@@ -155,6 +150,20 @@ void AppendLine(std::string* out, const char* name, LONG value) { AppendLine(out
 
 std::string_view Bounded(const char* field, size_t size) { return {field, strnlen(field, size - 1)}; }
 
+// The file a store replaces. Only a regular file this user may read and write is replaced;
+// a symbolic link is followed only when the user owns both the link and its target (the rule
+// of the kernel's protected symlinks), otherwise the link and what it names stay as they are.
+APIRET ProfileTarget(const char* name, std::string* target) {
+  ULONG use = LXFILE_ABSENT;
+  if (APIRET rc = LxQueryFileUse(name, &use)) return rc;
+  if (use != LXFILE_ABSENT && use != LXFILE_USABLE) return ERROR_ACCESS_DENIED;
+  *target = name;
+  char* real = use == LXFILE_USABLE ? ::realpath(name, nullptr) : nullptr;
+  if (real) *target = real;
+  std::free(real);
+  return NO_ERROR;
+}
+
 }  // namespace
 
 void DefaultSettings(SettingsRecord* r) {
@@ -233,60 +242,10 @@ APIRET ReadProfile(const char* name, SettingsRecord* r) {
 }
 
 APIRET WriteProfile(const char* name, const SettingsRecord& record) {
-  // A profile reached through a symbolic link is replaced where the link points.
-  std::string target = name;
-  struct stat lst;
-  if (::lstat(name, &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = ::realpath(name, nullptr);
-    if (real) {
-      target = real;
-      std::free(real);
-    }
-  }
-
+  std::string target;
+  if (APIRET rc = ProfileTarget(name, &target)) return rc;
   const std::string text = FormatProfile(record);
-  std::string temp;
-  int raw = -1;
-  for (unsigned attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    temp = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) return RcFromErrno(errno);
-  }
-  if (raw < 0) return ERROR_CANNOT_MAKE;
-  Fd fd(raw);
-
-  auto fail = [&](int e) {
-    ::close(fd.release());
-    ::unlink(temp.c_str());
-    return RcFromErrno(e);
-  };
-  // Keep the permissions of the profile being replaced.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd.get(), st.st_mode & 07777);
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
-    done += size_t(n);
-  }
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (::close(fd.release()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    return RcFromErrno(e);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    return RcFromErrno(e);
-  }
-  // Make the rename itself durable.
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
-  return NO_ERROR;
+  return LxReplaceFile(target.c_str(), text.data(), ULONG(text.size()));
 }
 
 }  // namespace keylib

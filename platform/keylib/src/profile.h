@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/records.h"
+#include "contracts/records.h"
 
 namespace keylib {
 
@@ -31,9 +31,10 @@ void ParseProfile(std::string_view text, SettingsRecord* record);
 // the OS/2 return code says why.
 APIRET ReadProfile(const char* name, SettingsRecord* record);
 
-// Writes to a new file beside the profile, flushes it to disk and renames it over the
-// profile, so the profile is always either the old or the new one. Leaves no temporary
-// file behind on failure.
+// Replaces the profile whole through the Control Program layer (file and directory synced),
+// so it is always either the old or the new one. ERROR_ACCESS_DENIED, and nothing touched,
+// for a profile that is not a regular file this user may read and write, and for a symbolic
+// link unless the user owns the link and its target.
 APIRET WriteProfile(const char* name, const SettingsRecord& record);
 
 }  // namespace keylib

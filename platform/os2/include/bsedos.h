@@ -47,6 +47,9 @@
 #define FILE_DIRECTORY 0x0010
 #define FILE_ARCHIVED 0x0020
 
+/* DosQueryPathInfo levels. */
+#define FIL_QUERYFULLNAME 5
+
 /* DosSetFilePtr methods. */
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
@@ -209,6 +212,10 @@ APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG
 APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 APIRET APIENTRY DosSetFilePtrL(HFILE hFile, LONGLONG ib, ULONG method, PLONGLONG ibActual);
 APIRET APIENTRY DosDelete(PCSZ pszFile);
+/* FIL_QUERYFULLNAME: the full drive-letter name of the file the name leads to. Symbolic links
+ * are followed, the last one too when its target does not exist yet, so the answer names the
+ * file an open of pszPathName reads or creates. */
+APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
 
 /* Memory. */
 APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
@@ -239,6 +246,11 @@ APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
 APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
 APIRET APIENTRY DosDeleteDir(PCSZ pszDir);
+
+/* A plain sentence for a return code, about the drive-letter name pszName (NULL or "" when
+ * there is none): "The folder C:\tmp\x does not exist." A text longer than the buffer is
+ * cut at a character boundary, terminated, and answered with ERROR_BUFFER_OVERFLOW. */
+APIRET APIENTRY DosQueryErrorText(APIRET rc, PCSZ pszName, PCHAR pszBuf, ULONG cbBuf);
 
 APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 APIRET APIENTRY DosError(ULONG error);

@@ -46,6 +46,7 @@ typedef SHORT* PSHORT;
 typedef UCHAR* PUCHAR;
 typedef BYTE* PBYTE;
 typedef CHAR* PCH;
+typedef CHAR* PCHAR;
 typedef const CHAR* PCCH;
 typedef CHAR* PSZ;
 typedef const CHAR* PCSZ;

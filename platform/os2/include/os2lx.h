@@ -34,8 +34,33 @@ APIRET APIENTRY LxReloadDriveMap(VOID);
 APIRET APIENTRY LxQueryDriveRoot(ULONG disknum, PSZ pszRoot, ULONG cbRoot);
 /* Drive-letter name to a native path, resolved against the per-drive current directories. */
 APIRET APIENTRY LxPathToNative(PCSZ pszOs2Name, PSZ pszNative, ULONG cbNative);
-/* Native absolute path to its drive-letter form (the longest matching root wins). */
+/* Native path (a relative one against the working directory) to its drive-letter form (the
+ * longest matching root wins). ERROR_INVALID_NAME for a name that would not come back: a
+ * component below the drive's root with '\', a trailing '.' or a control character. */
 APIRET APIENTRY LxPathFromNative(PCSZ pszNative, PSZ pszOs2Name, ULONG cbOs2Name);
+/* The rule both mappings apply to each component of a name: NO_ERROR for one that maps to a
+ * native name and back; ERROR_INVALID_NAME for "", ".", "..", a '\' or '/', a trailing '.'
+ * or a control character. */
+APIRET APIENTRY LxCheckNameComponent(PCSZ pszComponent);
+
+/* Replaces the native file pszNative whole with cbData bytes: readers see the old file or
+ * all of the new one, and file and directory are synced before NO_ERROR. The permissions of
+ * the replaced file are kept; a symbolic link in its place is replaced, not followed.
+ * Temporaries that dead processes left beside it ("<name>.tmp<pid>.<n>") are removed. */
+APIRET APIENTRY LxReplaceFile(PCSZ pszNative, const VOID* pData, ULONG cbData);
+
+/* What the native file pszNative may be used for, told without opening it (a FIFO in its
+ * place cannot hang the caller). A symbolic link counts only when this user owns the link
+ * and its target (the kernel's protected-symlinks rule); the permission bits decide
+ * for root too, so a file made read-only is left alone. */
+#define LXFILE_ABSENT 0      /* nothing by that name */
+#define LXFILE_USABLE 1      /* a regular file this user may read and write */
+#define LXFILE_NOTFILE 2     /* a directory, FIFO, device or socket */
+#define LXFILE_NOACCESS 3    /* a regular file whose permissions bar reading or writing it */
+#define LXFILE_FOREIGNLINK 4 /* a link of another user, to a file of another user, or to nothing */
+APIRET APIENTRY LxQueryFileUse(PCSZ pszNative, PULONG pulUse);
+/* A native name made full against the working directory (a full one is copied as it is). */
+APIRET APIENTRY LxQueryFullNativeName(PCSZ pszNative, PSZ pszFull, ULONG cbFull);
 
 /* Qt-free access to the posted-message queue, for code and tests that run
  * without the window services (the worker's tests under ThreadSanitizer).

@@ -2,6 +2,7 @@
 #include <bsedos.h>
 #include <os2lx.h>
 
+#include "casefold.h"
 #include "drivemap.h"
 #include "errors.h"
 #include "names.h"
@@ -82,9 +83,12 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
   DriveSnapshot drive;
   if (QueryDrive(dir.disk, &drive) == NO_ERROR && !dir.os2Path.empty()) {
     const std::string& current = drive.currentDir;
-    if (EqualsIgnoreCase(current, dir.os2Path) ||
-        (current.size() > dir.os2Path.size() && current[dir.os2Path.size()] == '\\' &&
-         EqualsIgnoreCase(current.substr(0, dir.os2Path.size()), dir.os2Path))) {
+    // Folding keeps the separators, so the folded current directory lies below the folded
+    // name exactly when the directory is or holds the current one.
+    const std::string folded = FoldCase(dir.os2Path), foldedCurrent = FoldCase(current);
+    if (foldedCurrent == folded ||
+        (foldedCurrent.size() > folded.size() && foldedCurrent[folded.size()] == '\\' &&
+         foldedCurrent.compare(0, folded.size(), folded) == 0)) {
       return ERROR_CURRENT_DIRECTORY;
     }
   }

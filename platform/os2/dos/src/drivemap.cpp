@@ -3,6 +3,8 @@
 #include <bseerr.h>
 #include <os2lx.h>
 
+#include "atomicfile.h"
+#include "media.h"
 #include "mounts.h"
 #include "util.h"
 
@@ -10,9 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -23,9 +23,7 @@ namespace os2dos {
 namespace {
 
 constexpr ULONG kDiskC = 3;
-constexpr ULONG kDiskD = 4;
 constexpr ULONG kDiskH = 8;
-constexpr const char* kMediaFolders[] = {"/media", "/run/media", "/mnt"};
 
 std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home == '/') return NormalisePath(home);
@@ -54,21 +52,6 @@ std::string NativeFromOs2Dir(const std::string& root, const std::string& dir) {
   return root == "/" ? "/" + rest : root + "/" + rest;
 }
 
-// Mounted removable media, in mount order.
-std::vector<std::string> RemovableMediaMounts() {
-  std::vector<std::string> found;
-  for (const MountEntry& m : ReadMounts()) {
-    for (const char* base : kMediaFolders) {
-      if (m.mountPoint != base && PathWithin(m.mountPoint, base)) {
-        bool seen = false;
-        for (const std::string& f : found) seen = seen || f == m.mountPoint;
-        if (!seen) found.push_back(m.mountPoint);
-      }
-    }
-  }
-  return found;
-}
-
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path);
   if (!in) return std::nullopt;
@@ -77,30 +60,15 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
-// Written next to the target and renamed over it, so a reader never sees half a map.
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
+// Creates the configuration directories as needed, then replaces the map whole.
+void StoreDriveMap(const std::string& path, const std::string& text) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return false;
-  // Create the configuration directories as needed.
+  if (slash == std::string::npos) return;
   for (size_t pos = 1; pos <= slash; ++pos) {
     if (pos == slash || path[pos] == '/') ::mkdir(path.substr(0, pos).c_str(), 0700);
   }
-  const std::string temp = path + ".tmp." + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  // A map that cannot be stored is found again at the next start.
+  ReplaceFile(path, text);
 }
 
 struct Drive {
@@ -202,7 +170,7 @@ class DriveMap {
   }
 
   APIRET LoadLocked() {
-    std::vector<std::pair<ULONG, DriveConfig>> entries;
+    DriveEntries entries;
     APIRET rc = NO_ERROR;
     if (const char* override = std::getenv("OS2_DRIVEMAP"); override && *override) {
       // The override is read as it is: nothing is added to it and nothing written.
@@ -225,7 +193,7 @@ class DriveMap {
         }
       }
       changed = AddNewMedia(&entries) || changed;
-      if (changed && !path.empty()) WriteFileAtomically(path, FormatDriveMap(entries));
+      if (changed && !path.empty()) StoreDriveMap(path, FormatDriveMap(entries));
     }
 
     for (Drive& d : drives_) d = Drive{};
@@ -235,25 +203,6 @@ class DriveMap {
     }
     SetCurrentFromWorkingDirectoryLocked();
     return rc;
-  }
-
-  // Media mounted since the map was written take free letters from D: on and keep them.
-  static bool AddNewMedia(std::vector<std::pair<ULONG, DriveConfig>>* entries) {
-    bool changed = false;
-    for (const std::string& mount : RemovableMediaMounts()) {
-      bool known = false;
-      for (const auto& e : *entries) known = known || e.second.root == mount;
-      if (known) continue;
-      for (ULONG disk = kDiskD; disk <= kDriveCount; ++disk) {
-        bool used = false;
-        for (const auto& e : *entries) used = used || e.first == disk;
-        if (used) continue;
-        entries->push_back({disk, DriveConfig{mount, true, false, {}}});
-        changed = true;
-        break;
-      }
-    }
-    return changed;
   }
 
   void SetCurrentFromWorkingDirectoryLocked() {
@@ -284,80 +233,6 @@ class DriveMap {
 
 }  // namespace
 
-std::vector<std::pair<ULONG, DriveConfig>> ParseDriveMap(std::string_view text) {
-  std::vector<std::pair<ULONG, DriveConfig>> drives;
-  std::istringstream lines{std::string(text)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    // A '#' outside quotes starts a comment.
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '"') quoted = !quoted;
-      if (line[i] == '#' && !quoted) {
-        line.erase(i);
-        break;
-      }
-    }
-    size_t pos = line.find_first_not_of(" \t\r");
-    if (pos == std::string::npos) continue;
-    if (pos + 1 >= line.size() || line[pos + 1] != ':') continue;
-    const char letter = AsciiUpper(line[pos]);
-    if (letter < 'A' || letter > 'Z') continue;
-    pos = line.find_first_not_of(" \t\r", pos + 2);
-    if (pos == std::string::npos) continue;
-    DriveConfig config;
-    if (line[pos] == '"') {
-      const size_t close = line.find('"', pos + 1);
-      if (close == std::string::npos) continue;
-      config.root = line.substr(pos + 1, close - pos - 1);
-      pos = close + 1;
-    } else {
-      const size_t end = line.find_first_of(" \t\r", pos);
-      config.root = line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-      pos = end == std::string::npos ? line.size() : end;
-    }
-    if (config.root.empty() || config.root[0] != '/') continue;
-    config.root = NormalisePath(config.root);
-    std::istringstream options(line.substr(pos));
-    std::string option;
-    while (options >> option) {
-      if (EqualsIgnoreCase(option, "removable")) {
-        config.removable = true;
-      } else if (EqualsIgnoreCase(option, "remote")) {
-        config.remote = true;
-      } else if (option.size() > 7 && EqualsIgnoreCase(option.substr(0, 7), "fstype=")) {
-        config.fsType = option.substr(7);
-      }
-    }
-    const ULONG disk = ULONG(letter - 'A' + 1);
-    // A later line for the same letter replaces the earlier one.
-    for (auto it = drives.begin(); it != drives.end();) {
-      it = it->first == disk ? drives.erase(it) : it + 1;
-    }
-    drives.push_back({disk, std::move(config)});
-  }
-  return drives;
-}
-
-std::string FormatDriveMap(const std::vector<std::pair<ULONG, DriveConfig>>& drives) {
-  std::string text =
-      "# Drive map: one drive a line, \"X: /native/dir [removable] [remote] [fstype=NAME]\".\n"
-      "# Quote a directory that holds blanks. Removable media found mounted later are added.\n";
-  std::vector<std::pair<ULONG, DriveConfig>> sorted = drives;
-  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [disk, config] : sorted) {
-    text += char('A' + disk - 1);
-    text += ": ";
-    const bool quote = config.root.find_first_of(" \t#") != std::string::npos;
-    text += quote ? "\"" + config.root + "\"" : config.root;
-    if (config.removable) text += " removable";
-    if (config.remote) text += " remote";
-    if (!config.fsType.empty()) text += " fstype=" + config.fsType;
-    text += "\n";
-  }
-  return text;
-}
-
 std::string StoredDriveMapPath() {
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
@@ -368,18 +243,6 @@ std::string StoredDriveMapPath() {
     base = home + "/.config";
   }
   return base + "/tarnvel/drives";
-}
-
-// A removable drive is there while its directory is a mount point or lies on a medium mounted
-// under one of the media folders; the empty folder left behind after unmounting is not.
-APIRET CheckDriveReady(const DriveConfig& config) {
-  if (!IsDirectory(config.root)) return ERROR_NOT_READY;
-  if (!config.removable || IsMountPoint(config.root)) return NO_ERROR;
-  const std::optional<MountEntry> holder = MountHolding(config.root);
-  for (const char* base : kMediaFolders) {
-    if (holder && holder->mountPoint != base && PathWithin(holder->mountPoint, base)) return NO_ERROR;
-  }
-  return ERROR_NOT_READY;
 }
 
 APIRET QueryDrive(ULONG disk, DriveSnapshot* out) { return DriveMap::Instance().Query(disk, out); }

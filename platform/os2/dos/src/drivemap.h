@@ -1,23 +1,14 @@
-// The drive map: which Linux directory each drive letter stands for, each drive's
-// current directory, and the current drive.
+// The drives: which Linux directory each drive letter stands for (read from the stored map),
+// each drive's current directory, and the current drive.
 #pragma once
 
 #include <os2def.h>
 
+#include "drivemaptext.h"
+
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace os2dos {
-
-constexpr ULONG kDriveCount = 26;  // A to Z; drive numbers are 1-based, 0 is the current drive
-
-struct DriveConfig {
-  std::string root;  // native absolute directory, normalised
-  bool removable = false;
-  bool remote = false;
-  std::string fsType;  // overrides the mount table's type when not empty
-};
 
 // One drive as the map holds it, with its current directory ('\'-separated, no leading '\').
 struct DriveSnapshot {
@@ -25,10 +16,6 @@ struct DriveSnapshot {
   DriveConfig config;
   std::string currentDir;
 };
-
-// Parses map text; unusable lines are skipped. Index 0 is A.
-std::vector<std::pair<ULONG, DriveConfig>> ParseDriveMap(std::string_view text);
-std::string FormatDriveMap(const std::vector<std::pair<ULONG, DriveConfig>>& drives);
 
 // Where the stored map lives: $XDG_CONFIG_HOME/tarnvel/drives or ~/.config/tarnvel/drives.
 std::string StoredDriveMapPath();
@@ -38,7 +25,6 @@ APIRET QueryDrive(ULONG disk, DriveSnapshot* out);
 // As QueryDrive, and ERROR_NOT_READY for a removable drive that is not mounted now or a
 // drive whose directory is gone.
 APIRET QueryReadyDrive(ULONG disk, DriveSnapshot* out);
-APIRET CheckDriveReady(const DriveConfig& config);
 
 ULONG CurrentDisk();
 ULONG LogicalDriveBits();  // bit 0 = A

@@ -7,10 +7,8 @@
 #include <sstream>
 
 namespace os2dos {
-namespace {
 
-// mountinfo escapes space, tab, newline and backslash as \ooo.
-std::string Unescape(const std::string& s) {
+std::string UnescapeOctal(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size()) {
@@ -26,8 +24,6 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-}  // namespace
-
 std::vector<MountEntry> ReadMounts() {
   std::vector<MountEntry> mounts;
   std::ifstream in("/proc/self/mountinfo");
@@ -42,8 +38,8 @@ std::vector<MountEntry> ReadMounts() {
     MountEntry entry;
     if (!(fields >> entry.fsType)) continue;
     fields >> entry.source;
-    entry.mountPoint = Unescape(mountPoint);
-    entry.source = Unescape(entry.source);
+    entry.mountPoint = UnescapeOctal(mountPoint);
+    entry.source = UnescapeOctal(entry.source);
     unsigned major = 0, minor = 0;
     if (std::sscanf(majmin.c_str(), "%u:%u", &major, &minor) == 2) entry.device = makedev(major, minor);
     mounts.push_back(std::move(entry));

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os2dos {
@@ -17,6 +18,10 @@ struct MountEntry {
 };
 
 std::vector<MountEntry> ReadMounts();
+
+// Undoes the "\ooo" escapes the mount table (and the drive map) use; a backslash without three
+// octal digits after it stands for itself.
+std::string UnescapeOctal(std::string_view s);
 
 // The mount that holds an absolute path (the longest matching mount point, the later of equals).
 std::optional<MountEntry> MountHolding(const std::string& path);

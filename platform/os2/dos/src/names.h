@@ -17,10 +17,21 @@ struct ResolvedName {
   std::string os2Path;   // '\'-separated below the drive's root, no leading '\', as found on disk
 };
 
+// The one rule for a name's component on both sides of the mapping: it maps to the other side
+// and back only when it is not empty, holds no control character and no '\' or '/', does not
+// end in '.' (the drive-letter side drops trailing dots); ERROR_INVALID_NAME otherwise.
+APIRET CheckComponent(std::string_view part);
+
 // Resolves X:\dir\file, \dir\file, dir\file and X:file ('\' or '/' separate) against the
-// per-drive current directories. Components that exist in another case are taken as found;
-// trailing dots of a component are dropped. Errors: ERROR_INVALID_NAME (empty),
-// ERROR_FILENAME_EXCED_RANGE (over 259 bytes), ERROR_INVALID_DRIVE, ERROR_NOT_READY.
+// per-drive current directories. Components that exist in another case (Unicode simple case
+// folding) are taken as found; trailing dots of a component are dropped.
+// Errors: ERROR_INVALID_NAME (empty, a control character), ERROR_FILENAME_EXCED_RANGE (the
+// name given or the full name it resolves to is over 259 bytes), ERROR_INVALID_DRIVE,
+// ERROR_NOT_READY.
 APIRET ResolveName(std::string_view os2Name, ResolvedName* out);
+
+// The drive-letter name of a native path; ERROR_INVALID_NAME for one with a component that
+// would not come back (see CheckComponent), ERROR_PATH_NOT_FOUND for one on no drive.
+APIRET NameFromNative(std::string_view native, std::string* os2Name);
 
 }  // namespace os2dos

@@ -25,6 +25,14 @@ inline std::string UpperAscii(std::string_view s) {
   return out;
 }
 
+// The longest start of text of at most max bytes that ends on a UTF-8 character boundary.
+inline std::string_view Utf8Prefix(std::string_view text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
 // Copies text and its terminator into a caller's buffer; false when it does not fit.
 inline bool CopyOut(std::string_view text, char* buf, size_t cb) {
   if (!buf || text.size() + 1 > cb) return false;

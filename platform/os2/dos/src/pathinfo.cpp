@@ -1,0 +1,81 @@
+// DosQueryPathInfo: the full name of the file a name leads to.
+#include <bsedos.h>
+#include <os2lx.h>
+
+#include "names.h"
+#include "util.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Symbolic links a name may pass through, as the kernel allows.
+constexpr int kMaxLinkHops = 40;
+
+std::string Parent(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string LastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The native path of what an open of native would reach: every link followed, also a
+// last link whose target does not exist yet (an open that creates makes that target).
+APIRET FollowLinks(std::string native, std::string* real) {
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    if (char* resolved = ::realpath(native.c_str(), nullptr)) {
+      *real = resolved;
+      std::free(resolved);
+      return NO_ERROR;
+    }
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink(native.c_str(), target, sizeof target - 1);
+      if (n <= 0) return ERROR_PATH_NOT_FOUND;
+      target[n] = '\0';
+      native = target[0] == '/' ? std::string(target) : Parent(native) + "/" + target;
+      continue;
+    }
+    // The last component does not exist: the name of a file still to be made.
+    char* dir = ::realpath(Parent(native).c_str(), nullptr);
+    if (!dir) return ERROR_PATH_NOT_FOUND;
+    const std::string base = dir;
+    std::free(dir);
+    *real = (base == "/" ? "" : base) + "/" + LastComponent(native);
+    return NO_ERROR;
+  }
+  return ERROR_PATH_NOT_FOUND;  // a loop of links
+}
+
+}  // namespace
+
+APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf) {
+  OS2_FAULT_POINT("DosQueryPathInfo");
+  if (!pszPathName || !pInfoBuf) return ERROR_INVALID_PARAMETER;
+  if (ulInfoLevel != FIL_QUERYFULLNAME) return ERROR_INVALID_LEVEL;
+  os2dos::ResolvedName resolved;
+  if (APIRET rc = os2dos::ResolveName(pszPathName, &resolved)) return rc;
+  std::string real;
+  if (APIRET rc = FollowLinks(resolved.native, &real)) return rc;
+  // The drive the name was given on, while the file lies below its root.
+  char root[CCHMAXPATH * 4];
+  if (LxQueryDriveRoot(resolved.disk, root, sizeof root) == NO_ERROR) {
+    const std::string base = root;
+    const bool below = base == "/" || real == base || real.compare(0, base.size() + 1, base + "/") == 0;
+    if (below) {
+      std::string rest = real.substr(base == "/" ? 1 : std::min(real.size(), base.size() + 1));
+      for (char& c : rest)
+        if (c == '/') c = '\\';
+      const std::string full = std::string(1, char('A' + resolved.disk - 1)) + ":\\" + rest;
+      if (full.size() > os2dos::kMaxNameBytes) return ERROR_FILENAME_EXCED_RANGE;
+      return os2dos::CopyOut(full, static_cast<PSZ>(pInfoBuf), cbInfoBuf) ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
+    }
+  }
+  return LxPathFromNative(real.c_str(), static_cast<PSZ>(pInfoBuf), cbInfoBuf);
+}
