@@ -8,6 +8,7 @@ packages=(
   libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev libengine-gost-openssl libcrypto++-dev libssl-dev
+  age
   valgrind xvfb xauth xdotool imagemagick
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 )
