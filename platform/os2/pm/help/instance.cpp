@@ -63,8 +63,9 @@ Instance* InstanceFor(HWND hwnd)
   return nullptr;
 }
 
-// The library is looked for in the current directory, beside the executable, then in the
-// installed data directory; a name with a directory is taken as given.
+// The library is looked for where it is installed (beside the executable, then in the data
+// directory) before the current directory, so a file there cannot stand in for it; a name
+// with a directory is taken as given.
 std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
@@ -74,8 +75,8 @@ std::string LocateLibrary(const std::string& name)
     return {};
   }
   const QString file = QString::fromStdString(name);
-  const QStringList dirs = {QDir::currentPath(), QCoreApplication::applicationDirPath(),
-                            QStringLiteral(TARNVEL_HELP_DATADIR)};
+  const QStringList dirs = {QCoreApplication::applicationDirPath(), QStringLiteral(TARNVEL_HELP_DATADIR),
+                            QDir::currentPath()};
   for (const QString& dir : dirs) {
     QFileInfo info(QDir(dir), file);
     if (info.isFile()) return info.absoluteFilePath().toStdString();
@@ -88,8 +89,8 @@ void Load(Instance* inst)
   const std::string path = LocateLibrary(inst->libraryName);
   if (path.empty()) {
     inst->loadError = "The help library " + inst->libraryName +
-                      " was not found in the current directory, beside the program or in " +
-                      TARNVEL_HELP_DATADIR + ".";
+                      " was not found beside the program, in " + TARNVEL_HELP_DATADIR +
+                      " or in the current directory.";
     return;
   }
   QFile f(QString::fromStdString(path));
