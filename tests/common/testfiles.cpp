@@ -63,4 +63,12 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void MakeSparseFile(const std::string& path, long long size) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  const bool sized = ::ftruncate(fd, size) == 0;
+  ::close(fd);
+  if (!sized) throw std::runtime_error("cannot size " + path);
+}
+
 }  // namespace testfiles

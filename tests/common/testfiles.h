@@ -1,4 +1,4 @@
-// Temporary directories and whole-file reads and writes, shared by the tests.
+// Temporary directories, whole-file reads and writes and sparse files, shared by the tests.
 #pragma once
 
 #include <string>
@@ -25,5 +25,7 @@ class TempDir {
 std::string ReadFile(const std::string& path);  // empty when it cannot be read
 // Replaces the file's contents; throws std::runtime_error when it cannot be written.
 void WriteFile(const std::string& path, const std::string& bytes);
+// A new file of size bytes that takes no disk space; throws std::runtime_error when it cannot be made.
+void MakeSparseFile(const std::string& path, long long size);
 
 }  // namespace testfiles

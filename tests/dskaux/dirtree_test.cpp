@@ -12,6 +12,9 @@
 #include "drivemap.h"
 
 namespace fs = std::filesystem;
+using testfiles::CurrentDir;
+using testfiles::DriveEntry;
+using testfiles::TempDriveMap;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "dskaux.h"
 #include "drivemap.h"
 
+using testfiles::TempDriveMap;
+
 namespace {
 
 constexpr BYTE kUntouched = 0xA5;
@@ -222,7 +224,7 @@ TEST_F(DrivesTest, DiskSpaceOfARealVolumeSaturatesInsteadOfWrapping)
       continue;
     if (*native) {
       std::string line = std::string("D: ") + native + "\n";
-      FILE* f = fopen((map.root() / "drives.map").c_str(), "a");
+      FILE* f = fopen(map.mapFile().c_str(), "a");
       ASSERT_NE(f, nullptr);
       fputs(line.c_str(), f);
       fclose(f);

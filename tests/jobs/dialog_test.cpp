@@ -10,11 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QImage>
-#include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -59,21 +57,6 @@ void SetKeys(KeySet* set, const BYTE key[32])
   memset(set, 0, sizeof(*set));
   set->valid = 1;
   memcpy(set->keyMaterial, key, 32);
-}
-
-// The open message box, saved like the driver's screenshots.
-bool ScreenshotMessageBox(const std::string& name)
-{
-  return os2test::OnGuiValue<bool>([&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() == "os2.messagebox" && w->isVisible()) {
-        const char* dir = getenv("TARNVEL_SCREENSHOTS");
-        QDir().mkpath(dir);
-        return w->grab().save(QDir(dir).filePath(QString::fromStdString(name) + ".png"), "PNG");
-      }
-    }
-    return false;
-  });
 }
 
 // A script that stops early (a failed ASSERT) leaves its modal windows open, and
@@ -186,14 +169,6 @@ class JobDialog : public ::testing::Test {
     }, 20000);
   }
 
-  static void MakeSparse(const std::string& path, long long size)
-  {
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, size), 0);
-    close(fd);
-  }
-
   TempDir dir_;
 };
 
@@ -271,7 +246,7 @@ TEST_F(JobDialog, EncryptThenDecryptRoundTrip)
     EXPECT_EQ(box.title, "Completion status");
     EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
     EXPECT_EQ(box.owner, enc);
-    EXPECT_TRUE(ScreenshotMessageBox("encrypt_completion_box"));
+    EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "encrypt_completion_box"));
     EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
     EXPECT_TRUE(Idle(enc, kEncrypt));
     EXPECT_EQ(os2test::Text(enc, ENC_STATUS), "Complete.");
@@ -305,7 +280,7 @@ TEST_F(JobDialog, OverwriteQuestion)
     os2test::MessageBoxInfo box;
     ASSERT_TRUE(os2test::WaitForMessageBox(&box));
     EXPECT_EQ(box.text, "File already exists.  Overwrite it\n\n" + Os2Name(dir_.file("target")));
-    EXPECT_TRUE(ScreenshotMessageBox("encrypt_overwrite_question"));
+    EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "encrypt_overwrite_question"));
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.style, (ULONG)(MB_YESNO | MB_WARNING));
     EXPECT_EQ(box.owner, enc);
@@ -334,7 +309,7 @@ TEST_F(JobDialog, OverwriteQuestion)
 // and without removal; a second job in the same dialog and one in the other dialog stop too.
 TEST_F(JobDialog, StopCancelEscAndClose)
 {
-  MakeSparse(dir_.file("big"), 64LL << 30);
+  MakeSparseFile(dir_.file("big"), 64LL << 30);
   settings.informOnCompletion = 1;
   Script([&] {
     for (const DialogIds* d : {&kEncrypt, &kDecrypt}) {
@@ -400,11 +375,12 @@ TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
     std::string source, target;
     ULONG readFault;  // the nth DosRead fails, 0: none
     const char* text;
+    char named;       // the file the reason is about: 's'ource or 't'arget
   } cases[] = {
-      {"open", dir_.file("absent"), dir_.file("out"), 0, "Unable to open file to encrypt. rc = 110"},
-      {"create", dir_.file("plain"), dir_.file("nodir/out"), 0, "Unable to create encrypted file. rc = 3"},
+      {"open", dir_.file("absent"), dir_.file("out"), 0, "Unable to open file to encrypt. rc = 110", 's'},
+      {"create", dir_.file("plain"), dir_.file("nodir/out"), 0, "Unable to create encrypted file. rc = 3", 't'},
       // The second read fails: one chunk stays in the output.
-      {"read", dir_.file("plain"), dir_.file("out"), 2, "Unable to read source. rc = 30"},
+      {"read", dir_.file("plain"), dir_.file("out"), 2, "Unable to read source. rc = 30", 's'},
   };
   Script([&] {
     HWND enc = Open(kEncrypt);
@@ -416,7 +392,14 @@ TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
       Start(enc, kEncrypt, c.source, c.target);
       os2test::MessageBoxInfo box;
       ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
-      EXPECT_EQ(box.text, c.text);
+      // The system's text, then the file's name and the reason below it.
+      EXPECT_EQ(box.text.substr(0, box.text.find('\n')), c.text);
+      EXPECT_NE(box.text.find("\n\n"), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find(c.named == 's' ? Os2Name(c.source) : Os2Name(c.target)), std::string::npos)
+          << box.text;
+      if (c.readFault) {
+        EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "encrypt_failure_box"));
+      }
       EXPECT_EQ(box.title, "Error");
       EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
       EXPECT_EQ(box.owner, enc);
@@ -441,7 +424,7 @@ TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
 // with the file it went to, the link stays; a FIFO behind a link is never removed.
 TEST_F(JobDialog, StopRemovesTheFileBehindALinkAndKeepsTheLink)
 {
-  MakeSparse(dir_.file("big"), 64LL << 30);
+  MakeSparseFile(dir_.file("big"), 64LL << 30);
   ASSERT_EQ(mkdir(dir_.file("elsewhere").c_str(), 0700), 0);
   ASSERT_EQ(mkfifo(dir_.file("elsewhere/fifo").c_str(), 0600), 0);
   settings.removeIncomplete = 1;
@@ -506,14 +489,19 @@ TEST_F(JobDialog, StopAfterCompletionKeepsTheTarget)
     HWND enc = Open(kEncrypt);
     EXPECT_TRUE(os2test::Type(enc, ENC_SOURCE, Os2Name(dir_.file("plain"))));
     EXPECT_TRUE(os2test::Type(enc, ENC_TARGET, Os2Name(dir_.file("cipher"))));
-    // One step on the GUI thread: start, let the worker finish unseen, stop.
-    os2test::OnGui([=] {
+    // One step on the GUI thread: start, let the worker finish unseen, stop. The wait is
+    // bounded so a worker that never completes fails the test instead of hanging the GUI.
+    bool completed = false;
+    os2test::OnGui([=, &completed] {
       WinSendMsg(enc, WM_COMMAND, MPFROMSHORT(ENC_START), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
       WinSendMsg(enc, WM_JOB_STARTED, MPVOID, MPVOID);
-      while (__atomic_load_n(&transferJob.targetState, __ATOMIC_ACQUIRE) != TARGET_COMPLETE)
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!(completed = __atomic_load_n(&transferJob.targetState, __ATOMIC_ACQUIRE) == TARGET_COMPLETE) &&
+             std::chrono::steady_clock::now() < limit)
         DosSleep(1);
       WinSendMsg(enc, WM_COMMAND, MPFROMSHORT(ENC_STOP), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
+    EXPECT_TRUE(completed) << "the worker did not complete the 3 chunks within 30 s";
     EXPECT_TRUE(Idle(enc, kEncrypt));
     Close(enc, kEncrypt);
   });

@@ -2,7 +2,6 @@
  * semaphore's name is the same in both, its name space is per process. */
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -12,11 +11,9 @@
 #include <unistd.h>
 #include <poll.h>
 
+#include <chrono>
 #include <string>
 
-#include "contracts/crypt.h"
-#include "jobs/transfer.h"
-#include "records/globals.h"
 #include "worker_support.h"
 
 extern char** environ;
@@ -25,52 +22,27 @@ using namespace jobtest;
 
 namespace {
 
-// The child: runs one job, says "running <rc of the semaphore's creation>" at its first
-// progress message, stops its worker when told "stop", and answers with the outcome.
-TEST(TwoProcesses, Child)
+// The helper program lies beside the test programs.
+std::string ChildPath()
 {
-  const char* source = getenv("TARNVEL_JOBS_CHILD_SOURCE");
-  const char* target = getenv("TARNVEL_JOBS_CHILD_TARGET");
-  if (source == nullptr || target == nullptr)
-    GTEST_SKIP() << "runs only as the child of TwoProcesses.EachStopsItsOwnWorker";
-  kboxinit();
-  workingKeys.valid = 1;
-  memset(workingKeys.keyMaterial, 0x5a, sizeof(workingKeys.keyMaterial));
-  settings.showProgress = 0;
-  settings.informOnCompletion = 1;
-  transferJob.hwndDialog = LxCreateQueueWindow();
-  strcpy(transferJob.stopSemName, "\\SEM32\\stopFlag");
-  APIRET rcCreate = DosCreateEventSem(transferJob.stopSemName, &transferJob.hevStop, 0, FALSE);
-  snprintf(transferJob.sourceName, sizeof(transferJob.sourceName), "%s", Os2Name(source).c_str());
-  snprintf(transferJob.targetName, sizeof(transferJob.targetName), "%s", Os2Name(target).c_str());
-  DosCreateThread(&transferJob.tidWorker, EncryptThread, 0, 0, 4096);
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0)
+    return "./jobs_child";
+  std::string dir(self, size_t(n));
+  return dir.substr(0, dir.rfind('/')) + "/jobs_child";
+}
 
-  QMSG q;
-  std::string completion = "none";
-  bool finished = false;
-  while (LxTakePostedMsg(&q, 20000)) {
-    if (q.msg == WM_JOB_PROGRESS)
-      break;
-    if (q.msg == WM_JOB_FINISHED) {
-      finished = true;
-      break;
-    }
+// Whether the file grows past size within the limit.
+bool GrowsPast(const std::string& path, long long size, int msLimit)
+{
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(msLimit);
+  while (FileSize(path) <= size) {
+    if (std::chrono::steady_clock::now() >= limit)
+      return false;
+    usleep(1000);
   }
-  printf("running %u\n", (unsigned)rcCreate);
-  fflush(stdout);
-  char line[32] = "";
-  if (fgets(line, sizeof(line), stdin) == nullptr || strncmp(line, "stop", 4) != 0)
-    return;
-  DosPostEventSem(transferJob.hevStop);
-  TID tid = transferJob.tidWorker;
-  DosWaitThread(&tid, DCWW_WAIT);
-  while (!finished && LxTakePostedMsg(&q, 0)) {
-    if (q.msg == WM_JOB_MESSAGE)
-      completion = (const char*)q.mp1;
-    finished = q.msg == WM_JOB_FINISHED;
-  }
-  printf("stopped %s\n", completion.c_str());
-  fflush(stdout);
+  return true;
 }
 
 struct ChildProcess {
@@ -90,19 +62,10 @@ bool Spawn(ChildProcess* child, const std::string& source, const std::string& ta
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
   posix_spawn_file_actions_addclose(&actions, toChild[1]);
   posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    env.push_back(*e);
-  env.push_back("TARNVEL_JOBS_CHILD_SOURCE=" + source);
-  env.push_back("TARNVEL_JOBS_CHILD_TARGET=" + target);
-  std::vector<char*> envp;
-  for (std::string& s : env)
-    envp.push_back(s.data());
-  envp.push_back(nullptr);
-  char exe[] = "/proc/self/exe";
-  char filter[] = "--gtest_filter=TwoProcesses.Child";
-  char* argv[] = {exe, filter, nullptr};
-  int rc = posix_spawn(&child->pid, exe, &actions, nullptr, argv, envp.data());
+  std::string path = ChildPath();
+  std::string sourceArg = source, targetArg = target;
+  char* argv[] = {path.data(), sourceArg.data(), targetArg.data(), nullptr};
+  int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(toChild[0]);
   close(fromChild[1]);
@@ -111,7 +74,7 @@ bool Spawn(ChildProcess* child, const std::string& source, const std::string& ta
   return rc == 0;
 }
 
-// A line that starts with word, within the time limit; gtest's own output is skipped.
+// A line that starts with word, within the time limit; other lines are skipped.
 // Read byte by byte from the descriptor, so poll sees everything not yet read.
 std::string ReadWord(ChildProcess* child, const char* word, int msTimeout)
 {
@@ -149,16 +112,10 @@ void Finish(ChildProcess* child)
 
 TEST(TwoProcesses, EachStopsItsOwnWorker)
 {
-  if (getenv("TARNVEL_JOBS_CHILD_SOURCE"))
-    GTEST_SKIP();
   TempDir dir;
   // Sparse inputs far too large to finish while the test runs.
-  for (const char* name : {"a.in", "b.in"}) {
-    int fd = open(dir.file(name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 64LL << 30), 0);
-    close(fd);
-  }
+  for (const char* name : {"a.in", "b.in"})
+    MakeSparseFile(dir.file(name), 64LL << 30);
   ChildProcess a, b;
   ASSERT_TRUE(Spawn(&a, dir.file("a.in"), dir.file("a.out")));
   ASSERT_TRUE(Spawn(&b, dir.file("b.in"), dir.file("b.out")));
@@ -169,8 +126,7 @@ TEST(TwoProcesses, EachStopsItsOwnWorker)
   EXPECT_EQ(ReadWord(&a, "stopped", 20000), "stopped FIle Encryption : Incomplete");
   // B's worker goes on: its output keeps growing after A has stopped.
   const long long before = FileSize(dir.file("b.out"));
-  usleep(50 * 1000);
-  EXPECT_GT(FileSize(dir.file("b.out")), before);
+  EXPECT_TRUE(GrowsPast(dir.file("b.out"), before, 20000)) << "B's output stayed at " << before << " bytes";
   ASSERT_EQ(write(b.in, "stop\n", 5), 5);
   EXPECT_EQ(ReadWord(&b, "stopped", 20000), "stopped FIle Encryption : Incomplete");
   Finish(&a);

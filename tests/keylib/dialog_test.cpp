@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "contracts/tarnvel.h"
-#include "helphook.h"
+#include "helprecorder.h"
 #include "keylib_test_util.h"
 #include "keys.h"
 #include "os2test.h"
@@ -387,26 +387,18 @@ TEST_F(KeyDialog, StoreWithAFrameTakesItsPositionOnlyWhenAskedTo) {
 }
 
 TEST_F(KeyDialog, HelpButtonAsksForHelpOnTheFocusedField) {
-  static HelpRequest asked;
-  static int calls;
-  calls = 0;
-  LxSetHelpHandler([](const HelpRequest& r) -> BOOL {
-    asked = r;
-    ++calls;
-    return TRUE;
-  });
+  os2test::HelpRecorder help;
   KeySet set;
   clrKeys(&set);
   Show(&set, [&](HWND dlg) {
     os2test::Type(dlg, 308, "1");
     os2test::Click(dlg, 317);
-    EXPECT_TRUE(os2test::WaitFor([] { return calls > 0; }));
-    EXPECT_EQ(asked.idWindow, 300u);
-    EXPECT_EQ(asked.idItem, 308u) << "the help button leaves the focus where it was";
+    EXPECT_TRUE(help.WaitForCalls(1));
+    EXPECT_EQ(help.Last().idWindow, 300u);
+    EXPECT_EQ(help.Last().idItem, 308u) << "the help button leaves the focus where it was";
     EXPECT_TRUE(os2test::IsVisible(dlg, 315)) << "help does not close the dialog";
     os2test::Click(dlg, 316);
   });
-  LxSetHelpHandler(nullptr);
 }
 
 TEST_F(KeyDialog, WaitPointerShowsWhileThePassphraseIsDerived) {

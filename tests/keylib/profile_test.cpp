@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "drivemap.h"
 #include "keylib_test_util.h"
 #include "profile.h"
 
@@ -385,16 +386,11 @@ TEST(Profile, KilledWriterLeavesNoTemporaryForEver) {
 }
 
 TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
-  TempDir dir;
-  const std::string home = dir.file("home"), docs = home + "/docs", deep = dir.file(std::string(70, 'd'));
-  for (const std::string& d : {home, docs, deep}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
-  WriteFile(dir.file("drives"), "C: /\nH: " + home + "\n");
+  testfiles::TempDriveMap map({{'C', "/", ""}, {'H', "home", ""}});
+  const std::string home = map.dirOf('H'), docs = home + "/docs", deep = map.root() / std::string(70, 'd');
+  for (const std::string& d : {docs, deep}) ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
-  const char* oldMap = std::getenv("OS2_DRIVEMAP");
-  const std::string savedMap = oldMap ? oldMap : "";
-  ::setenv("OS2_DRIVEMAP", dir.file("drives").c_str(), 1);
-  ASSERT_EQ(LxReloadDriveMap(), 0u);
   const struct {
     std::string home;
     const char* drive;
@@ -413,7 +409,4 @@ TEST(Profile, DefaultDirectoryIsTheHomeDirectoryInDriveLetterTerms) {
     EXPECT_STREQ(r.path, c.path);
   }
   if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
-  if (oldMap) ::setenv("OS2_DRIVEMAP", savedMap.c_str(), 1);
-  else ::unsetenv("OS2_DRIVEMAP");
-  LxReloadDriveMap();
 }

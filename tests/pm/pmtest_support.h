@@ -14,6 +14,7 @@
 
 #include "os2.h"
 #include "pmcore.h"
+#include "pmqt.h"
 
 namespace pmtest {
 

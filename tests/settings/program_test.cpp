@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contracts/tarnvel.h"
+#include "drivemap.h"
 #include "jobs/crypt_dec.h"
 #include "jobs/crypt_enc.h"
 #include "os2test.h"
@@ -18,6 +19,8 @@
 
 namespace fs = std::filesystem;
 using namespace os2test;
+using testfiles::DriveEntry;
+using testfiles::TempDriveMap;
 
 namespace {
 
@@ -44,16 +47,9 @@ class SettingsProgramTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    std::string pattern = (fs::temp_directory_path() / "settings-program-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "c" / "start");
-    fs::create_directories(root_ / "d");
-    std::ofstream(root_ / "drives") << "C: " << (root_ / "c").string() << "\nD: " << (root_ / "d").string() << "\n";
-    if (const char* old = getenv("OS2_DRIVEMAP")) oldDriveMap_ = old;
-    setenv("OS2_DRIVEMAP", (root_ / "drives").c_str(), 1);
-    oldCwd_ = fs::current_path();
-    fs::current_path(root_ / "c" / "start");
+    map_ = std::make_unique<TempDriveMap>(std::vector<DriveEntry>{{'C', "c", ""}, {'D', "d", ""}});
+    fs::create_directories(map_->dirOf('C') / "start");
+    fs::current_path(map_->dirOf('C') / "start");
     ASSERT_EQ(LxReloadDriveMap(), 0u);
 
     SettingsRecord record;
@@ -66,16 +62,10 @@ class SettingsProgramTest : public ::testing::Test {
   }
   void TearDown() override
   {
-    std::error_code ec;
-    fs::current_path(oldCwd_, ec);
-    fs::remove_all(root_, ec);
-    // Restore the test run's own map, never the user's stored one.
-    if (oldDriveMap_.empty()) unsetenv("OS2_DRIVEMAP"); else setenv("OS2_DRIVEMAP", oldDriveMap_.c_str(), 1);
+    map_.reset();
   }
 
-  fs::path root_;
-  fs::path oldCwd_;
-  std::string oldDriveMap_;
+  std::unique_ptr<TempDriveMap> map_;
 };
 
 TEST_F(SettingsProgramTest, NewSettingsReachTheJobDialogsAndTheNextStart)
@@ -113,7 +103,7 @@ TEST_F(SettingsProgramTest, NewSettingsReachTheJobDialogsAndTheNextStart)
     EXPECT_TRUE(Click(dec, DEC_CANCEL));
     EXPECT_TRUE(WaitForDialogGone(dec));
   });
-  EXPECT_TRUE(fs::is_directory(root_ / "d" / "out" / "keys"));
+  EXPECT_TRUE(fs::is_directory(map_->dirOf('D') / "out" / "keys"));
 
   // The next start finds them in the profile.
   RunProgram([&](HWND frame) {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "contracts/tarnvel.h"
 #include "os2test.h"
@@ -129,10 +128,7 @@ std::string FileBytes(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ScratchDir::ScratchDir() {
-  static std::mt19937_64 random(std::random_device{}());
-  dir_ = fs::temp_directory_path() / ("tarnvel-shell-" + std::to_string(random()));
-  fs::create_directories(dir_);
+ScratchDir::ScratchDir() : scratch_("tarnvel-shell"), dir_(scratch_.path()) {
   previous_ = fs::current_path();
   fs::current_path(dir_);
   LxReloadDriveMap();
@@ -141,9 +137,6 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   fs::current_path(previous_);
   LxReloadDriveMap();
-  std::error_code ignored;
-  fs::permissions(dir_, fs::perms::owner_all, ignored);
-  fs::remove_all(dir_, ignored);
 }
 
 }  // namespace shelltest

@@ -11,6 +11,7 @@
 #include <os2.h>
 
 #include "records/globals.h"
+#include "testfiles.h"
 
 namespace shelltest {
 
@@ -48,6 +49,7 @@ class ScratchDir {
   const std::filesystem::path& path() const { return dir_; }
 
  private:
+  testfiles::TempDir scratch_;
   std::filesystem::path dir_;
   std::filesystem::path previous_;
 };

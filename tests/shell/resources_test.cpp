@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "main_res.h"
+
 namespace {
 
 std::map<ULONG, std::string> Strings() {
@@ -20,21 +22,14 @@ std::map<ULONG, std::string> Strings() {
 
 }  // namespace
 
-TEST(Resources, StringTableHoldsTheExactTexts) {
+// The other strings are seen through the program's behaviour; the credit line's length is not.
+TEST(Resources, TheCreditLineIsItsTwoStringsJoinedWithinOneBuffer) {
   std::map<ULONG, std::string> strings = Strings();
-  const std::map<ULONG, std::string> expected = {
-      {0, ""},        {1, ""},       {2, "Tarnvel V1.01.00"}, {5, "Select"},      {6, "*"},
-      {7, "Select"},  {8, "*"},      {9, ""},                 {10, "Tarnvel"},    {11, "Tarnvel.hlp"},
-      {12, "Tarnvel Help"}, {13, ""}, {14, "Tarnvel.ini"},    {15, "Tarnvel.dll"},
-  };
-  for (auto& [id, text] : expected) {
-    ASSERT_TRUE(strings.count(id)) << "string " << id;
-    EXPECT_EQ(strings[id], text) << "string " << id;
-  }
-  // The credit line: 14 and 17 characters, drawn joined from one 64-byte buffer.
-  EXPECT_EQ(strings[3].size(), 14u) << strings[3];
-  EXPECT_EQ(strings[4].size(), 17u) << strings[4];
-  EXPECT_NE((strings[3] + strings[4]).find("Tarnvel"), std::string::npos);
+  ASSERT_TRUE(strings.count(STR_CREDIT1) && strings.count(STR_CREDIT2));
+  // 14 and 17 characters, drawn joined from one 64-byte buffer.
+  EXPECT_EQ(strings[STR_CREDIT1].size(), 14u) << strings[STR_CREDIT1];
+  EXPECT_EQ(strings[STR_CREDIT2].size(), 17u) << strings[STR_CREDIT2];
+  EXPECT_LT((strings[STR_CREDIT1] + strings[STR_CREDIT2]).size(), 64u);
 }
 
 TEST(Resources, IconHasItsTwoSizesWithAShapeOnATransparentGround) {

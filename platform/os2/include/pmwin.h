@@ -599,6 +599,11 @@ typedef struct _QMSG {
 #define PM_REMOVE 0x0001
 #define PM_NOREMOVE 0x0000
 
+/* WinAlarm types. */
+#define WA_WARNING 0
+#define WA_NOTE 1
+#define WA_ERROR 2
+
 /* Button state helpers. */
 #define WinCheckButton(hwndDlg, id, usChkstate) \
   ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usChkstate), (MPARAM)0))
@@ -683,6 +688,10 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
 ULONG APIENTRY WinProcessDlg(HWND hwndDlg);
 BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult);
 MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+/* Subclassing and the alarm. */
+PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
+BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
 /* Message boxes. */
 ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,

@@ -9,6 +9,7 @@
 #include "handles.h"
 #include "mounts.h"
 #include "util.h"
+#include "utf8cut.h"
 
 #include <dirent.h>
 #include <sys/statvfs.h>
@@ -80,14 +81,7 @@ std::string VolumeLabel(const MountEntry& mount) {
   return slash == std::string::npos ? mount.mountPoint : mount.mountPoint.substr(slash + 1);
 }
 
-// At most max bytes, never half a UTF-8 character.
-std::string CutUtf8(std::string text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
-  return text;
-}
+std::string CutUtf8(std::string text, size_t max) { return std::string(os2text::Utf8Cut(text, max)); }
 
 APIRET AttachInfo(ULONG disk, PFSQBUFFER2 pfsqb, PULONG pcb) {
   DriveSnapshot drive;

@@ -19,6 +19,9 @@
 #ifndef TARNVEL_HELP_DATADIR
 #define TARNVEL_HELP_DATADIR "/usr/local/share/tarnvel"
 #endif
+#ifndef TARNVEL_HELP_DATADIR_FROM_PROGRAM
+#define TARNVEL_HELP_DATADIR_FROM_PROGRAM "../share/tarnvel"
+#endif
 
 namespace os2help {
 namespace {
@@ -63,9 +66,10 @@ Instance* InstanceFor(HWND hwnd)
   return nullptr;
 }
 
-// The library is looked for where it is installed (beside the executable, then in the data
-// directory) before the current directory, so a file there cannot stand in for it; a name
-// with a directory is taken as given.
+// The library is looked for where it is installed (beside the executable, in the data
+// directory of the installation the executable is in, since a package's prefix need not be the
+// configured one, then in the configured data directory) before the current directory, so a
+// file there cannot stand in for it; a name with a directory is taken as given.
 std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
@@ -75,8 +79,9 @@ std::string LocateLibrary(const std::string& name)
     return {};
   }
   const QString file = QString::fromStdString(name);
-  const QStringList dirs = {QCoreApplication::applicationDirPath(), QStringLiteral(TARNVEL_HELP_DATADIR),
-                            QDir::currentPath()};
+  const QString programDir = QCoreApplication::applicationDirPath();
+  const QStringList dirs = {programDir, programDir + QStringLiteral("/" TARNVEL_HELP_DATADIR_FROM_PROGRAM),
+                            QStringLiteral(TARNVEL_HELP_DATADIR), QDir::currentPath()};
   for (const QString& dir : dirs) {
     QFileInfo info(QDir(dir), file);
     if (info.isFile()) return info.absoluteFilePath().toStdString();

@@ -18,6 +18,7 @@
 #include "driver.h"
 #include "os2test.h"
 #include "pmcore.h"
+#include "pmqt.h"
 #include "pmwin.h"
 
 namespace os2test {

@@ -1,0 +1,320 @@
+// Window creation, relations, position, state and text.
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "driver.h"
+#include "pmqueue.h"
+#include "utf8cut.h"
+#include "window.h"
+
+namespace os2pm {
+namespace {
+
+struct WindowClass {
+  PFNWP proc;
+  ULONG style;
+  ULONG cbWindowData;
+};
+
+std::map<std::string, WindowClass>& Classes() {
+  static std::map<std::string, WindowClass> classes;
+  return classes;
+}
+
+bool IsPreregistered(PCSZ cls) { return (reinterpret_cast<uintptr_t>(cls) & 0xffff0000u) == 0xffff0000u; }
+
+RECTL OuterRect(const Window* win) {
+  RECTL r = win->rect;
+  Driver().QueryWindowRect(win, &r);
+  return r;
+}
+
+std::string TextOf(const Window* win) {
+  switch (win->kind) {
+    case Kind::Entry:
+    case Kind::Combo:
+      return ControlText(win);
+    default:
+      return win->text;
+  }
+}
+
+}  // namespace
+
+PFNWP ClassProc(const Window* win) {
+  switch (win->kind) {
+    case Kind::Frame: return win->isDialog ? WinDefDlgProc : FrameProc;
+    case Kind::Menu: return MenuProc;
+    case Kind::Static:
+    case Kind::Button:
+    case Kind::Entry:
+    case Kind::Combo: return ControlProc;
+    default: return WinDefWindowProc;
+  }
+}
+
+}  // namespace os2pm
+
+using namespace os2pm;
+
+extern "C" {
+
+BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
+  if (FaultHit("WinRegisterClass")) return FALSE;
+  if (!pszClassName || IsPreregistered(pszClassName) || !*pszClassName || !pfnWndProc) return FALSE;
+  Classes()[pszClassName] = WindowClass{pfnWndProc, flStyle, cbWindowData};
+  return TRUE;
+}
+
+HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                              LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                              PVOID pPresParams) {
+  if (!OnGuiThread() || !pszClass) return NULLHANDLE;
+  Window* parent = Find(hwndParent);
+  bool topLevel = hwndParent == HWND_DESKTOP || hwndParent == HWND_OBJECT;
+  if (!topLevel && !parent) return NULLHANDLE;
+  if (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && hwndOwner != HWND_OBJECT && !Find(hwndOwner))
+    hwndOwner = NULLHANDLE;
+
+  RECTL rect{x, y, x + cx, y + cy};
+  Window* win = nullptr;
+  if (pszClass == WC_FRAME) {
+    win = CreateFrame(hwndParent, pszName, flStyle & ~WS_VISIBLE, rect, hwndOwner, id,
+                      static_cast<const FRAMECDATA*>(pCtlData));
+  } else if (IsPreregistered(pszClass)) {
+    win = CreateControl(parent, pszClass, pszName, flStyle & ~WS_VISIBLE, rect, hwndOwner, id, NULLHANDLE);
+  } else {
+    auto it = Classes().find(pszClass);
+    if (it == Classes().end()) return NULLHANDLE;
+    win = NewWindow(hwndParent == HWND_OBJECT ? Kind::Object : Kind::Client, hwndParent, hwndOwner, id,
+                    flStyle & ~WS_VISIBLE);
+    win->className = it->first;
+    win->proc = it->second.proc;
+    win->classStyle = it->second.style;
+    win->text = pszName ? pszName : "";
+    win->rect = rect;
+    if (hwndParent != HWND_OBJECT) {
+      Driver().CreateWindow(win);
+      EnsureBacking(win, cx, cy);
+      win->invalid = RECTL{0, 0, cx, cy};
+    }
+    HWND hwnd = win->hwnd;
+    if (WinSendMsg(hwnd, WM_CREATE, (MPARAM)pCtlData, MPVOID)) {
+      WinDestroyWindow(hwnd);
+      return NULLHANDLE;
+    }
+    win = Find(hwnd);
+    if (!win) return NULLHANDLE;
+  }
+  if (!win) return NULLHANDLE;
+  (void)pPresParams;  // presentation parameters come from dialog templates only
+  if (!topLevel) PlaceAmongSiblings(win, hwndInsertBehind);
+  if (parent && parent->kind == Kind::Frame) Driver().LayoutFrame(parent);
+  if (flStyle & WS_VISIBLE) WinShowWindow(win->hwnd, TRUE);
+  return win->hwnd;
+}
+
+BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
+  if (!OnGuiThread() || !Find(hwnd)) return FALSE;
+  DestroyWindowTree(hwnd);
+  return TRUE;
+}
+
+BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
+  if (!OnGuiThread()) return os2pmq::IsRegistered(hwnd);
+  return Find(hwnd) ? TRUE : FALSE;
+}
+
+HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
+  Window* child = FindChild(hwndParent, id);
+  return child ? child->hwnd : NULLHANDLE;
+}
+
+HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
+  Window* win = Find(hwnd);
+  if (!win) return NULLHANDLE;
+  switch (cmd) {
+    case QW_OWNER:
+      return win->owner;
+    case QW_PARENT:
+      return win->parent;
+    // Siblings are enumerated in template order: the first is the top one.
+    case QW_TOP:
+    case QW_BOTTOM: {
+      std::vector<Window*> kids = Children(hwnd);
+      if (kids.empty()) return NULLHANDLE;
+      return cmd == QW_TOP ? kids.front()->hwnd : kids.back()->hwnd;
+    }
+    case QW_NEXT:
+    case QW_PREV: {
+      std::vector<Window*> sibs = Children(win->parent);
+      for (size_t i = 0; i < sibs.size(); ++i) {
+        if (sibs[i] != win) continue;
+        if (cmd == QW_NEXT) return i + 1 < sibs.size() ? sibs[i + 1]->hwnd : NULLHANDLE;
+        return i > 0 ? sibs[i - 1]->hwnd : NULLHANDLE;
+      }
+      return NULLHANDLE;
+    }
+    default:
+      return NULLHANDLE;
+  }
+}
+
+// The window id is the only window word this layer keeps.
+ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG) {
+  Window* win = Find(hwnd);
+  return win ? win->id : 0;
+}
+
+PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
+  Window* win = Find(hwnd);
+  if (!win || !pfnwp) return nullptr;
+  PFNWP previous = win->proc ? win->proc : ClassProc(win);
+  win->proc = pfnwp;
+  return previous;
+}
+
+BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+  Window* win = Find(hwnd);
+  if (!win || win->kind == Kind::Object) return FALSE;
+  if (fl & (SWP_SIZE | SWP_MOVE)) {
+    RECTL outer = OuterRect(win);
+    LONG width = (fl & SWP_SIZE) ? std::max<LONG>(cx, 0) : outer.xRight - outer.xLeft;
+    LONG height = (fl & SWP_SIZE) ? std::max<LONG>(cy, 0) : outer.yTop - outer.yBottom;
+    // Without SWP_MOVE the lower left corner stays.
+    LONG left = (fl & SWP_MOVE) ? x : outer.xLeft;
+    LONG bottom = (fl & SWP_MOVE) ? y : outer.yBottom;
+    win->rect = RECTL{left, bottom, left + width, bottom + height};
+  }
+  if (fl & SWP_HIDE) win->style &= ~WS_VISIBLE;
+  if (fl & SWP_SHOW) win->style |= WS_VISIBLE;
+  Driver().SetWindowPos(win, hwndInsertBehind, fl);
+  return TRUE;
+}
+
+BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+  Window* win = Find(hwnd);
+  if (!win || !pswp) return FALSE;
+  memset(pswp, 0, sizeof *pswp);
+  pswp->hwnd = hwnd;
+  if (win->kind == Kind::Object) return TRUE;
+  RECTL outer = OuterRect(win);
+  pswp->x = outer.xLeft;
+  pswp->y = outer.yBottom;
+  pswp->cx = outer.xRight - outer.xLeft;
+  pswp->cy = outer.yTop - outer.yBottom;
+  pswp->fl = Driver().QueryWindowState(win);
+  pswp->fl |= IsShowing(win) ? SWP_SHOW : SWP_HIDE;
+  return TRUE;
+}
+
+BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
+  Window* win = Find(hwnd);
+  if (!win || !prclDest) return FALSE;
+  RECTL outer = win->kind == Kind::Object ? RECTL{0, 0, 0, 0} : OuterRect(win);
+  *prclDest = RECTL{0, 0, outer.xRight - outer.xLeft, outer.yTop - outer.yBottom};
+  return TRUE;
+}
+
+BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  if (fShow) win->style |= WS_VISIBLE;
+  else win->style &= ~WS_VISIBLE;
+  Driver().ShowWindow(win, fShow);
+  return TRUE;
+}
+
+BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
+  Window* win = Find(hwnd);
+  return win && win->kind != Kind::Object && IsShowing(win) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  if (fEnable) win->style &= ~WS_DISABLED;
+  else win->style |= WS_DISABLED;
+  Driver().EnableWindow(win, fEnable);
+  return TRUE;
+}
+
+BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+  Window* win = Find(hwnd);
+  return win && !(win->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
+  Window* win = Find(hwndSetFocus);
+  if (!win || win->kind == Kind::Object) return FALSE;
+  SetFocusWindow(hwndSetFocus);
+  Driver().SetFocus(win);
+  return TRUE;
+}
+
+HWND APIENTRY WinQueryFocus(HWND) { return FocusWindow(); }
+
+HWND APIENTRY WinQueryActiveWindow(HWND) { return Driver().QueryActiveWindow(); }
+
+BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  std::string text = pszText ? pszText : "";
+  switch (win->kind) {
+    case Kind::Frame:
+      win->text = text;
+      Driver().SetText(win);
+      break;
+    case Kind::Static:
+    case Kind::Button:
+    case Kind::Entry:
+    case Kind::Combo:
+      SetControlText(win, text);
+      break;
+    default:
+      win->text = text;
+      break;
+  }
+  return TRUE;
+}
+
+LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
+  Window* win = Find(hwnd);
+  if (!win) {
+    if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = 0;
+    return 0;
+  }
+  return (LONG)os2text::CopyUtf8Cut(TextOf(win), pchBuffer, cchBufferMax > 0 ? size_t(cchBufferMax) : 0);
+}
+
+LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
+  Window* win = Find(hwnd);
+  return win ? (LONG)TextOf(win).size() : 0;
+}
+
+BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
+  return WinSetWindowText(WinWindowFromID(hwndDlg, idItem), pszText);
+}
+
+ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText) {
+  return (ULONG)WinQueryWindowText(WinWindowFromID(hwndDlg, idItem), lMaxText, pszText);
+}
+
+BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned) {
+  char text[16];
+  if (fSigned)
+    snprintf(text, sizeof text, "%d", (int)(SHORT)usValue);
+  else
+    snprintf(text, sizeof text, "%u", (unsigned)usValue);
+  return WinSetDlgItemText(hwndDlg, idItem, text);
+}
+
+LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) { return Driver().SysValue(iSysValue); }
+
+BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {
+  Driver().Alarm(rgfType);
+  return TRUE;
+}
+
+}  // extern "C"

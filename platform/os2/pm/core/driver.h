@@ -1,0 +1,106 @@
+// The display driver: the one table through which the core reaches native windows.
+//
+// The core owns every PM state (windows, relations, order, focus, text, check states, list
+// items, menus, accelerators, invalid areas, backing pixels) in PM coordinates. A driver only
+// creates, places, shows, paints and destroys native windows, and turns native input into PM
+// messages (WM_CHAR, the mouse messages) and into the core's report functions below. Every
+// entry may be left null: the null driver's behaviour (no display) is used then.
+#ifndef OS2PM_DRIVER_H
+#define OS2PM_DRIVER_H
+
+#include <functional>
+
+#include "pmstddlg.h"
+#include "window.h"
+
+namespace os2pm {
+
+struct TextExtent {
+  LONG cx = 0, cy = 0;
+};
+
+struct DriverFuncs {
+  // Start-up and the event loop. Init answers whether a display is there.
+  bool (*Init)() = nullptr;
+  void (*Terminate)() = nullptr;
+  bool (*IsGuiThread)() = nullptr;
+  // Handles native events; with wait, sleeps until one comes or Wake is called.
+  void (*ProcessEvents)(bool wait) = nullptr;
+  void (*Wake)() = nullptr;  // any thread
+  // The core took a batch of posts and will look again soon: the driver may hold the queue's
+  // wake-ups meanwhile (os2pmq::HoldWakes) and must release them (os2pmq::ReleaseWakes).
+  void (*Linger)() = nullptr;
+  // Runs fn on the GUI thread and waits for it (a send from another thread).
+  void (*RunOnGuiThread)(const std::function<void()>& fn) = nullptr;
+
+  // Native windows. Create is called once the record is complete (kind, style, text, rect);
+  // menus are created with their frame, from its items.
+  void (*CreateWindow)(Window* win) = nullptr;
+  void (*DestroyWindow)(Window* win) = nullptr;  // the record goes right after
+  void (*SetWindowPos)(Window* win, HWND hwndInsertBehind, ULONG fl) = nullptr;  // from win->rect
+  // The outer rectangle as the display has it (false: win->rect is right).
+  bool (*QueryWindowRect)(const Window* win, RECTL* outer) = nullptr;
+  ULONG (*QueryWindowState)(const Window* win) = nullptr;  // SWP_MINIMIZE, SWP_MAXIMIZE
+  void (*ShowWindow)(Window* win, bool show) = nullptr;
+  void (*EnableWindow)(Window* win, bool enable) = nullptr;
+  void (*SetFocus)(Window* win) = nullptr;
+  HWND (*QueryActiveWindow)() = nullptr;
+  void (*SetText)(Window* win) = nullptr;   // title, label or field text from win->text
+  void (*SyncState)(Window* win) = nullptr;  // check, default, hilite, read-only, list items, selection
+  void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
+  void (*LayoutFrame)(Window* frame) = nullptr;
+  void (*SetMenuItem)(Window* menu, size_t index) = nullptr;  // text or attributes changed
+  // Entry fields: EM_SETSEL, EM_QUERYSEL, EM_CUT, EM_COPY, EM_PASTE, EM_CLEAR.
+  MRESULT (*EditOp)(Window* win, ULONG msg, MPARAM mp1) = nullptr;
+  // The control's native handling of a key it takes (WM_CHAR reaching its class procedure);
+  // true when the native control used it.
+  bool (*DefaultKey)(Window* win, MPARAM mp1, MPARAM mp2) = nullptr;
+  void (*Alarm)(ULONG type) = nullptr;
+
+  // Painting into win->backing (PM coordinates, right and top exclusive) and showing it.
+  void (*Invalidate)(Window* win, const RECTL& r) = nullptr;  // the native window shows that area anew
+  void (*Update)(Window* win) = nullptr;                        // repaint now
+  void (*Raise)(Window* win) = nullptr;
+  void (*FillRect)(Window* win, Pixels& px, const RECTL& r, LONG color) = nullptr;
+  void (*DrawBorder)(Window* win, Pixels& px, const RECTL& r, LONG cx, LONG cy, LONG fore, LONG back,
+                     ULONG fl) = nullptr;
+  void (*DrawText)(Window* win, Pixels& px, const RECTL& r, const std::string& text, LONG fore, LONG back,
+                   ULONG fl) = nullptr;
+  bool (*TextBox)(Window* win, const RECTL& r, const std::string& text, ULONG fl, RECTL* box) = nullptr;
+  // Draws at a base-line point; returns the advance and the box drawn in.
+  LONG (*CharString)(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back,
+                     bool overpaint, RECTL* box) = nullptr;
+
+  // Metrics: the screen, the dialog font's units (average character width, line height).
+  LONG (*SysValue)(LONG index) = nullptr;
+  bool (*WorkArea)(RECTL* area) = nullptr;  // the screen minus panels, PM coordinates
+  bool (*FontUnits)(const std::string& fontNameSize, LONG* cxChar, LONG* cyLine) = nullptr;
+
+  // Pointers: a loaded pointer's handle is the driver's.
+  bool (*SetPointer)(HPOINTER hptr) = nullptr;
+  HPOINTER (*LoadPointer)(HMODULE hmod, ULONG id) = nullptr;
+
+  // Modal native windows.
+  ULONG (*MessageBox)(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style) = nullptr;
+  HWND (*FileDialog)(HWND hwndOwner, PFILEDLG pfild) = nullptr;
+};
+
+// What a driver reports (GUI thread). Everything else it turns into PM messages.
+void DispatchPosted();  // its wake-up arrived: a batch of posted messages
+void ButtonClicked(HWND hwnd);
+void NativeTextChanged(HWND hwnd, const std::string& text, bool byUser);
+void NativeListSelect(HWND hwnd, SHORT index);
+void NativeResized(HWND hwnd, LONG oldCx, LONG oldCy, LONG cx, LONG cy);
+// Before the native window shows its backing: a client with an invalid area gets WM_PAINT.
+// nullptr when the window went meanwhile; otherwise painting is set until EndNativePaint.
+Window* BeginNativePaint(HWND hwnd);
+void EndNativePaint(Window* win);
+
+// The driver in use (the null driver until one is installed).
+const DriverFuncs& Driver();
+// A driver installs itself when its library is loaded; null entries keep the null driver's.
+void InstallDriver(const DriverFuncs& funcs);
+
+}  // namespace os2pm
+
+#endif

@@ -1,0 +1,222 @@
+// Frame windows: the action bar from a menu resource, the accelerator table, and the
+// frame's default processing that hands commands and keys on to the client.
+#include <map>
+
+#include "driver.h"
+#include "utf8cut.h"
+#include "window.h"
+
+namespace os2pm {
+namespace {
+
+struct Accelerator {
+  USHORT fs;
+  USHORT key;
+  USHORT cmd;
+};
+
+// Accelerator tables of frames, by frame handle.
+std::map<HWND, std::vector<Accelerator>>& Accelerators() {
+  static std::map<HWND, std::vector<Accelerator>> table;
+  return table;
+}
+
+char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+bool AcceleratorMatches(const Accelerator& a, USHORT fs, USHORT ch, USHORT vk) {
+  if (bool(fs & KC_ALT) != bool(a.fs & AF_ALT) || bool(fs & KC_CTRL) != bool(a.fs & AF_CONTROL)) return false;
+  if (a.fs & AF_VIRTUALKEY) return (fs & KC_VIRTUALKEY) && vk == a.key && bool(fs & KC_SHIFT) == bool(a.fs & AF_SHIFT);
+  // A character accelerator matches the letter in either case.
+  if (a.fs & AF_CHAR) return (fs & KC_CHAR) && Lower(ch) == Lower(a.key);
+  return false;
+}
+
+MenuItem* FindItem(Window* menu, USHORT id, Window** owner) {
+  for (MenuItem& item : menu->items) {
+    if (item.id == id) {
+      if (owner) *owner = menu;
+      return &item;
+    }
+    if (item.submenu)
+      if (Window* sub = Find(item.submenu))
+        if (MenuItem* found = FindItem(sub, id, owner)) return found;
+  }
+  return nullptr;
+}
+
+void ItemChanged(Window* menu, const MenuItem* item) {
+  Driver().SetMenuItem(menu, size_t(item - menu->items.data()));
+}
+
+// The action bar and its pull-downs are menu windows holding their items.
+void BuildMenu(Window* frame, const MENUDEF* def) {
+  Window* bar = NewWindow(Kind::Menu, frame->hwnd, frame->hwnd, FID_MENU, WS_VISIBLE);
+  bar->className = "#4";
+  // Walk the items with a stack of open pull-downs, one per nesting level.
+  std::vector<Window*> stack{bar};
+  for (ULONG i = 0; i < def->cItems; ++i) {
+    const MENUITEMDEF& d = def->aItems[i];
+    size_t level = d.level;
+    if (level + 1 > stack.size()) continue;  // malformed nesting: skip the item
+    stack.resize(level + 1);
+    Window* owner = stack.back();
+    MenuItem item;
+    item.id = d.id;
+    item.style = d.afStyle;
+    item.attr = d.afAttribute;
+    item.text = d.pszText ? d.pszText : "";
+    if (d.afStyle & MIS_SUBMENU) {
+      Window* sub = NewWindow(Kind::Menu, owner->hwnd, frame->hwnd, d.id, 0);
+      sub->className = "#4";
+      item.submenu = sub->hwnd;
+      owner->items.push_back(item);
+      stack.push_back(sub);
+    } else {
+      owner->items.push_back(item);
+    }
+  }
+}
+
+}  // namespace
+
+Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND owner, ULONG id,
+                 const FRAMECDATA* fcd) {
+  ULONG fcf = fcd ? fcd->flCreateFlags : 0;
+  HMODULE hmod = fcd ? fcd->hmodResources : NULLHANDLE;
+  ULONG idRes = fcd ? fcd->idResources : 0;
+  Window* win = NewWindow(Kind::Frame, parent, owner, id, style);
+  win->className = "#1";
+  win->hmod = hmod;
+  win->text = pszName ? pszName : "";
+  win->frameFlags = fcf;
+  win->resourceId = idRes;
+  win->rect = rect;
+  if (fcf & FCF_MENU)
+    if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
+  if (fcf & FCF_ACCELTABLE) {
+    if (auto* table = static_cast<const ACCELTABLEDEF*>(QueryResource(hmod, RT_ACCELTABLE, idRes))) {
+      auto& list = Accelerators()[win->hwnd];
+      for (ULONG i = 0; i < table->cAccel; ++i)
+        list.push_back({table->aaccel[i].fs, table->aaccel[i].key, table->aaccel[i].cmd});
+    }
+  }
+  return win;
+}
+
+Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND owner, ULONG id,
+                    const FRAMECDATA* fcd) {
+  Window* win = NewFrame(parent, pszName, style, rect, owner, id, fcd);
+  Driver().CreateWindow(win);
+  return win;
+}
+
+void ForgetFrame(HWND hwnd) { Accelerators().erase(hwnd); }
+
+bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2) {
+  USHORT fs = SHORT1FROMMP(mp1);
+  if (fs & KC_KEYUP) return false;
+  auto acc = Accelerators().find(frame->hwnd);
+  if (acc == Accelerators().end()) return false;
+  for (const Accelerator& a : acc->second) {
+    if (AcceleratorMatches(a, fs, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2))) {
+      WinPostMsg(frame->hwnd, WM_COMMAND, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HelpKey(Window* frame) {
+  HWND hwnd = frame->hwnd;
+  ULONG item = 0;
+  if (Window* focus = Find(FocusWindow()))
+    if (FrameOf(focus) == frame && focus != frame) item = focus->id;
+  if (frame->isDialog) {
+    if (!CallHelpHandler(hwnd, frame->id, item, false))
+      WinPostMsg(hwnd, WM_HELP, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  } else {
+    CallHelpHandler(hwnd, frame->id, item, false);
+  }
+  return true;
+}
+
+MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+  switch (msg) {
+    case WM_SYSCOMMAND:
+      if (SHORT1FROMMP(mp1) == SC_CLOSE) {
+        if (client) return WinSendMsg(client, WM_CLOSE, MPVOID, MPVOID);
+        return WinDefWindowProc(hwnd, WM_CLOSE, MPVOID, MPVOID);
+      }
+      return 0;
+    case WM_CHAR: {
+      Window* frame = Find(hwnd);
+      if (!frame) return 0;
+      USHORT fs = SHORT1FROMMP(mp1);
+      if (TranslateAccelerator(frame, mp1, mp2)) return (MRESULT)TRUE;
+      if (!(fs & KC_KEYUP) && (fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_F1 && !(fs & (KC_ALT | KC_CTRL)))
+        return (MRESULT)(uintptr_t)HelpKey(frame);
+      return (MRESULT)FALSE;
+    }
+    case WM_COMMAND:
+    case WM_CONTROL:
+    case WM_INITMENU:
+    case WM_MENUSELECT:
+    case WM_MENUEND:
+    case WM_HELP:
+      if (client) return WinSendMsg(client, msg, mp1, mp2);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* win = Find(hwnd);
+  if (!win) return 0;
+  switch (msg) {
+    case MM_SETITEMATTR: {
+      Window* owner = nullptr;
+      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), &owner);
+      if (!item) return (MRESULT)FALSE;
+      USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
+      item->attr = (item->attr & ~mask) | (data & mask);
+      ItemChanged(owner, item);
+      return (MRESULT)TRUE;
+    }
+    case MM_QUERYITEMATTR: {
+      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), nullptr);
+      return item ? MRFROMSHORT(item->attr & SHORT1FROMMP(mp2)) : 0;
+    }
+    case MM_QUERYITEMCOUNT:
+      return MRFROMSHORT(win->items.size());
+    case MM_ITEMIDFROMPOSITION: {
+      size_t pos = SHORT1FROMMP(mp1);
+      return pos < win->items.size() ? MRFROMSHORT(win->items[pos].id) : MRFROMSHORT(MIT_ERROR);
+    }
+    case MM_ITEMPOSITIONFROMID:
+      for (size_t i = 0; i < win->items.size(); ++i)
+        if (win->items[i].id == SHORT1FROMMP(mp1)) return MRFROMSHORT(i);
+      return MRFROMSHORT(MIT_NONE);
+    case MM_QUERYITEMTEXT: {
+      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), nullptr);
+      char* buf = static_cast<char*>(PVOIDFROMMP(mp2));
+      size_t cch = SHORT2FROMMP(mp1);
+      if (!item || !buf || !cch) return 0;
+      return MRFROMLONG(os2text::CopyUtf8Cut(item->text, buf, cch));
+    }
+    case MM_SETITEMTEXT: {
+      Window* owner = nullptr;
+      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), &owner);
+      if (!item) return (MRESULT)FALSE;
+      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+      item->text = text ? text : "";
+      ItemChanged(owner, item);
+      return (MRESULT)TRUE;
+    }
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace os2pm

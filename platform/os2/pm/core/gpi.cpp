@@ -1,0 +1,279 @@
+// Presentation spaces draw into each window's backing pixels through the driver; the
+// native window shows them. Coordinates are PM's: origin at the lower left, y up, right
+// and top exclusive.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "driver.h"
+#include "pmgpi.h"
+#include "window.h"
+
+namespace os2pm {
+namespace {
+
+struct PresentationSpace {
+  HWND hwnd = NULLHANDLE;
+  bool fromBeginPaint = false;
+  LONG color = CLR_DEFAULT;
+  LONG backColor = CLR_DEFAULT;
+  LONG backMix = BM_LEAVEALONE;
+  POINTL position{0, 0};
+  RECTL dirty{0, 0, 0, 0};
+  Pixels scratch;  // windows without backing pixels draw here
+};
+
+std::map<HPS, PresentationSpace>& Spaces() {
+  static std::map<HPS, PresentationSpace> spaces;
+  return spaces;
+}
+
+HPS NewSpace(HWND hwnd, bool fromBeginPaint) {
+  static HPS next = 0x1000;
+  HPS hps = ++next;
+  PresentationSpace ps;
+  ps.hwnd = hwnd;
+  ps.fromBeginPaint = fromBeginPaint;
+  Spaces().emplace(hps, ps);
+  return hps;
+}
+
+PresentationSpace* FindSpace(HPS hps) {
+  auto it = Spaces().find(hps);
+  return it == Spaces().end() ? nullptr : &it->second;
+}
+
+Pixels& Target(PresentationSpace* ps, Window* win) {
+  if (win && !win->backing.empty()) return win->backing;
+  if (ps->scratch.empty()) ps->scratch = Pixels{1, 1, std::vector<uint32_t>(1, 0)};
+  return ps->scratch;
+}
+
+// Shows what was drawn, unless the window is being painted right now and shows it anyway.
+void Flush(PresentationSpace* ps) {
+  Window* win = Find(ps->hwnd);
+  if (!win || IsEmpty(ps->dirty)) return;
+  if (!win->painting) Driver().Invalidate(win, ps->dirty);
+  ps->dirty = RECTL{0, 0, 0, 0};
+}
+
+void Touch(PresentationSpace* ps, const RECTL& r) { ps->dirty = Union(ps->dirty, r); }
+
+}  // namespace
+
+void EnsureBacking(Window* win, LONG cx, LONG cy) {
+  cx = std::max<LONG>(cx, 1);
+  cy = std::max<LONG>(cy, 1);
+  Pixels& old = win->backing;
+  if (old.cx == cx && old.cy == cy) return;
+  Pixels now{cx, cy, std::vector<uint32_t>(size_t(cx) * size_t(cy), 0)};
+  // Keep what was drawn where it was, relative to the lower left corner.
+  LONG rows = std::min(old.cy, cy), cols = std::min(old.cx, cx);
+  for (LONG r = 0; r < rows; ++r) {
+    const uint32_t* from = old.data.data() + size_t(old.cy - 1 - r) * size_t(old.cx);
+    uint32_t* to = now.data.data() + size_t(cy - 1 - r) * size_t(cx);
+    memcpy(to, from, size_t(cols) * sizeof(uint32_t));
+  }
+  win->backing = std::move(now);
+}
+
+void NativeResized(HWND hwnd, LONG oldCx, LONG oldCy, LONG cx, LONG cy) {
+  Window* win = Find(hwnd);
+  if (!win) return;
+  EnsureBacking(win, cx, cy);
+  if (win->kind == Kind::Frame) Driver().LayoutFrame(win);
+  if (win->kind != Kind::Client) return;
+  RECTL whole{0, 0, cx, cy};
+  if (win->classStyle & CS_SIZEREDRAW) {
+    win->invalid = whole;
+  } else if (cx > oldCx && cy > oldCy) {
+    win->invalid = whole;
+  } else if (cx > oldCx) {
+    win->invalid = Union(win->invalid, RECTL{oldCx, 0, cx, cy});
+  } else if (cy > oldCy) {
+    win->invalid = Union(win->invalid, RECTL{0, oldCy, cx, cy});
+  }
+  WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(cx, cy));
+}
+
+Window* BeginNativePaint(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win) return nullptr;
+  win->painting = true;
+  if (win->kind == Kind::Client && !IsEmpty(win->invalid)) {
+    WinSendMsg(hwnd, WM_PAINT, MPVOID, MPVOID);
+    win = Find(hwnd);
+    if (!win) return nullptr;
+    win->invalid = RECTL{0, 0, 0, 0};
+  }
+  return win;
+}
+
+void EndNativePaint(Window* win) { win->painting = false; }
+
+}  // namespace os2pm
+
+using namespace os2pm;
+
+extern "C" {
+
+HPS APIENTRY WinGetPS(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win) return NULLHANDLE;
+  // A control without WS_CLIPSIBLINGS draws over its siblings, as on the platform.
+  if (win->kind == Kind::Static && !(win->style & WS_CLIPSIBLINGS) && !win->raisedForDrawing) {
+    Driver().Raise(win);
+    win->raisedForDrawing = true;
+  }
+  return NewSpace(hwnd, false);
+}
+
+BOOL APIENTRY WinReleasePS(HPS hps) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps) return FALSE;
+  Flush(ps);
+  Spaces().erase(hps);
+  return TRUE;
+}
+
+HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
+  Window* win = Find(hwnd);
+  if (!win) return NULLHANDLE;
+  if (prclPaint) *prclPaint = IsEmpty(win->invalid) ? RECTL{0, 0, win->backing.cx, win->backing.cy} : win->invalid;
+  return NewSpace(hwnd, true);
+}
+
+BOOL APIENTRY WinEndPaint(HPS hps) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps) return FALSE;
+  if (Window* win = Find(ps->hwnd)) win->invalid = RECTL{0, 0, 0, 0};
+  Flush(ps);
+  Spaces().erase(hps);
+  return TRUE;
+}
+
+BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL pwrc, BOOL) {
+  Window* win = Find(hwnd);
+  if (!win || win->kind == Kind::Object) return FALSE;
+  RECTL r = pwrc ? *pwrc : RECTL{0, 0, win->backing.cx, win->backing.cy};
+  win->invalid = Union(win->invalid, r);
+  Driver().Invalidate(win, r);
+  return TRUE;
+}
+
+BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win || win->kind == Kind::Object) return FALSE;
+  Driver().Update(win);
+  return TRUE;
+}
+
+BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps || !prcl) return FALSE;
+  if (IsEmpty(*prcl)) return TRUE;
+  Window* win = Find(ps->hwnd);
+  Driver().FillRect(win, Target(ps, win), *prcl, lColor);
+  Touch(ps, *prcl);
+  return TRUE;
+}
+
+BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps || !prcl) return FALSE;
+  if (IsEmpty(*prcl)) return TRUE;
+  Window* win = Find(ps->hwnd);
+  Driver().DrawBorder(win, Target(ps, win), *prcl, cx, cy, clrFore, clrBack, flCmd);
+  Touch(ps, *prcl);
+  return TRUE;
+}
+
+LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
+                          ULONG flCmd) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps || !prcl || !lpchText) return 0;
+  Window* win = Find(ps->hwnd);
+  std::string text = cchText < 0 ? std::string(lpchText) : std::string(lpchText, size_t(cchText));
+  if (flCmd & DT_QUERYEXTENT) {
+    RECTL box = *prcl;
+    if (Driver().TextBox(win, *prcl, text, flCmd, &box)) *prcl = box;
+    return (LONG)text.size();
+  }
+  Driver().DrawText(win, Target(ps, win), *prcl, text, clrFore, clrBack, flCmd);
+  Touch(ps, *prcl);
+  return (LONG)text.size();
+}
+
+BOOL APIENTRY WinInflateRect(HAB, PRECTL prcl, LONG cx, LONG cy) {
+  if (!prcl) return FALSE;
+  prcl->xLeft -= cx;
+  prcl->xRight += cx;
+  prcl->yBottom -= cy;
+  prcl->yTop += cy;
+  return TRUE;
+}
+
+BOOL APIENTRY WinSetRect(HAB, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop) {
+  if (!prcl) return FALSE;
+  *prcl = RECTL{xLeft, yBottom, xRight, yTop};
+  return TRUE;
+}
+
+BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps) return FALSE;
+  ps->color = lColor;
+  return TRUE;
+}
+
+LONG APIENTRY GpiQueryColor(HPS hps) {
+  PresentationSpace* ps = FindSpace(hps);
+  return ps ? ps->color : CLR_ERROR;
+}
+
+BOOL APIENTRY GpiSetBackColor(HPS hps, LONG lColor) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps) return FALSE;
+  ps->backColor = lColor;
+  return TRUE;
+}
+
+LONG APIENTRY GpiQueryBackColor(HPS hps) {
+  PresentationSpace* ps = FindSpace(hps);
+  return ps ? ps->backColor : CLR_ERROR;
+}
+
+BOOL APIENTRY GpiSetBackMix(HPS hps, LONG lMixMode) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps) return FALSE;
+  ps->backMix = lMixMode;
+  return TRUE;
+}
+
+BOOL APIENTRY GpiMove(HPS hps, PPOINTL pptlPoint) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps || !pptlPoint) return FALSE;
+  ps->position = *pptlPoint;
+  return TRUE;
+}
+
+LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCCH pchString) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps || !pchString || lCount < 0) return GPI_ERROR;
+  Window* win = Find(ps->hwnd);
+  std::string text(pchString, size_t(lCount));
+  LONG back = ps->backColor == CLR_DEFAULT ? CLR_BACKGROUND : ps->backColor;
+  RECTL box{ps->position.x, ps->position.y, ps->position.x, ps->position.y};
+  LONG advance = Driver().CharString(win, Target(ps, win), ps->position, text, ps->color, back,
+                                     ps->backMix == BM_OVERPAINT, &box);
+  ps->position.x += advance;
+  Touch(ps, box);
+  return GPI_OK;
+}
+
+LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCCH pchString) {
+  if (!GpiMove(hps, pptlPoint)) return GPI_ERROR;
+  return GpiCharString(hps, lCount, pchString);
+}
+
+}  // extern "C"

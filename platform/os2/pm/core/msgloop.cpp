@@ -1,0 +1,263 @@
+// Anchor block, the message loop and the modal loops. The PM queue (os2pmq) is the
+// queue; the driver's event loop sleeps until a post wakes it, and the GUI thread
+// drains PM messages in time-capped batches so native events are still handled.
+#include <chrono>
+#include <deque>
+
+#include "driver.h"
+#include "helphook.h"
+#include "pmcore.h"
+#include "pmqueue.h"
+#include "window.h"
+
+namespace os2pm {
+namespace {
+
+constexpr size_t kTakeCount = 512;
+constexpr auto kBatch = std::chrono::milliseconds(15);
+using Clock = std::chrono::steady_clock;
+
+struct LoopState {
+  std::deque<QMSG> ready;      // taken from the PM queue, not yet handed out
+  bool getMsgWaiting = false;  // WinGetMsg is inside the driver's event processing
+  bool quitPending = false;
+  QMSG quitMsg{};
+  bool started = false;
+  HelpHandler helpHandler = nullptr;
+};
+
+LoopState& State() {
+  static LoopState state;
+  return state;
+}
+
+// Takes the next message for a live window, oldest first.
+bool NextMessage(QMSG* out) {
+  LoopState& s = State();
+  for (;;) {
+    if (s.ready.empty()) {
+      os2pmq::TakeBatch(s.ready, kTakeCount);
+      if (!s.ready.empty()) Driver().Linger();
+    }
+    if (s.ready.empty()) return false;
+    QMSG m = s.ready.front();
+    s.ready.pop_front();
+    if (m.msg == WM_QUIT || Find(m.hwnd)) {
+      *out = m;
+      return true;
+    }
+  }
+}
+
+bool HasMessages() { return !State().ready.empty() || os2pmq::HasPending(); }
+
+MRESULT Dispatch(const QMSG& m) { return WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2); }
+
+// Dispatches queued messages for up to kBatch; WM_QUIT is kept for WinGetMsg.
+void DispatchBatch() {
+  LoopState& s = State();
+  const Clock::time_point start = Clock::now();
+  QMSG m;
+  while (Clock::now() - start < kBatch && NextMessage(&m)) {
+    if (m.msg == WM_QUIT) {
+      if (!s.quitPending) {
+        s.quitPending = true;
+        s.quitMsg = m;
+      }
+      continue;
+    }
+    Dispatch(m);
+  }
+  if (HasMessages()) Driver().Wake();
+}
+
+void WakeFromQueue() { Driver().Wake(); }
+
+bool Started() { return State().started; }
+
+// WM_CHAR a window does not take goes to its owner (or its parent), up to a frame or dialog.
+MRESULT PassCharOn(Window* win, MPARAM mp1, MPARAM mp2) {
+  static thread_local int depth = 0;
+  HWND next = win->owner;
+  if (next == NULLHANDLE || next == HWND_DESKTOP || next == HWND_OBJECT || !Find(next)) next = win->parent;
+  if (!Find(next) || depth >= 16) return (MRESULT)FALSE;
+  ++depth;
+  MRESULT r = WinSendMsg(next, WM_CHAR, mp1, mp2);
+  --depth;
+  return r;
+}
+
+}  // namespace
+
+void DispatchPosted() {
+  LoopState& s = State();
+  // WinGetMsg hands the messages out itself when it is the one waiting.
+  if (s.getMsgWaiting) return;
+  DispatchBatch();
+}
+
+void RunModalLoop(const std::function<bool()>& done) {
+  LoopState& s = State();
+  bool savedWaiting = s.getMsgWaiting;
+  s.getMsgWaiting = false;
+  while (!done()) {
+    if (HasMessages()) {
+      DispatchBatch();
+      if (done()) break;
+      Driver().ProcessEvents(false);
+    } else {
+      Driver().ProcessEvents(true);
+    }
+  }
+  s.getMsgWaiting = savedWaiting;
+}
+
+ModalOwnerLock::ModalOwnerLock(HWND owner) {
+  Window* w = Find(owner);
+  while (w && !IsTopLevel(w)) w = Find(w->parent);
+  if (!w) return;
+  locked_ = w->hwnd;
+  // Disabled the platform's way, so that WinIsWindowEnabled tells it too.
+  wasEnabled_ = WinIsWindowEnabled(locked_);
+  if (wasEnabled_) WinEnableWindow(locked_, FALSE);
+}
+
+ModalOwnerLock::~ModalOwnerLock() {
+  if (wasEnabled_) WinEnableWindow(locked_, TRUE);  // no-op when the owner has gone meanwhile
+}
+
+BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu) {
+  HelpHandler handler = State().helpHandler;
+  if (!handler) return FALSE;
+  return handler(HelpRequest{hwndActive, idWindow, idItem, fMenu});
+}
+
+}  // namespace os2pm
+
+using namespace os2pm;
+
+void LxSetHelpHandler(HelpHandler handler) { State().helpHandler = handler; }
+
+extern "C" {
+
+HAB APIENTRY WinInitialize(ULONG) {
+  LoopState& s = State();
+  if (!Driver().Init()) return NULLHANDLE;
+  if (!s.started) {
+    s.started = true;
+    os2pmq::SetWakeHook(WakeFromQueue);
+    if (HasMessages()) Driver().Wake();
+  }
+  return (HAB)1;
+}
+
+BOOL APIENTRY WinTerminate(HAB hab) {
+  if (!hab || !Started()) return FALSE;
+  DestroyAll();
+  Driver().Terminate();
+  return TRUE;
+}
+
+HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) { return hab && Started() ? (HMQ)1 : NULLHANDLE; }
+BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
+
+BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
+  LoopState& s = State();
+  if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
+  static Clock::time_point sinceEvents = Clock::now();
+  for (;;) {
+    if (s.quitPending) {
+      s.quitPending = false;
+      *pqmsg = s.quitMsg;
+      return FALSE;
+    }
+    if (HasMessages()) {
+      // A steady stream of posts must not starve the display: let it paint between batches.
+      if (Clock::now() - sinceEvents >= kBatch) {
+        s.getMsgWaiting = true;
+        Driver().ProcessEvents(false);
+        s.getMsgWaiting = false;
+        sinceEvents = Clock::now();
+        continue;
+      }
+      QMSG m;
+      if (NextMessage(&m)) {
+        *pqmsg = m;
+        return m.msg != WM_QUIT;
+      }
+      continue;
+    }
+    s.getMsgWaiting = true;
+    Driver().ProcessEvents(true);
+    s.getMsgWaiting = false;
+    sinceEvents = Clock::now();
+  }
+}
+
+BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG, ULONG fl) {
+  LoopState& s = State();
+  if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
+  if (s.quitPending) {
+    *pqmsg = s.quitMsg;
+    if (fl & PM_REMOVE) s.quitPending = false;
+    return TRUE;
+  }
+  QMSG m;
+  if (!NextMessage(&m)) return FALSE;
+  *pqmsg = m;
+  if (!(fl & PM_REMOVE)) s.ready.push_front(m);
+  return TRUE;
+}
+
+MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
+  if (!pqmsg) return 0;
+  return Dispatch(*pqmsg);
+}
+
+MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (Started() && !OnGuiThread()) {
+    // A send from another thread runs on the GUI thread and waits for it.
+    MRESULT result = 0;
+    Driver().RunOnGuiThread([&] { result = WinSendMsg(hwnd, msg, mp1, mp2); });
+    return result;
+  }
+  Window* win = Find(hwnd);
+  if (!win) return 0;
+  PFNWP proc = win->proc ? win->proc : ClassProc(win);
+  return proc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinSendMsg(WinWindowFromID(hwndDlg, idItem), msg, mp1, mp2);
+}
+
+MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window* win = Find(hwnd);
+  if (!win) return 0;
+  switch (msg) {
+    case WM_CLOSE:
+      WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+      return 0;
+    case WM_PAINT: {
+      HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+      WinEndPaint(hps);
+      return 0;
+    }
+    case WM_HELP: {
+      // The help request belongs to the frame the window sits in.
+      Window* frame = FrameOf(win);
+      if (!frame) frame = win;
+      return (MRESULT)(uintptr_t)CallHelpHandler(frame->hwnd, frame->id, SHORT1FROMMP(mp1), false);
+    }
+    case WM_CHAR:
+      if (win->kind == Kind::Frame) return FrameProc(hwnd, msg, mp1, mp2);
+      return PassCharOn(win, mp1, mp2);
+    case WM_COMMAND:
+    case WM_CONTROL:
+    case WM_INITMENU:
+    default:
+      return 0;
+  }
+}
+
+}  // extern "C"

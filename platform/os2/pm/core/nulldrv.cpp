@@ -1,0 +1,238 @@
+// The null driver: no display at all. Windows exist only as the core's records; the GUI
+// thread is the one that called WinInitialize, and it sleeps on a condition variable.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "driver.h"
+
+namespace os2pm {
+namespace {
+
+struct NullLoop {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool woken = false;
+  struct Call {
+    const std::function<void()>* fn;
+    bool done = false;
+  };
+  std::deque<Call*> calls;  // from other threads, each waited for
+  std::thread::id gui;
+  bool started = false;
+};
+
+NullLoop& Loop() {
+  static NullLoop loop;
+  return loop;
+}
+
+bool NullInit() {
+  NullLoop& l = Loop();
+  std::lock_guard hold(l.lock);
+  if (!l.started) {
+    l.gui = std::this_thread::get_id();
+    l.started = true;
+  }
+  return true;
+}
+
+bool NullIsGuiThread() {
+  NullLoop& l = Loop();
+  std::lock_guard hold(l.lock);
+  return l.started && l.gui == std::this_thread::get_id();
+}
+
+void NullProcessEvents(bool wait) {
+  NullLoop& l = Loop();
+  std::unique_lock hold(l.lock);
+  if (wait) l.wake.wait(hold, [&] { return l.woken || !l.calls.empty(); });
+  l.woken = false;
+  while (!l.calls.empty()) {
+    NullLoop::Call* call = l.calls.front();
+    l.calls.pop_front();
+    hold.unlock();
+    (*call->fn)();
+    hold.lock();
+    call->done = true;
+    l.wake.notify_all();
+  }
+}
+
+void NullWake() {
+  NullLoop& l = Loop();
+  std::lock_guard hold(l.lock);
+  l.woken = true;
+  l.wake.notify_all();
+}
+
+void NullRunOnGuiThread(const std::function<void()>& fn) {
+  NullLoop& l = Loop();
+  std::unique_lock hold(l.lock);
+  NullLoop::Call call{&fn};
+  l.calls.push_back(&call);
+  l.wake.notify_all();
+  l.wake.wait(hold, [&] { return call.done; });
+}
+
+void NullSetFocus(Window* win) { SetFocusWindow(win->hwnd); }
+
+HWND NullQueryActiveWindow() {
+  Window* w = Find(FocusWindow());
+  while (w && !IsTopLevel(w)) w = Find(w->parent);
+  return w ? w->hwnd : NULLHANDLE;
+}
+
+// Without a native control the core types into the field itself: characters at the end,
+// Backspace takes the last one.
+bool NullDefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
+  if (win->kind != Kind::Entry || win->readOnly) return false;
+  USHORT fs = SHORT1FROMMP(mp1);
+  if (fs & KC_KEYUP) return true;
+  if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_BACKSPACE) {
+    std::string text = win->text;
+    size_t n = text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xC0) == 0x80) --n;
+    if (n > 0) text.resize(n - 1);
+    SetControlText(win, text);
+    win->changed = true;
+    return true;
+  }
+  if (!(fs & KC_CHAR) || (fs & (KC_CTRL | KC_ALT))) return false;
+  char32_t c = SHORT1FROMMP(mp2);
+  std::string add;
+  if (c < 0x80) add = char(c);
+  else if (c < 0x800) add = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+  else add = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+  if (win->text.size() + add.size() > win->textLimit) return true;
+  SetControlText(win, win->text + add);
+  win->changed = true;
+  return true;
+}
+
+LONG NullSysValue(LONG index) {
+  switch (index) {
+    case SV_CXSCREEN: return 1024;
+    case SV_CYSCREEN: return 768;
+    case SV_CYTITLEBAR: return 20;
+    case SV_CYMENU: return 18;
+    default: return 0;
+  }
+}
+
+bool NullWorkArea(RECTL* area) {
+  *area = RECTL{0, 0, 1024, 768};
+  return true;
+}
+
+bool NullFontUnits(const std::string&, LONG* cxChar, LONG* cyLine) {
+  *cxChar = 6;
+  *cyLine = 12;
+  return true;
+}
+
+ULONG NullMessageBox(HWND, PCSZ, PCSZ, ULONG, ULONG) { return MBID_ERROR; }
+
+DriverFuncs NullDriver() {
+  DriverFuncs d;
+  d.Init = NullInit;
+  d.Terminate = [] {};
+  d.IsGuiThread = NullIsGuiThread;
+  d.ProcessEvents = NullProcessEvents;
+  d.Wake = NullWake;
+  d.Linger = [] {};
+  d.RunOnGuiThread = NullRunOnGuiThread;
+  d.CreateWindow = [](Window*) {};
+  d.DestroyWindow = [](Window*) {};
+  d.SetWindowPos = [](Window*, HWND, ULONG) {};
+  d.QueryWindowRect = [](const Window*, RECTL*) { return false; };
+  d.QueryWindowState = [](const Window*) { return ULONG(0); };
+  d.ShowWindow = [](Window*, bool) {};
+  d.EnableWindow = [](Window*, bool) {};
+  d.SetFocus = NullSetFocus;
+  d.QueryActiveWindow = NullQueryActiveWindow;
+  d.SetText = [](Window*) {};
+  d.SyncState = [](Window*) {};
+  d.SetPresParams = [](Window*, const PRESPARAMDEF*, ULONG) {};
+  d.LayoutFrame = [](Window*) {};
+  d.SetMenuItem = [](Window*, size_t) {};
+  d.EditOp = [](Window*, ULONG, MPARAM) { return MRESULT(0); };
+  d.DefaultKey = NullDefaultKey;
+  d.Alarm = [](ULONG) {};
+  d.Invalidate = [](Window*, const RECTL&) {};
+  d.Update = [](Window*) {};
+  d.Raise = [](Window*) {};
+  d.FillRect = [](Window*, Pixels&, const RECTL&, LONG) {};
+  d.DrawBorder = [](Window*, Pixels&, const RECTL&, LONG, LONG, LONG, LONG, ULONG) {};
+  d.DrawText = [](Window*, Pixels&, const RECTL&, const std::string&, LONG, LONG, ULONG) {};
+  d.TextBox = [](Window*, const RECTL&, const std::string&, ULONG, RECTL*) { return false; };
+  d.CharString = [](Window*, Pixels&, POINTL, const std::string& text, LONG, LONG, bool, RECTL*) {
+    return LONG(text.size() * 6);
+  };
+  d.SysValue = NullSysValue;
+  d.WorkArea = NullWorkArea;
+  d.FontUnits = NullFontUnits;
+  d.SetPointer = [](HPOINTER) { return true; };
+  d.LoadPointer = [](HMODULE, ULONG) { return HPOINTER(NULLHANDLE); };
+  d.MessageBox = NullMessageBox;
+  d.FileDialog = [](HWND, PFILEDLG) { return HWND(NULLHANDLE); };
+  return d;
+}
+
+DriverFuncs& Current() {
+  static DriverFuncs current = NullDriver();
+  return current;
+}
+
+}  // namespace
+
+const DriverFuncs& Driver() { return Current(); }
+
+void InstallDriver(const DriverFuncs& funcs) {
+  DriverFuncs& d = Current();
+  const DriverFuncs null = NullDriver();
+  // Every entry the driver leaves null keeps the null driver's.
+  auto take = [](auto& slot, auto given, auto fallback) { slot = given ? given : fallback; };
+  take(d.Init, funcs.Init, null.Init);
+  take(d.Terminate, funcs.Terminate, null.Terminate);
+  take(d.IsGuiThread, funcs.IsGuiThread, null.IsGuiThread);
+  take(d.ProcessEvents, funcs.ProcessEvents, null.ProcessEvents);
+  take(d.Wake, funcs.Wake, null.Wake);
+  take(d.Linger, funcs.Linger, null.Linger);
+  take(d.RunOnGuiThread, funcs.RunOnGuiThread, null.RunOnGuiThread);
+  take(d.CreateWindow, funcs.CreateWindow, null.CreateWindow);
+  take(d.DestroyWindow, funcs.DestroyWindow, null.DestroyWindow);
+  take(d.SetWindowPos, funcs.SetWindowPos, null.SetWindowPos);
+  take(d.QueryWindowRect, funcs.QueryWindowRect, null.QueryWindowRect);
+  take(d.QueryWindowState, funcs.QueryWindowState, null.QueryWindowState);
+  take(d.ShowWindow, funcs.ShowWindow, null.ShowWindow);
+  take(d.EnableWindow, funcs.EnableWindow, null.EnableWindow);
+  take(d.SetFocus, funcs.SetFocus, null.SetFocus);
+  take(d.QueryActiveWindow, funcs.QueryActiveWindow, null.QueryActiveWindow);
+  take(d.SetText, funcs.SetText, null.SetText);
+  take(d.SyncState, funcs.SyncState, null.SyncState);
+  take(d.SetPresParams, funcs.SetPresParams, null.SetPresParams);
+  take(d.LayoutFrame, funcs.LayoutFrame, null.LayoutFrame);
+  take(d.SetMenuItem, funcs.SetMenuItem, null.SetMenuItem);
+  take(d.EditOp, funcs.EditOp, null.EditOp);
+  take(d.DefaultKey, funcs.DefaultKey, null.DefaultKey);
+  take(d.Alarm, funcs.Alarm, null.Alarm);
+  take(d.Invalidate, funcs.Invalidate, null.Invalidate);
+  take(d.Update, funcs.Update, null.Update);
+  take(d.Raise, funcs.Raise, null.Raise);
+  take(d.FillRect, funcs.FillRect, null.FillRect);
+  take(d.DrawBorder, funcs.DrawBorder, null.DrawBorder);
+  take(d.DrawText, funcs.DrawText, null.DrawText);
+  take(d.TextBox, funcs.TextBox, null.TextBox);
+  take(d.CharString, funcs.CharString, null.CharString);
+  take(d.SysValue, funcs.SysValue, null.SysValue);
+  take(d.WorkArea, funcs.WorkArea, null.WorkArea);
+  take(d.FontUnits, funcs.FontUnits, null.FontUnits);
+  take(d.SetPointer, funcs.SetPointer, null.SetPointer);
+  take(d.LoadPointer, funcs.LoadPointer, null.LoadPointer);
+  take(d.MessageBox, funcs.MessageBox, null.MessageBox);
+  take(d.FileDialog, funcs.FileDialog, null.FileDialog);
+}
+
+}  // namespace os2pm

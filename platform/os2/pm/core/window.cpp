@@ -1,0 +1,144 @@
+#include "window.h"
+
+#include <algorithm>
+#include <map>
+
+#include "driver.h"
+#include "pmqueue.h"
+
+namespace os2pm {
+namespace {
+
+// Ordered by handle, so iteration follows creation order.
+std::map<HWND, std::unique_ptr<Window>>& Table() {
+  static std::map<HWND, std::unique_ptr<Window>> table;
+  return table;
+}
+
+HWND& Focus() {
+  static HWND focus = NULLHANDLE;
+  return focus;
+}
+
+void DestroyRecord(HWND hwnd) {
+  auto& table = Table();
+  auto it = table.find(hwnd);
+  if (it == table.end()) return;
+  os2pmq::UnregisterWindow(hwnd);
+  std::unique_ptr<Window> win = std::move(it->second);
+  table.erase(it);
+  if (Focus() == hwnd) Focus() = NULLHANDLE;
+  if (win->kind == Kind::Frame) ForgetFrame(hwnd);
+  Driver().DestroyWindow(win.get());
+}
+
+void DestroyTree(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win) return;
+  WinSendMsg(hwnd, WM_DESTROY, MPVOID, MPVOID);
+  win = Find(hwnd);  // the procedure may have destroyed it already
+  if (!win) return;
+  for (Window* child : Children(hwnd)) DestroyTree(child->hwnd);
+  // Windows it owns go with it, as top-level windows do on the platform.
+  std::vector<HWND> owned;
+  for (auto& [h, w] : Table())
+    if (w->owner == hwnd && IsTopLevel(w.get())) owned.push_back(h);
+  for (HWND h : owned) DestroyTree(h);
+  DestroyRecord(hwnd);
+}
+
+}  // namespace
+
+bool OnGuiThread() { return Driver().IsGuiThread(); }
+
+Window* Find(HWND hwnd) {
+  auto& table = Table();
+  auto it = table.find(hwnd);
+  return it == table.end() ? nullptr : it->second.get();
+}
+
+Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style) {
+  auto win = std::make_unique<Window>();
+  win->hwnd = os2pmq::RegisterWindow();
+  win->kind = kind;
+  win->parent = parent;
+  win->owner = owner;
+  win->id = id;
+  win->style = style;
+  static double lastOrder = 0;
+  win->order = ++lastOrder;
+  Window* raw = win.get();
+  Table().emplace(raw->hwnd, std::move(win));
+  return raw;
+}
+
+std::vector<Window*> Children(HWND parent) {
+  std::vector<Window*> out;
+  for (auto& [hwnd, win] : Table())
+    if (win->parent == parent) out.push_back(win.get());
+  std::stable_sort(out.begin(), out.end(), [](const Window* a, const Window* b) { return a->order < b->order; });
+  return out;
+}
+
+void PlaceAmongSiblings(Window* win, HWND hwndInsertBehind) {
+  std::vector<Window*> sibs = Children(win->parent);
+  std::erase(sibs, win);
+  if (sibs.empty()) return;
+  size_t at = sibs.size();  // insert before sibs[at]
+  if (hwndInsertBehind == HWND_TOP) {
+    at = 0;
+  } else if (hwndInsertBehind != HWND_BOTTOM) {
+    for (size_t i = 0; i < sibs.size(); ++i)
+      if (sibs[i]->hwnd == hwndInsertBehind) at = i + 1;
+  }
+  double before = at > 0 ? sibs[at - 1]->order : sibs.front()->order - 2;
+  double after = at < sibs.size() ? sibs[at]->order : sibs.back()->order + 2;
+  win->order = (before + after) / 2;
+}
+
+Window* FindChild(HWND parent, ULONG id) {
+  Window* found = nullptr;
+  for (auto& [hwnd, win] : Table())
+    if (win->parent == parent && win->id == id && (!found || win->order < found->order)) found = win.get();
+  return found;
+}
+
+Window* FrameOf(Window* win) {
+  while (win && win->kind != Kind::Frame) win = Find(win->parent);
+  return win;
+}
+
+bool IsTopLevel(const Window* win) { return win->parent == HWND_DESKTOP || win->parent == HWND_OBJECT; }
+
+bool IsShowing(const Window* win) {
+  for (int depth = 0; win && depth < 64; ++depth) {
+    if (!(win->style & WS_VISIBLE)) return false;
+    if (IsTopLevel(win)) return true;
+    win = Find(win->parent);
+  }
+  return false;
+}
+
+HWND FocusWindow() { return Focus(); }
+void SetFocusWindow(HWND hwnd) { Focus() = Find(hwnd) ? hwnd : NULLHANDLE; }
+
+void DestroyAll() {
+  while (!Table().empty()) {
+    HWND first = Table().begin()->first;
+    // Destroy from the top of each tree.
+    Window* win = Find(first);
+    while (win && Find(win->parent)) win = Find(win->parent);
+    DestroyTree(win ? win->hwnd : first);
+  }
+}
+
+void DestroyWindowTree(HWND hwnd) { DestroyTree(hwnd); }
+
+RECTL Union(const RECTL& a, const RECTL& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom), std::max(a.xRight, b.xRight),
+               std::max(a.yTop, b.yTop)};
+}
+
+}  // namespace os2pm

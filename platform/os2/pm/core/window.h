@@ -1,0 +1,154 @@
+// The window table of the window services: one record per window, GUI thread only.
+// Everything here is PM state in PM coordinates; the display driver keeps its native
+// objects behind `native`.
+#ifndef OS2PM_WINDOW_H
+#define OS2PM_WINDOW_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "os2res.h"
+#include "pmwin.h"
+
+namespace os2pm {
+
+enum class Kind { Frame, Client, Static, Button, Entry, Combo, Menu, Object };
+
+struct MenuItem {
+  USHORT id = 0;
+  USHORT style = 0;
+  USHORT attr = 0;
+  HWND submenu = NULLHANDLE;
+  std::string text;  // PM text, '~' marks the mnemonic
+};
+
+// A window's drawing surface: rows from the top down, 32-bit premultiplied ARGB.
+struct Pixels {
+  LONG cx = 0, cy = 0;
+  std::vector<uint32_t> data;
+  bool empty() const { return data.empty(); }
+};
+
+struct Window {
+  HWND hwnd = NULLHANDLE;
+  HWND parent = NULLHANDLE;  // HWND_DESKTOP or HWND_OBJECT for top-level windows
+  HWND owner = NULLHANDLE;
+  ULONG id = 0;
+  ULONG style = 0;
+  double order = 0;  // place among its siblings: template, tab and enumeration order
+  ULONG classStyle = 0;
+  Kind kind = Kind::Object;
+  std::string className;  // "#1".."#9" for preregistered classes
+  PFNWP proc = nullptr;   // the window (or dialog) procedure; nullptr: the class's own
+  std::string text;       // PM text; entry fields and combination boxes: what they show
+  HMODULE hmod = NULLHANDLE;  // resources of a dialog or frame
+  ULONG frameFlags = 0;       // FCF_* of a frame
+  ULONG resourceId = 0;       // a frame's menu, accelerator table and icon
+
+  // The outer rectangle in the parent (PM coordinates) as last set; the driver knows
+  // better for windows the user or a window manager can move.
+  RECTL rect{0, 0, 0, 0};
+
+  Pixels backing;
+  RECTL invalid{0, 0, 0, 0};  // bounding rectangle of what needs WM_PAINT, PM coordinates
+  bool painting = false;          // inside the driver's paint of this window
+  bool raisedForDrawing = false;  // a static drawn into is lifted above its siblings
+
+  // Dialogs.
+  bool isDialog = false;
+  bool dismissed = false;
+  ULONG result = DID_ERROR;
+  std::string dialogFont;  // PP_FONTNAMESIZE of the template, "" for the default font
+
+  // Controls.
+  ULONG textLimit = 32;  // entry fields: bytes of UTF-8
+  bool changed = false;  // entry fields: edited since EM_QUERYCHANGED
+  bool readOnly = false;
+  USHORT check = 0;      // buttons: 0, 1 or 2 (indeterminate)
+  bool hilite = false;
+  std::vector<std::string> listItems;  // combination boxes
+  SHORT selection = LIT_NONE;
+
+  // Menus: the items of an action bar or pull-down.
+  std::vector<MenuItem> items;
+
+  // Presentation parameters.
+  bool hasForeground = false;
+  ULONG foreground = 0;
+
+  void* native = nullptr;  // the driver's record
+};
+
+Window* Find(HWND hwnd);  // nullptr if gone
+// Creates the record and its handle; the caller asks the driver for the native window.
+Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
+// Children in sibling order (template, tab and enumeration order).
+std::vector<Window*> Children(HWND parent);
+// Puts a new window among its siblings: HWND_TOP first, HWND_BOTTOM (or nothing) last,
+// a sibling's handle right after that sibling.
+void PlaceAmongSiblings(Window* win, HWND hwndInsertBehind);
+Window* FindChild(HWND parent, ULONG id);  // the first child with that id
+Window* FrameOf(Window* win);              // the frame a window sits in (itself for a frame)
+bool IsTopLevel(const Window* win);
+// WS_VISIBLE on the window and all its parents.
+bool IsShowing(const Window* win);
+void DestroyAll();
+void DestroyWindowTree(HWND hwnd);  // WM_DESTROY, children and owned windows, then the record
+bool OnGuiThread();
+
+// Focus as the core keeps it: the driver reports what the user changes.
+HWND FocusWindow();
+void SetFocusWindow(HWND hwnd);
+
+// Controls (controls.cpp).
+Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG style, const RECTL& rect, HWND owner,
+                      ULONG id, HMODULE hmod);
+MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+std::string ControlText(const Window* win);
+void SetControlText(Window* win, const std::string& text);
+void Notify(HWND hwnd, USHORT code);
+// Arrow keys on an auto radio button move to the next one of its group and check it.
+bool MoveInRadioGroup(Window* radio, bool forward);
+bool CanTakeFocus(const Window* win);
+
+// Frames and menus (frame.cpp). NewFrame makes the record with its menu and accelerators;
+// CreateFrame also asks the driver for the native window.
+Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND owner, ULONG id,
+                 const FRAMECDATA* fcd);
+Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND owner, ULONG id,
+                    const FRAMECDATA* fcd);
+MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
+// A frame's accelerator for a WM_CHAR, posted as WM_COMMAND; true when one matched.
+bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2);
+// F1 in a frame or dialog: help for the focused control, through the help hook.
+bool HelpKey(Window* frame);
+
+// Keyboard (keys.cpp): the dialog manager's keys, and focus moved by a key (an entry field
+// then shows its text selected).
+bool DialogKey(Window* dlg, MPARAM mp1, MPARAM mp2);
+void FocusByKey(Window* win);
+
+// Help hook.
+BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);
+
+// Painting (gpi.cpp).
+void EnsureBacking(Window* win, LONG cx, LONG cy);
+
+// Resources (resources.cpp).
+const void* QueryResource(HMODULE hmod, ULONG type, ULONG id);
+BOOL FaultHit(const char* service);
+
+// The procedure a window's messages go to when it has none of its own.
+PFNWP ClassProc(const Window* win);
+
+// RECTL helpers.
+inline bool IsEmpty(const RECTL& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+RECTL Union(const RECTL& a, const RECTL& b);
+
+}  // namespace os2pm
+
+#endif

@@ -1,0 +1,239 @@
+// Drawing into a window's backing pixels with QPainter, and showing them.
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include "pmgpi.h"
+#include "qtdriver.h"
+
+namespace os2pm::qt {
+namespace {
+
+QColor Fixed(LONG color) {
+  static const QRgb table[16] = {0xffffff, 0x0000ff, 0xff0000, 0xff00ff, 0x00ff00, 0x00ffff, 0xffff00, 0x000000,
+                                 0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xcccccc};
+  return QColor(table[color]);
+}
+
+QFont FontOf(const Window* win) {
+  QWidget* w = WidgetOf(win);
+  return w ? w->font() : QApplication::font();
+}
+
+int AlignmentOf(ULONG fl) {
+  int flags = (fl & DT_CENTER) ? Qt::AlignHCenter : (fl & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  flags |= (fl & DT_VCENTER) ? Qt::AlignVCenter : (fl & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  if (fl & DT_WORDBREAK) flags |= Qt::TextWordWrap;
+  return flags;
+}
+
+void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
+  ULONG type = win->style & 0x3f;
+  const QPalette pal = widget->palette();
+  QColor fore = win->hasForeground ? QColor(QRgb(win->foreground)) : pal.color(QPalette::WindowText);
+  QString text = QString::fromStdString(win->text);
+  QRect r = widget->rect();
+  switch (type) {
+    case SS_TEXT: {
+      ULONG st = win->style;
+      int flags = AlignmentOf(st);
+      if (st & DT_MNEMONIC) {
+        flags |= Qt::TextShowMnemonic;
+        text = DisplayText(win->text, true);
+      }
+      if (st & DT_HALFTONE) fore = pal.color(QPalette::Disabled, QPalette::WindowText);
+      p.setPen(fore);
+      p.setFont(widget->font());
+      p.drawText(r, flags, text);
+      break;
+    }
+    case SS_GROUPBOX: {
+      QFontMetrics fm(widget->font());
+      QString shown = DisplayText(win->text, false);
+      int top = fm.height() / 2;
+      p.setPen(pal.color(QPalette::Mid));
+      p.drawRect(r.adjusted(0, top, -1, -1));
+      if (!shown.isEmpty()) {
+        QRect label(fm.averageCharWidth(), 0, fm.horizontalAdvance(shown) + 4, fm.height());
+        p.fillRect(label, pal.color(QPalette::Window));
+        p.setPen(fore);
+        p.drawText(label, Qt::AlignCenter, shown);
+      }
+      break;
+    }
+    case SS_FGNDRECT:
+      p.fillRect(r, win->hasForeground ? fore : pal.color(QPalette::WindowText));
+      break;
+    case SS_BKGNDRECT:
+      p.fillRect(r, pal.color(QPalette::Window));
+      break;
+    case SS_HALFTONERECT:
+      p.fillRect(r, pal.color(QPalette::Mid));
+      break;
+    case SS_FGNDFRAME:
+    case SS_BKGNDFRAME:
+    case SS_HALFTONEFRAME:
+      p.setPen(type == SS_FGNDFRAME ? fore : type == SS_BKGNDFRAME ? pal.color(QPalette::Window) : pal.color(QPalette::Mid));
+      p.drawRect(r.adjusted(0, 0, -1, -1));
+      break;
+    case SS_ICON:
+    case SS_SYSICON: {
+      // "#1" names pointer resource 1 of the dialog's module.
+      ULONG id = text.startsWith('#') ? text.mid(1).toUInt() : 0;
+      QIcon icon = IconFromResource(win->hmod, id);
+      if (!icon.isNull()) {
+        QSize s = r.size();
+        QList<QSize> sizes = icon.availableSizes();
+        QSize best = sizes.isEmpty() ? s : sizes.first();
+        for (const QSize& size : sizes)
+          if (size.width() <= s.width() && size.height() <= s.height() && size.width() > best.width()) best = size;
+        QPixmap pm = icon.pixmap(best);
+        p.drawPixmap(QRect(QPoint(0, 0), pm.size().boundedTo(s)), pm);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+QColor ColorFromPm(LONG color, const QWidget* widget) {
+  const QPalette pal = widget ? widget->palette() : QApplication::palette();
+  switch (color) {
+    case CLR_WHITE: return Qt::white;
+    case CLR_BLACK: return Qt::black;
+    case CLR_DEFAULT: return pal.color(QPalette::WindowText);
+    case CLR_BACKGROUND: return pal.color(QPalette::Window);
+    case CLR_NEUTRAL: return pal.color(QPalette::WindowText);
+    case SYSCLR_BUTTONLIGHT: return pal.color(QPalette::Light);
+    case SYSCLR_BUTTONMIDDLE: return pal.color(QPalette::Button);
+    case SYSCLR_BUTTONDARK: return pal.color(QPalette::Dark);
+    case SYSCLR_BUTTONDEFAULT: return pal.color(QPalette::Shadow);
+    case SYSCLR_SHADOW: return pal.color(QPalette::Shadow);
+    case SYSCLR_ACTIVETITLE: return pal.color(QPalette::Active, QPalette::Highlight);
+    case SYSCLR_INACTIVETITLE: return pal.color(QPalette::Inactive, QPalette::Highlight);
+    case SYSCLR_ACTIVETITLETEXT: return pal.color(QPalette::Active, QPalette::HighlightedText);
+    case SYSCLR_INACTIVETITLETEXT: return pal.color(QPalette::Inactive, QPalette::HighlightedText);
+    case SYSCLR_ACTIVETITLETEXTBGND: return pal.color(QPalette::Active, QPalette::Highlight);
+    case SYSCLR_INACTIVETITLETEXTBGND: return pal.color(QPalette::Inactive, QPalette::Highlight);
+    case SYSCLR_HILITEBACKGROUND: return pal.color(QPalette::Highlight);
+    case SYSCLR_HILITEFOREGROUND: return pal.color(QPalette::HighlightedText);
+    case SYSCLR_DIALOGBACKGROUND:
+    case SYSCLR_BACKGROUND:
+    case SYSCLR_PAGEBACKGROUND:
+    case SYSCLR_APPWORKSPACE: return pal.color(QPalette::Window);
+    case SYSCLR_WINDOW:
+    case SYSCLR_ENTRYFIELD:
+    case SYSCLR_FIELDBACKGROUND: return pal.color(QPalette::Base);
+    case SYSCLR_WINDOWTEXT:
+    case SYSCLR_OUTPUTTEXT: return pal.color(QPalette::Text);
+    case SYSCLR_WINDOWSTATICTEXT:
+    case SYSCLR_TITLETEXT:
+    case SYSCLR_ICONTEXT:
+    case SYSCLR_SHADOWTEXT: return pal.color(QPalette::WindowText);
+    case SYSCLR_WINDOWFRAME:
+    case SYSCLR_ACTIVEBORDER:
+    case SYSCLR_INACTIVEBORDER: return pal.color(QPalette::Mid);
+    case SYSCLR_MENU: return pal.color(QPalette::Window);
+    case SYSCLR_MENUTEXT: return pal.color(QPalette::WindowText);
+    case SYSCLR_MENUHILITE: return pal.color(QPalette::HighlightedText);
+    case SYSCLR_MENUHILITEBGND: return pal.color(QPalette::Highlight);
+    case SYSCLR_MENUDISABLEDTEXT: return pal.color(QPalette::Disabled, QPalette::WindowText);
+    case SYSCLR_SCROLLBAR: return pal.color(QPalette::Button);
+    case SYSCLR_HELPBACKGROUND: return pal.color(QPalette::ToolTipBase);
+    case SYSCLR_HELPTEXT: return pal.color(QPalette::ToolTipText);
+    case SYSCLR_HELPHILITE: return pal.color(QPalette::Link);
+    case SYSCLR_SHADOWHILITEBGND: return pal.color(QPalette::Highlight);
+    case SYSCLR_SHADOWHILITEFGND: return pal.color(QPalette::HighlightedText);
+    case SYSCLR_TITLEBOTTOM: return pal.color(QPalette::Mid);
+    default:
+      break;
+  }
+  if (color >= 1 && color <= 15) return Fixed(color);
+  if (color > 15) return QColor(QRgb(color & 0xffffff));  // an RGB value
+  return pal.color(QPalette::WindowText);
+}
+
+QImage ImageOf(Pixels& px) {
+  return QImage(reinterpret_cast<uchar*>(px.data.data()), px.cx, px.cy, px.cx * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+void PaintNative(Window* win, QWidget* widget, const QRect& exposed) {
+  EnsureBacking(win, widget->width(), widget->height());
+  win = BeginNativePaint(win->hwnd);
+  if (!win) return;
+  QPainter p(widget);
+  p.setClipRect(exposed);
+  if (win->kind == Kind::Static) PaintStatic(win, widget, p);
+  p.drawImage(0, 0, ImageOf(win->backing));
+  EndNativePaint(win);
+}
+
+void FillRect(Window* win, Pixels& px, const RECTL& r, LONG color) {
+  QImage image = ImageOf(px);
+  QPainter p(&image);
+  p.fillRect(QtRect(r, px.cy), ColorFromPm(color, WidgetOf(win)));
+}
+
+void DrawBorder(Window* win, Pixels& px, const RECTL& rect, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd) {
+  QImage image = ImageOf(px);
+  QRect r = QtRect(rect, px.cy);
+  QWidget* w = WidgetOf(win);
+  QColor fore = ColorFromPm(clrFore, w), back = ColorFromPm(clrBack, w);
+  // Raised: light (background colour) on the top and left, dark (foreground) on the bottom and right.
+  QColor topLeft = fore, bottomRight = fore;
+  if (flCmd & DB_RAISED) topLeft = back;
+  if (flCmd & DB_DEPRESSED) bottomRight = back;
+  QPainter p(&image);
+  if (flCmd & DB_INTERIOR) p.fillRect(r.adjusted(cx, cy, -cx, -cy), back);
+  cx = std::min<LONG>(cx, r.width());
+  cy = std::min<LONG>(cy, r.height());
+  p.fillRect(QRect(r.left(), r.top(), r.width(), cy), topLeft);
+  p.fillRect(QRect(r.left(), r.top(), cx, r.height()), topLeft);
+  p.fillRect(QRect(r.left(), r.bottom() - cy + 1, r.width(), cy), bottomRight);
+  p.fillRect(QRect(r.right() - cx + 1, r.top(), cx, r.height()), bottomRight);
+}
+
+void DrawText(Window* win, Pixels& px, const RECTL& rect, const std::string& text, LONG clrFore, LONG clrBack,
+              ULONG flCmd) {
+  QImage image = ImageOf(px);
+  QRect r = QtRect(rect, px.cy);
+  QWidget* w = WidgetOf(win);
+  QPainter p(&image);
+  p.setFont(FontOf(win));
+  if (flCmd & DT_ERASERECT) p.fillRect(r, ColorFromPm(clrBack, w));
+  p.setPen(ColorFromPm(clrFore, w));
+  p.drawText(r, AlignmentOf(flCmd), QString::fromStdString(text));
+}
+
+bool TextBox(Window* win, const RECTL& rect, const std::string& text, ULONG flCmd, RECTL* box) {
+  int h = win && !win->backing.empty() ? win->backing.cy : 1;
+  QFontMetrics fm(FontOf(win));
+  QRect b = fm.boundingRect(QtRect(rect, h), AlignmentOf(flCmd), QString::fromStdString(text));
+  *box = PmRect(b, h);
+  return true;
+}
+
+LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back, bool overpaint,
+                RECTL* box) {
+  QImage image = ImageOf(px);
+  QWidget* w = WidgetOf(win);
+  QFont font = FontOf(win);
+  QFontMetrics fm(font);
+  QString shown = QString::fromStdString(text);
+  // The point is the start of the base line.
+  QPoint base = QtPoint(at, px.cy);
+  int advance = fm.horizontalAdvance(shown);
+  QRect drawn(base.x(), base.y() - fm.ascent(), advance, fm.height());
+  QPainter p(&image);
+  p.setFont(font);
+  if (overpaint) p.fillRect(drawn, ColorFromPm(back, w));
+  p.setPen(ColorFromPm(color, w));
+  p.drawText(base, shown);
+  *box = PmRect(drawn, px.cy);
+  return advance;
+}
+
+}  // namespace os2pm::qt

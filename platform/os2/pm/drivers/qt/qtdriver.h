@@ -1,0 +1,103 @@
+// The Qt 6 Widgets driver's own record per window and the pieces its files share.
+#ifndef OS2PM_QTDRIVER_H
+#define OS2PM_QTDRIVER_H
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "driver.h"
+#include "pmqt.h"
+#include "window.h"
+
+class QAction;
+class QMenu;
+
+namespace os2pm::qt {
+
+struct QtWindow {
+  QPointer<QWidget> widget;
+  QMenu* menu = nullptr;           // a pull-down's menu
+  std::vector<QAction*> actions;   // a menu window's items, by index
+  // The outer rectangle last asked for (Qt screen coordinates) and the frame margins used then:
+  // a window manager frames a window only once it is shown.
+  QRect requestedOuter;
+  QMargins usedMargins;
+};
+
+inline QtWindow* QtOf(const Window* win) { return win ? static_cast<QtWindow*>(win->native) : nullptr; }
+inline QWidget* WidgetOf(const Window* win) {
+  QtWindow* q = QtOf(win);
+  return q ? q->widget.data() : nullptr;
+}
+Window* FindByWidget(const QWidget* w);
+
+// The one conversion between PM (origin lower left, y up, right and top exclusive) and Qt
+// (origin upper left, y down), within a parent of the given height.
+QRect QtRect(const RECTL& pm, int parentHeight);
+RECTL PmRect(const QRect& qt, int parentHeight);
+QPoint QtPoint(const POINTL& pm, int parentHeight);
+POINTL PmPoint(const QPoint& qt, int parentHeight);
+// The height PM coordinates of a window are measured in: its parent's, or the screen's.
+int ParentHeight(const Window* win);
+
+// The widget's display text for a PM text: '~' marks the mnemonic.
+QString DisplayText(const std::string& pmText, bool qtMnemonic);
+QFont FontFromPresParam(const char* nameSize);
+QColor ColorFromPm(LONG color, const QWidget* widget);
+QIcon IconFromResource(HMODULE hmod, ULONG id);
+void RaiseWidget(QWidget* w);
+
+// Native windows (windows.cpp, controls.cpp, menus.cpp). Attach gives a window its widget.
+void Attach(Window* win, QWidget* widget);
+void CreateNative(Window* win);
+QWidget* CreateControlWidget(Window* win, QWidget* parent);
+void SyncControl(Window* win);
+void SetControlWidgetText(Window* win);
+MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1);
+void BuildMenuBar(Window* frame, Window* bar);
+void SetMenuItem(Window* menu, size_t index);
+void LayoutFrame(Window* frame);
+void ApplyOuterGeometry(Window* win);
+
+// Input (input.cpp): key events become WM_CHAR for the PM window that has them.
+void WatchInput(QWidget* widget);
+bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2);
+// WM_CHAR parameters for a key event; false for keys PM does not see.
+bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2);
+
+// Painting (paint.cpp).
+QImage ImageOf(Pixels& px);  // shares the pixels
+void PaintNative(Window* win, QWidget* widget, const QRect& exposed);
+void FillRect(Window* win, Pixels& px, const RECTL& r, LONG color);
+void DrawBorder(Window* win, Pixels& px, const RECTL& r, LONG cx, LONG cy, LONG fore, LONG back, ULONG fl);
+void DrawText(Window* win, Pixels& px, const RECTL& r, const std::string& text, LONG fore, LONG back, ULONG fl);
+bool TextBox(Window* win, const RECTL& r, const std::string& text, ULONG fl, RECTL* box);
+LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back, bool overpaint,
+                RECTL* box);
+
+// The event loop (loop.cpp).
+bool Init();
+void Terminate();
+bool IsGuiThread();
+void ProcessEvents(bool wait);
+void Wake();
+void Linger();
+void RunOnGuiThread(const std::function<void()>& fn);
+
+// Pointers (pointers.cpp), modal native windows (msgbox.cpp, filedlg.cpp).
+bool SetPointer(HPOINTER hptr);
+HPOINTER LoadPointer(HMODULE hmod, ULONG id);
+ULONG MessageBox(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style);
+HWND FileDialog(HWND hwndOwner, PFILEDLG pfild);
+
+}  // namespace os2pm::qt
+
+#endif

@@ -1,0 +1,80 @@
+#include "widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "pmwin.h"
+#include "qtdriver.h"
+
+namespace os2pm::qt {
+
+PmWidget::PmWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {}
+
+void PmWidget::paintEvent(QPaintEvent* event) {
+  if (Window* win = Find(hwnd_)) PaintNative(win, this, event->rect());
+}
+
+void PmWidget::resizeEvent(QResizeEvent* event) {
+  QSize old = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
+  NativeResized(hwnd_, old.width(), old.height(), width(), height());
+}
+
+void PmWidget::closeEvent(QCloseEvent* event) {
+  // The system menu's Close: the frame decides what closing means.
+  event->ignore();
+  Window* win = Find(hwnd_);
+  if (win && win->kind == Kind::Frame)
+    WinPostMsg(hwnd_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+}
+
+void PmWidget::Mouse(ULONG msg, QMouseEvent* event) {
+  Window* win = Find(hwnd_);
+  if (!win || win->kind != Kind::Client) {
+    event->ignore();
+    return;
+  }
+  // The pixel under the pointer, counted from the lower left.
+  POINTL at = PmPoint(event->position().toPoint() + QPoint(0, 1), height());
+  USHORT fs = 0;
+  if (event->modifiers() & Qt::ShiftModifier) fs |= KC_SHIFT;
+  if (event->modifiers() & Qt::ControlModifier) fs |= KC_CTRL;
+  if (event->modifiers() & Qt::AltModifier) fs |= KC_ALT;
+  WinSendMsg(hwnd_, msg, MPFROM2SHORT((SHORT)at.x, (SHORT)at.y), MPFROM2SHORT(0, fs));
+}
+
+void PmWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(WM_BUTTON1DOWN, event);
+}
+
+void PmWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(WM_BUTTON1UP, event);
+}
+
+void PmWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(WM_BUTTON1DBLCLK, event);
+}
+
+void PmWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
+
+void PmWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!isWindow()) return;
+  // The window manager frames the window after it is mapped; then the outer rectangle
+  // asked for is applied again with the real frame.
+  HWND hwnd = hwnd_;
+  auto reapply = [hwnd] {
+    Window* win = Find(hwnd);
+    QtWindow* q = QtOf(win);
+    if (!q || !q->widget || !q->requestedOuter.isValid()) return;
+    QWidget* w = q->widget;
+    QRect outer = w->frameGeometry(), inner = w->geometry();
+    QMargins now(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom());
+    if (now != q->usedMargins || outer != q->requestedOuter) ApplyOuterGeometry(win);
+  };
+  QTimer::singleShot(0, this, reapply);
+  QTimer::singleShot(250, this, reapply);
+}
+
+}  // namespace os2pm::qt

@@ -1,0 +1,35 @@
+// The widget behind every window the services draw themselves (frames, client windows of
+// registered classes, static controls): it shows the backing pixels and turns Qt's events
+// into PM messages.
+#ifndef OS2PM_WIDGETS_H
+#define OS2PM_WIDGETS_H
+
+#include <QWidget>
+
+#include "os2def.h"
+
+namespace os2pm::qt {
+
+class PmWidget : public QWidget {
+ public:
+  PmWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags = {});
+  HWND hwnd() const { return hwnd_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void Mouse(ULONG msg, QMouseEvent* event);
+  HWND hwnd_;
+};
+
+}  // namespace os2pm::qt
+
+#endif

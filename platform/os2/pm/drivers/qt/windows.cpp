@@ -1,0 +1,433 @@
+// The Qt driver's table: native windows for the core's records, placed, shown and painted.
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+#include "qtdriver.h"
+#include "widgets.h"
+
+namespace os2pm::qt {
+namespace {
+
+QRect ScreenRect() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 800, 600);
+}
+
+// The margin an entry field draws outside its rectangle (0 for other windows).
+int OutsideMargin(const Window* win) { return win->kind == Kind::Entry && (win->style & ES_MARGIN) ? 3 : 0; }
+
+bool IsFixed(const QWidget* w) { return w->minimumSize() == w->maximumSize() && w->minimumSize() != QSize(0, 0); }
+
+QMargins FrameMargins(QWidget* w) {
+  if (w->isVisible()) {
+    QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+  }
+  w->winId();
+  return w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+}
+
+// A frame keeps its title bar reachable on the screen.
+QPoint Reachable(QPoint topLeft, QSize size) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const int keep = 48;
+  int x = std::clamp(topLeft.x(), avail.left() - size.width() + keep, avail.right() - keep);
+  int y = std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() - keep));
+  return QPoint(x, y);
+}
+
+// The outer rectangle of a window in Qt coordinates of its parent (the screen for top-level windows).
+QRect OuterRect(const Window* win) {
+  QtWindow* q = QtOf(win);
+  QWidget* w = q ? q->widget.data() : nullptr;
+  if (!w) return QRect();
+  if (w->isWindow()) {
+    // Before it is shown a window has no frame yet: it will be placed as asked.
+    if (!w->isVisible() && q->requestedOuter.isValid()) return q->requestedOuter;
+    return w->frameGeometry();
+  }
+  int m = OutsideMargin(win);
+  return w->geometry().adjusted(m, m, -m, -m);
+}
+
+void CreateFrame(Window* win) {
+  ULONG fcf = win->frameFlags;
+  HWND parent = win->parent;
+  QWidget* parentWidget = nullptr;
+  Qt::WindowFlags flags;
+  if (parent == HWND_DESKTOP) {
+    bool dialog = (win->style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER);
+    flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if (fcf & FCF_TITLEBAR) flags |= Qt::WindowTitleHint;
+    if (fcf & FCF_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (fcf & FCF_MINBUTTON) flags |= Qt::WindowMinimizeButtonHint;
+    if (fcf & FCF_MAXBUTTON) flags |= Qt::WindowMaximizeButtonHint;
+  } else {
+    parentWidget = WidgetOf(Find(parent));
+  }
+  auto* widget = new PmWidget(win->hwnd, parentWidget, flags);
+  Attach(win, widget);
+  widget->setAutoFillBackground(true);
+  widget->setWindowTitle(DisplayText(win->text, false));
+  widget->setFocusPolicy(Qt::NoFocus);
+  WatchInput(widget);
+
+  if (parent == HWND_DESKTOP) {
+    if (QWidget* ownerWidget = WidgetOf(Find(win->owner))) {
+      widget->winId();
+      if (QWindow* ownerWindow = ownerWidget->window()->windowHandle())
+        widget->windowHandle()->setTransientParent(ownerWindow);
+    }
+  }
+  if (fcf & FCF_ICON) {
+    QIcon icon = IconFromResource(win->hmod, win->resourceId);
+    if (!icon.isNull()) {
+      widget->setWindowIcon(icon);
+      // The program's icon, also for its dialogs and the desktop's task list.
+      if (parent == HWND_DESKTOP && QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
+    }
+  }
+  if (Window* bar = FindChild(win->hwnd, FID_MENU); bar && bar->kind == Kind::Menu) BuildMenuBar(win, bar);
+  QRect rect = QtRect(win->rect, ParentHeight(win));
+  if ((fcf & FCF_SHELLPOSITION) && rect.isEmpty() && parent == HWND_DESKTOP) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    rect = QRect(avail.x() + avail.width() / 8, avail.y() + avail.height() / 8, avail.width() / 2,
+                 avail.height() / 2);
+  }
+  widget->setGeometry(rect);
+  if (!(fcf & FCF_SIZEBORDER) && parent == HWND_DESKTOP && !rect.isEmpty()) widget->setFixedSize(rect.size());
+  widget->setProperty("os2.fcf", (uint)fcf);
+  if (win->isDialog) {
+    widget->setProperty("os2.dialog", true);
+    widget->setFont(FontFromPresParam(win->dialogFont.c_str()));
+    widget->setFixedSize(rect.size());
+  }
+}
+
+void CreateClient(Window* win) {
+  auto* widget = new PmWidget(win->hwnd, WidgetOf(Find(win->parent)));
+  Attach(win, widget);
+  widget->setAutoFillBackground(true);
+  widget->setGeometry(QtRect(win->rect, ParentHeight(win)));
+  WatchInput(widget);
+}
+
+void CreateControl(Window* win) {
+  QWidget* parent = WidgetOf(Find(win->parent));
+  QWidget* widget = CreateControlWidget(win, parent);
+  if (!widget) return;
+  Attach(win, widget);
+  QRect rect = QtRect(win->rect, ParentHeight(win));
+  ULONG style = win->style;
+  switch (win->kind) {
+    case Kind::Entry:
+      // The margin is drawn outside the field's rectangle.
+      if (style & ES_MARGIN) rect.adjust(-3, -3, 3, 3);
+      break;
+    case Kind::Combo: {
+      // The rectangle includes the list; the box itself sits at its top.
+      int h = widget->sizeHint().height();
+      if (style & (CBS_DROPDOWN | CBS_DROPDOWNLIST))
+        rect = QRect(rect.x(), rect.y(), rect.width(), std::min(h, std::max(rect.height(), h)));
+      break;
+    }
+    default:
+      break;
+  }
+  if (win->kind != Kind::Static) {
+    widget->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    // A help button leaves the focus where help is asked for.
+    if (win->kind == Kind::Button && (style & BS_HELP))
+      widget->setFocusPolicy((style & WS_TABSTOP) ? Qt::TabFocus : Qt::NoFocus);
+    WatchInput(widget);
+  }
+  widget->setGeometry(rect);
+  widget->setFixedSize(rect.size());
+  if (style & WS_DISABLED) widget->setEnabled(false);
+  SyncControl(win);
+  widget->setVisible(style & WS_VISIBLE);
+}
+
+void DestroyNative(Window* win) {
+  QtWindow* q = QtOf(win);
+  if (!q) return;
+  win->native = nullptr;
+  // Menus belong to their frame's widget and go with it.
+  if (q->widget && win->kind != Kind::Menu) {
+    QWidget* w = q->widget;
+    w->setProperty("os2.hwnd", QVariant());
+    w->hide();
+    // Later: the window may be destroyed from inside one of its own widget's signals.
+    w->deleteLater();
+  }
+  delete q;
+}
+
+void ShowNative(Window* win, bool show) {
+  QWidget* w = WidgetOf(win);
+  if (!w) return;
+  if (show && w->isWindow()) {
+    w->show();
+    RaiseWidget(w);
+    w->activateWindow();
+  } else {
+    w->setVisible(show);
+  }
+}
+
+void SetWindowPos(Window* win, HWND hwndInsertBehind, ULONG fl) {
+  QtWindow* q = QtOf(win);
+  QWidget* w = q ? q->widget.data() : nullptr;
+  if (!w) return;
+  if (fl & (SWP_SIZE | SWP_MOVE)) {
+    QRect outer = QtRect(win->rect, ParentHeight(win));
+    if (w->isWindow()) {
+      q->requestedOuter = QRect(Reachable(outer.topLeft(), outer.size()), outer.size());
+      ApplyOuterGeometry(win);
+    } else {
+      int m = OutsideMargin(win);
+      QRect r = outer.adjusted(-m, -m, m, m);
+      if (fl & SWP_SIZE) {
+        if (IsFixed(w)) w->setFixedSize(r.size());
+        else w->resize(r.size());
+      }
+      w->move(r.topLeft());
+    }
+  }
+  if (fl & SWP_MINIMIZE) w->showMinimized();
+  if (fl & SWP_MAXIMIZE) w->showMaximized();
+  if (fl & SWP_RESTORE) w->showNormal();
+  if (fl & SWP_HIDE) ShowNative(win, false);
+  if (fl & SWP_SHOW) ShowNative(win, true);
+  if (fl & SWP_ZORDER) {
+    if (hwndInsertBehind == HWND_BOTTOM) w->lower();
+    else RaiseWidget(w);
+  }
+  if ((fl & SWP_ACTIVATE) && w->isWindow()) {
+    RaiseWidget(w);
+    w->activateWindow();
+  }
+}
+
+bool QueryWindowRect(const Window* win, RECTL* outer) {
+  if (!WidgetOf(win)) return false;
+  *outer = PmRect(OuterRect(win), ParentHeight(win));
+  return true;
+}
+
+ULONG QueryWindowState(const Window* win) {
+  QWidget* w = WidgetOf(win);
+  ULONG fl = 0;
+  if (w && w->isMinimized()) fl |= SWP_MINIMIZE;
+  if (w && w->isMaximized()) fl |= SWP_MAXIMIZE;
+  return fl;
+}
+
+void EnableNative(Window* win, bool enable) {
+  if (QWidget* w = WidgetOf(win)) w->setEnabled(enable);
+}
+
+void SetFocusNative(Window* win) {
+  QWidget* w = WidgetOf(win);
+  if (!w) return;
+  w->setFocus(Qt::OtherFocusReason);
+  if (w->isWindow()) w->activateWindow();
+  else if (w->window()->isVisible()) w->window()->activateWindow();
+}
+
+HWND QueryActiveWindow() { return HwndFromWidget(QApplication::activeWindow()); }
+
+void SetText(Window* win) {
+  QWidget* w = WidgetOf(win);
+  if (!w) return;
+  if (win->kind == Kind::Frame) w->setWindowTitle(DisplayText(win->text, false));
+  else SetControlWidgetText(win);
+}
+
+void SetPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
+  QWidget* w = WidgetOf(win);
+  if (!params || !w) return;
+  for (ULONG i = 0; i < count; ++i) {
+    switch (params[i].id) {
+      case PP_FOREGROUNDCOLOR: {
+        QPalette pal = w->palette();
+        QColor c{QRgb(params[i].ulValue & 0xffffff)};
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::ButtonText, c);
+        pal.setColor(QPalette::Text, c);
+        w->setPalette(pal);
+        break;
+      }
+      case PP_BACKGROUNDCOLOR: {
+        QPalette pal = w->palette();
+        QColor c{QRgb(params[i].ulValue & 0xffffff)};
+        pal.setColor(QPalette::Window, c);
+        pal.setColor(QPalette::Base, c);
+        pal.setColor(QPalette::Button, c);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        break;
+      }
+      case PP_FONTNAMESIZE: {
+        // Controls have fixed heights laid out for the platform's bitmap fonts, which run smaller
+        // than Qt's point sizes: the closest font is the largest whose lines fit the control.
+        QFont font = FontFromPresParam(params[i].pszValue);
+        const int height = w->height();
+        int pixels = QFontInfo(font).pixelSize();
+        while (height > 0 && pixels > 6 && QFontMetrics(font).height() > height) font.setPixelSize(--pixels);
+        w->setFont(font);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void InvalidateNative(Window* win, const RECTL& r) {
+  if (QWidget* w = WidgetOf(win)) w->update(QtRect(r, w->height()));
+}
+
+void UpdateNative(Window* win) {
+  if (QWidget* w = WidgetOf(win)) w->repaint();
+}
+
+void RaiseNative(Window* win) { RaiseWidget(WidgetOf(win)); }
+
+LONG SysValue(LONG index) {
+  QRect screen = ScreenRect();
+  QFontMetrics fm(QApplication::font());
+  switch (index) {
+    case SV_CXSCREEN: return screen.width();
+    case SV_CYSCREEN: return screen.height();
+    case SV_CYTITLEBAR: return fm.height() + 8;
+    case SV_CYMENU: return fm.height() + 6;
+    default: return 0;
+  }
+}
+
+bool WorkArea(RECTL* area) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  *area = PmRect(screen->availableGeometry(), screen->geometry().height());
+  return true;
+}
+
+bool FontUnits(const std::string& font, LONG* cxChar, LONG* cyLine) {
+  QFontMetrics fm(FontFromPresParam(font.c_str()));
+  *cxChar = fm.averageCharWidth();
+  *cyLine = fm.height();
+  return true;
+}
+
+void Alarm(ULONG) { QApplication::beep(); }
+
+DriverFuncs QtDriver() {
+  DriverFuncs d;
+  d.Init = Init;
+  d.Terminate = Terminate;
+  d.IsGuiThread = IsGuiThread;
+  d.ProcessEvents = ProcessEvents;
+  d.Wake = Wake;
+  d.Linger = Linger;
+  d.RunOnGuiThread = RunOnGuiThread;
+  d.CreateWindow = CreateNative;
+  d.DestroyWindow = DestroyNative;
+  d.SetWindowPos = SetWindowPos;
+  d.QueryWindowRect = QueryWindowRect;
+  d.QueryWindowState = QueryWindowState;
+  d.ShowWindow = ShowNative;
+  d.EnableWindow = EnableNative;
+  d.SetFocus = SetFocusNative;
+  d.QueryActiveWindow = QueryActiveWindow;
+  d.SetText = SetText;
+  d.SyncState = SyncControl;
+  d.SetPresParams = SetPresParams;
+  d.LayoutFrame = LayoutFrame;
+  d.SetMenuItem = SetMenuItem;
+  d.EditOp = EditOp;
+  d.DefaultKey = DefaultKey;
+  d.Alarm = Alarm;
+  d.Invalidate = InvalidateNative;
+  d.Update = UpdateNative;
+  d.Raise = RaiseNative;
+  d.FillRect = FillRect;
+  d.DrawBorder = DrawBorder;
+  d.DrawText = DrawText;
+  d.TextBox = TextBox;
+  d.CharString = CharString;
+  d.SysValue = SysValue;
+  d.WorkArea = WorkArea;
+  d.FontUnits = FontUnits;
+  d.SetPointer = SetPointer;
+  d.LoadPointer = LoadPointer;
+  d.MessageBox = MessageBox;
+  d.FileDialog = FileDialog;
+  return d;
+}
+
+// The driver is part of the window services' library: it installs itself when that loads.
+[[maybe_unused]] const bool installed = [] {
+  InstallDriver(QtDriver());
+  return true;
+}();
+
+}  // namespace
+
+void Attach(Window* win, QWidget* widget) {
+  auto* q = new QtWindow;
+  q->widget = widget;
+  win->native = q;
+  widget->setProperty("os2.hwnd", (uint)win->hwnd);
+  widget->setProperty("os2.id", (uint)win->id);
+  widget->setProperty("os2.class", QString::fromStdString(win->className));
+}
+
+void CreateNative(Window* win) {
+  switch (win->kind) {
+    case Kind::Frame: CreateFrame(win); break;
+    case Kind::Client: CreateClient(win); break;
+    case Kind::Static:
+    case Kind::Button:
+    case Kind::Entry:
+    case Kind::Combo: CreateControl(win); break;
+    default: break;
+  }
+}
+
+void ApplyOuterGeometry(Window* win) {
+  QtWindow* q = QtOf(win);
+  QWidget* w = q ? q->widget.data() : nullptr;
+  if (!w || !q->requestedOuter.isValid()) return;
+  QMargins m = FrameMargins(w);
+  q->usedMargins = m;
+  QSize inner = q->requestedOuter.size().shrunkBy(m).expandedTo(QSize(1, 1));
+  if (IsFixed(w)) w->setFixedSize(inner);
+  else w->resize(inner);
+  // A window's position is that of its frame.
+  w->move(q->requestedOuter.topLeft());
+}
+
+void LayoutFrame(Window* frame) {
+  QWidget* fw = WidgetOf(frame);
+  if (!fw) return;
+  int top = 0;
+  QSize size = fw->size();
+  if (QWidget* bar = WidgetOf(FindChild(frame->hwnd, FID_MENU))) {
+    int h = bar->sizeHint().height();
+    bar->setGeometry(0, 0, size.width(), h);
+    top = h;
+  }
+  if (QWidget* client = WidgetOf(FindChild(frame->hwnd, FID_CLIENT)))
+    client->setGeometry(0, top, size.width(), std::max(0, size.height() - top));
+}
+
+}  // namespace os2pm::qt
