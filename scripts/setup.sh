@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks and the package need.
 set -euo pipefail
 
 packages=(
@@ -8,7 +8,9 @@ packages=(
   libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev libengine-gost-openssl libcrypto++-dev libssl-dev
+  age
   valgrind xvfb xauth xdotool imagemagick
+  qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -19,6 +19,9 @@
 #ifndef TARNVEL_HELP_DATADIR
 #define TARNVEL_HELP_DATADIR "/usr/local/share/tarnvel"
 #endif
+#ifndef TARNVEL_HELP_DATADIR_FROM_PROGRAM
+#define TARNVEL_HELP_DATADIR_FROM_PROGRAM "../share/tarnvel"
+#endif
 
 namespace os2help {
 namespace {
@@ -64,7 +67,8 @@ Instance* InstanceFor(HWND hwnd)
 }
 
 // The library is looked for in the current directory, beside the executable, then in the
-// installed data directory; a name with a directory is taken as given.
+// data directory of the installation the executable is in (a package's prefix need not be the
+// configured one), then in the configured data directory; a name with a directory is taken as given.
 std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
@@ -74,7 +78,9 @@ std::string LocateLibrary(const std::string& name)
     return {};
   }
   const QString file = QString::fromStdString(name);
-  const QStringList dirs = {QDir::currentPath(), QCoreApplication::applicationDirPath(),
+  const QString programDir = QCoreApplication::applicationDirPath();
+  const QStringList dirs = {QDir::currentPath(), programDir,
+                            programDir + QStringLiteral("/" TARNVEL_HELP_DATADIR_FROM_PROGRAM),
                             QStringLiteral(TARNVEL_HELP_DATADIR)};
   for (const QString& dir : dirs) {
     QFileInfo info(QDir(dir), file);

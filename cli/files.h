@@ -1,0 +1,73 @@
+// The job's two ends. An output that is a regular file by name is written into an unnamed
+// temporary file in its directory and put in place only once complete and on disk; standard
+// output, pipes and devices are written as they are.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarnvelcli {
+
+class StopRequest;
+
+class Input {
+ public:
+  explicit Input(const std::string& path);  // "-": standard input
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  const std::string& name() const { return name_; }
+  const struct stat& status() const { return status_; }
+  std::optional<uint64_t> size() const;  // known for regular files
+
+  // Fills buffer up to capacity, short only at the end of input; 0 at the end.
+  size_t read_full(unsigned char* buffer, size_t capacity, const StopRequest& stop);
+
+ private:
+  int fd_ = 0;
+  bool owned_ = false;
+  std::string name_;
+  struct stat status_ {};
+};
+
+struct OutputPolicy {
+  bool force = false;                 // an existing regular file may be replaced
+  bool refuse_terminal = false;       // encrypted bytes never go to a terminal
+};
+
+class Output {
+ public:
+  // "-": standard output. Refuses the input itself, a terminal when the policy says so, and
+  // an existing regular file without force.
+  Output(const std::string& path, const Input& input, const OutputPolicy& policy);
+  ~Output();  // discards whatever was not committed
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  const std::string& name() const { return name_; }
+  void write_all(const unsigned char* data, size_t length, const StopRequest& stop);
+  // A replaced or new file: sync it, put it in place, sync its directory. Streams: nothing.
+  void commit();
+
+ private:
+  void open_temporary(const std::string& path, const struct stat* existing);
+  void link_into_place();
+
+  int fd_ = 1;
+  bool owned_ = false;
+  bool pollable_ = false;  // a pipe, socket or terminal: waits watch for a stop
+  std::string name_;
+  // Set for a file written through a temporary: where it goes and how it is named meanwhile.
+  int dir_fd_ = -1;
+  std::string final_base_;
+  std::string temp_base_;  // set only while a named temporary exists
+  bool unnamed_ = false;   // an O_TMPFILE file, gone by itself when closed
+  bool replace_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace tarnvelcli

@@ -1,0 +1,101 @@
+// tarnvel-cli: the desktop program's files and keys from the command line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#include "failure.h"
+#include "hardening.h"
+#include "files.h"
+#include "keysource.h"
+#include "options.h"
+#include "pipeline.h"
+#include "progress.h"
+#include "secret.h"
+#include "stop_request.h"
+
+using namespace tarnvelcli;
+
+namespace {
+
+constexpr size_t kProgramStack = 1024 * 1024;
+
+void PrintLine(const std::string& text) {
+  std::string line = text + "\n";
+  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
+    FailSystem("write", "standard output", errno);
+}
+
+void Transfer(const Options& o, StopRequest& stop) {
+  const bool encrypt = o.command == Command::kEncrypt;
+  Input input(o.input);
+  Output output(o.output, input, OutputPolicy{o.force, encrypt});
+  std::unique_ptr<Secret> key = ObtainKey({o.passphrase_file, o.key_file, encrypt}, stop);
+  std::optional<Progress> progress;
+  if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());
+  JobSpec spec{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs};
+  RunJob(input, output, spec, progress ? &*progress : nullptr, stop);
+  if (stop.requested()) throw Interrupted();
+  output.commit();
+}
+
+int Run(const Options& o, StopRequest& stop) {
+  switch (o.command) {
+    case Command::kHelp:
+      std::fputs(UsageText(), stdout);
+      break;
+    case Command::kVersion:
+      PrintLine("tarnvel-cli " TARNVEL_VERSION);
+      break;
+    case Command::kKeygen:
+      GenerateKeyFile(o.output);
+      break;
+    case Command::kKcv:
+      PrintLine(CheckValueText(*ObtainKey({o.passphrase_file, o.key_file, false}, stop)));
+      break;
+    case Command::kEncrypt:
+    case Command::kDecrypt:
+      Transfer(o, stop);
+      break;
+  }
+  return kExitOk;
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "tarnvel-cli: %s\n", message.c_str()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hardening::DisableCoreDumps();  // keys live in this process: no core, no ptrace by others
+  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, reported like any other
+  StopRequest stop;
+  int status = kExitOk;
+  try {
+    Options options;
+    try {
+      options = ParseOptions(argc, argv);
+    } catch (const Failure& f) {
+      Complain(std::string(f.what()) + "\nTry 'tarnvel-cli --help'.");
+      return f.status();
+    }
+    // The program's own thread derives keys and may encipher a short input itself: its stack
+    // is secret memory too.
+    OnSecretStack([&] { status = Run(options, stop); }, kProgramStack);
+  } catch (const Interrupted&) {
+    status = kExitFailure;
+  } catch (const Failure& f) {
+    Complain(f.what());
+    status = f.status();
+  } catch (const std::bad_alloc&) {
+    Complain("out of memory");
+    status = kExitFailure;
+  } catch (const std::exception& e) {
+    Complain(e.what());
+    status = kExitFailure;
+  }
+  // Everything is cleaned up by now; a stop by signal ends the process by that signal.
+  stop.reraise();
+  return status;
+}

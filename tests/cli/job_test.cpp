@@ -1,0 +1,75 @@
+// Every length from 0 to 8200 through the program's own job in this process, with real files
+// and pipes: the output is the chunk format, and it decrypts back.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cli_support.h"
+#include "failure.h"
+#include "files.h"
+#include "pipeline.h"
+#include "stop_request.h"
+
+using namespace clitest;
+using namespace tarnvelcli;
+
+namespace {
+
+// A pipe whose read end the job takes by name; small inputs fit in its buffer, so one thread
+// can fill it, run the job and read the result.
+struct Pipe {
+  int fds[2];
+  Pipe() {
+    if (pipe2(fds, O_CLOEXEC)) std::abort();
+  }
+  ~Pipe() { close_both(); }
+  std::string reader() const { return "/dev/fd/" + std::to_string(fds[0]); }
+  std::string writer() const { return "/dev/fd/" + std::to_string(fds[1]); }
+  void close_writer() {
+    if (fds[1] >= 0) close(fds[1]);
+    fds[1] = -1;
+  }
+  void close_both() {
+    close_writer();
+    if (fds[0] >= 0) close(fds[0]);
+    fds[0] = -1;
+  }
+};
+
+std::string RunThroughPipes(const std::string& inputName, Direction direction, unsigned workers,
+                            StopRequest& stop) {
+  Pipe result;
+  {
+    Input input(inputName);
+    Output output(result.writer(), input, OutputPolicy{});
+    RunJob(input, output, JobSpec{direction, kKey, workers}, nullptr, stop);
+    output.commit();
+  }
+  result.close_writer();
+  return Drain(result.fds[0]);
+}
+
+}  // namespace
+
+TEST(Job, EveryLengthFromZeroTo8200) {
+  StopRequest stop;
+  TempDir dir;
+  const std::string file = dir / "plain";
+  std::string all = RandomBytes(8200, 1);
+  for (size_t n = 0; n <= 8200; ++n) {
+    std::string plain = all.substr(0, n);
+    std::string expected = ReferenceEncrypt(plain, kKey);
+    WriteFile(file, plain);
+    for (unsigned workers : {1u, 8u}) {
+      SCOPED_TRACE("length " + std::to_string(n) + ", " + std::to_string(workers) + " workers");
+      // Encryption from a file, decryption from a pipe.
+      std::string cipher = RunThroughPipes(file, Direction::kEncrypt, workers, stop);
+      ASSERT_TRUE(cipher == expected);
+      Pipe in;
+      ASSERT_EQ(write(in.fds[1], cipher.data(), cipher.size()), ssize_t(cipher.size()));
+      in.close_writer();
+      ASSERT_TRUE(RunThroughPipes(in.reader(), Direction::kDecrypt, workers, stop) == plain);
+    }
+  }
+}
