@@ -8,6 +8,7 @@
 #include "../contracts/dskaux.h"
 #include "../contracts/genkeys.h"
 #include "../contracts/tarnvel.h"
+#include "../records/failtext.h"
 #include "../records/globals.h"
 
 #define MAX_DRIVES 26
@@ -170,12 +171,10 @@ static ULONG CreatePath(ULONG disk, PCSZ path)
 static VOID ReportCreateFailure(HWND hwnd, ULONG disk, PCSZ path, ULONG rc)
 {
   CHAR name[CCHMAXPATH];
-  CHAR reason[CCHMAXPATH + 100];
-  CHAR text[sizeof(szCreateFailed) + 2 + sizeof(reason)];
+  CHAR text[FAILURE_TEXT_SIZE];
 
   PathOnDrive(disk, path, name, sizeof(name));
-  DosQueryErrorText(rc, name, reason, sizeof(reason));
-  snprintf(text, sizeof(text), "%s\n\n%s", szCreateFailed, reason);
+  FormatFailure(text, sizeof(text), szCreateFailed, rc, name);
   WinMessageBox(HWND_DESKTOP, hwnd, text, szSettingsTitle, 0, MB_OK | MB_ERROR);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_SET_PATH));
 }

@@ -36,7 +36,13 @@ QWidget* AnchorWindow(const QWidget* help)
 
 }  // namespace
 
-HelpWindow::HelpWindow(const HelpLibrary& library, const QString& title, std::map<int, std::string> windowOfPanel)
+std::unique_ptr<HelpView> HelpView::Create(const HelpLibrary& library, const std::string& title,
+                                           PanelWindows windowOfPanel)
+{
+  return std::make_unique<HelpWindow>(library, QString::fromStdString(title), std::move(windowOfPanel));
+}
+
+HelpWindow::HelpWindow(const HelpLibrary& library, const QString& title, PanelWindows windowOfPanel)
     : QWidget(nullptr, Qt::Window), library_(library), windowOfPanel_(std::move(windowOfPanel))
 {
   setObjectName("os2.helpwindow");

@@ -3,31 +3,23 @@
 
 #include <QWidget>
 
-#include <map>
-#include <string>
 #include <vector>
 
 #include "helplibrary.h"
+#include "helpview.h"
 
 class QTextBrowser;
 class QPushButton;
 
 namespace os2help {
 
-class HelpWindow : public QWidget {
+class HelpWindow : public QWidget, public HelpView {
 public:
-  // Panels the window can show besides the library's own.
-  static constexpr int kIndex = -1;
-  static constexpr int kContents = -2;
-  static constexpr int kUsingHelp = -3;
+  HelpWindow(const HelpLibrary& library, const QString& title, PanelWindows windowOfPanel);
 
-  // windowOfPanel names, for a control's panel, the window it belongs to; the index shows it
-  // after the panel's title, as in "Cancel (Encrypt file)".
-  HelpWindow(const HelpLibrary& library, const QString& title, std::map<int, std::string> windowOfPanel = {});
-
-  // Shows a panel and brings the window up; false for a panel the library lacks. A window that
-  // was closed opens beside the active window, on its screen, with no history.
-  bool ShowPanel(int res);
+  // A window that was closed opens beside the active window, on its screen, with no history.
+  bool ShowPanel(int res) override;
+  void Hide() override { hide(); }
   int CurrentPanel() const { return current_; }
 
 protected:
@@ -42,7 +34,7 @@ private:
   QString IndexEntry(const HelpPanel& panel) const;
 
   const HelpLibrary& library_;
-  std::map<int, std::string> windowOfPanel_;
+  PanelWindows windowOfPanel_;
   QTextBrowser* browser_;
   QPushButton* back_;
   std::vector<int> history_;
