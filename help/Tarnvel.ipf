@@ -458,7 +458,12 @@ from them. Like all keys they are kept only until the program ends.
 :h1 res=6190.OK
 :p.Stores the settings. If the directory does not exist on the chosen
 drive you are asked whether to create it: Yes creates it, No stores the
-settings anyway, Cancel returns to the window.
+settings anyway, Cancel returns to the window. If it cannot be created,
+a message tells why and the window stays open so that you can correct
+the path.
+:p.A path with a part that is . or .., or that ends in a dot, and an
+extension with a dot, \, /, :, *, ?, ", <, > or |, cannot be stored: a
+message says so and the window stays open.
 
 :h1 res=6200.Cancel
 :p.Closes the window without taking the drive, path and extension. The

@@ -64,12 +64,19 @@ static VOID PostStatus(PCSZ text)
   PostJob(WM_JOB_STATUS, MPFROMP(text), MPVOID);
 }
 
-/* Formats a failure text with the service's return code and posts it; the status
- * line then tells that the job has failed. */
-static VOID PostFailure(PCSZ format, APIRET rc)
+/* Formats a failure text with the service's return code, and below it the file's name
+ * and the reason when a service failed on a file, and posts it; the status line then
+ * tells that the job has failed. */
+static VOID PostFailure(PCSZ format, APIRET rc, PCSZ name)
 {
+  CHAR text[64];
+
   PostStatus(textFailed);
-  snprintf(transferJob.messageText, sizeof(transferJob.messageText), format, (long)(LONG)rc);
+  snprintf(text, sizeof(text), format, (long)(LONG)rc);
+  if (name != NULL)
+    FormatFailure(transferJob.messageText, sizeof(transferJob.messageText), text, rc, name);
+  else
+    strcpy(transferJob.messageText, text);
   PostJob(WM_JOB_MESSAGE, MPFROMP(transferJob.messageText), MPFROMP(titleError));
 }
 
@@ -117,7 +124,7 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
                OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE,
                NULL);
   if (rc != NO_ERROR) {
-    PostFailure(texts->openFailed, rc);
+    PostFailure(texts->openFailed, rc, transferJob.sourceName);
     FinishJob(RC_INPUT_OPEN);
     return RC_INPUT_OPEN;
   }
@@ -136,21 +143,21 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
                OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, NULL);
   if (rc != NO_ERROR) {
-    PostFailure(texts->createFailed, rc);
+    PostFailure(texts->createFailed, rc, transferJob.targetName);
     DosClose(hfInput);
     FinishJob(RC_OUTPUT_CREATE);
     return RC_OUTPUT_CREATE;
   }
 
   if (DosAllocMem((PPVOID)&transferBuffer, CHUNK_SIZE, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
-    PostFailure("Unable to create disk transfer buffer.", 0);
+    PostFailure("Unable to create disk transfer buffer.", 0, NULL);
     DosClose(hfInput);
     DosClose(hfOutput);
     FinishJob(RC_TRANSFER_BUFFER);
     return RC_TRANSFER_BUFFER;
   }
   if (DosAllocMem((PPVOID)&cryptBuffer, CRYPT_BUFFER_SIZE, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
-    PostFailure("Unable to create crypt buffer.", 0);
+    PostFailure("Unable to create crypt buffer.", 0, NULL);
     DosFreeMem(transferBuffer);
     DosClose(hfInput);
     DosClose(hfOutput);
@@ -167,7 +174,7 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
       PostStatus(textReading);
     rc = DosRead(hfInput, transferBuffer, CHUNK_SIZE, &transferCount);
     if (rc != NO_ERROR) {
-      PostFailure("Unable to read source. rc = %ld", rc);
+      PostFailure("Unable to read source. rc = %ld", rc, transferJob.sourceName);
       DosClose(hfInput);
       DosClose(hfOutput);
       FinishJob(RC_READ);
@@ -193,7 +200,7 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
       if (rc == NO_ERROR && transferCount != writeLength)
         rc = ERROR_DISK_FULL;
       if (rc != NO_ERROR) {
-        PostFailure(texts->writeFailed, rc);
+        PostFailure(texts->writeFailed, rc, transferJob.targetName);
         DosClose(hfInput);
         DosClose(hfOutput);
         FinishJob(RC_WRITE);

@@ -4,6 +4,8 @@
 
 #include <os2.h>
 
+#include "records/failtext.h"
+
 #define WM_JOB_STARTED (WM_USER + 1)
 #define WM_JOB_FINISHED (WM_USER + 2)
 #define WM_JOB_STATUS (WM_USER + 3)
@@ -19,7 +21,7 @@ typedef struct _TransferJob {
   CHAR targetName[104];
   CHAR outputName[CCHMAXPATH]; /* the file the target name leads to, links followed: the
                                   worker creates it, Stop removes it */
-  CHAR messageText[52];
+  CHAR messageText[FAILURE_TEXT_SIZE]; /* the system's text, then the file and the reason */
   ULONGLONG bytesDone; /* 64-bit, so files of 4 GiB and more show true percentages */
   ULONGLONG fileSize;
   CHAR stopSemName[20];

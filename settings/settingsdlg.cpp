@@ -1,5 +1,6 @@
 /* The Settings dialog: default drive, path and extension, the four options,
  * and a new default key set. Works directly on the one settings record. */
+#include <stdio.h>
 #include <string.h>
 
 #include "settingsdlg.h"
@@ -7,15 +8,22 @@
 #include "../contracts/dskaux.h"
 #include "../contracts/genkeys.h"
 #include "../contracts/tarnvel.h"
+#include "../records/failtext.h"
 #include "../records/globals.h"
 
 #define MAX_DRIVES 26
 #define PATH_LIMIT 64
 #define EXTENSION_LIMIT 3
-#define CURDIR_LENGTH 255
 
 static const CHAR szPathMissing[] = "Your path does not exist. Create it ?";
 static const CHAR szSettingsTitle[] = "Settings Information";
+static const CHAR szCreateFailed[] = "Your path could not be created.";
+static const CHAR szPathRefused[] =
+    "The path cannot be used: none of its parts may be . or .., end in a dot or hold a control "
+    "character. Type a directory such as \\secret or \\data\\vault.";
+static const CHAR szExtensionRefused[] =
+    "The extension cannot hold a dot, \\ / : * ? \" < > | or a control character. Type up to "
+    "three other characters, such as TNV.";
 
 static VOID SettingsInitDlg(HWND hwnd)
 {
@@ -68,18 +76,131 @@ static LONG* OptionOfCheckBox(USHORT id)
   return NULL;
 }
 
-/* Makes the chosen drive current and asks to create a missing path there.
- * Returns FALSE when the user cancelled. */
+/* A path is taken only when each of its parts maps to a file name and back (no ".",
+ * "..", trailing dot or control character); empty parts between separators are skipped. */
+static BOOL PathIsUsable(PCSZ path)
+{
+  CHAR part[sizeof(settings.path)];
+  size_t length;
+
+  while (*path != '\0') {
+    length = strcspn(path, "\\/");
+    if (length > 0) {
+      memcpy(part, path, length);
+      part[length] = '\0';
+      if (LxCheckNameComponent(part) != NO_ERROR)
+        return FALSE;
+    }
+    path += length;
+    if (*path != '\0')
+      path++;
+  }
+  return TRUE;
+}
+
+/* The extension becomes the end of file names: the profile reader takes nothing that would
+ * change a name's directory or type, nor a control character. */
+static BOOL ExtensionIsUsable(PCSZ extension)
+{
+  PCSZ p;
+
+  if (strpbrk(extension, ".\\/:*?\"<>|") != NULL)
+    return FALSE;
+  for (p = extension; *p != '\0'; p++) {
+    if ((UCHAR)*p < 0x20 || *p == 0x7f)
+      return FALSE;
+  }
+  return TRUE;
+}
+
+static VOID RefuseField(HWND hwnd, USHORT id, PCSZ text)
+{
+  WinMessageBox(HWND_DESKTOP, hwnd, text, szSettingsTitle, 0, MB_OK | MB_WARNING);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, id));
+}
+
+/* The drive-letter name of the path on the chosen drive; the root when the path is empty. */
+static VOID PathOnDrive(ULONG disk, PCSZ path, PSZ name, ULONG cbName)
+{
+  snprintf(name, cbName, "%c:%s", (CHAR)('A' + disk - 1), path[0] != '\0' ? path : "\\");
+}
+
+/* Whether the directory exists on the chosen drive. On the current drive it is tested
+ * without entering it, so the process's working directory never moves for the test; on
+ * another drive that drive's current directory becomes the tested one. */
+static BOOL PathExists(ULONG disk, ULONG currentDisk, PCSZ path)
+{
+  CHAR name[CCHMAXPATH];
+  FILESTATUS3 status;
+
+  PathOnDrive(disk, path, name, sizeof(name));
+  if (disk != currentDisk)
+    return DosSetCurrentDir(name) == NO_ERROR;
+  return DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof(status)) == NO_ERROR &&
+         (status.attrFile & FILE_DIRECTORY) != 0;
+}
+
+/* Creates the missing directories of the path on the chosen drive one by one, each by its
+ * full name, so that no current directory moves: createDirTree would make the drive current
+ * and enter each directory, and a working directory the drive-letter names cannot spell
+ * (a name holding a backslash, or one too long) could not be entered again afterwards. */
+static ULONG CreatePath(ULONG disk, PCSZ path)
+{
+  CHAR name[CCHMAXPATH];
+  FILESTATUS3 status;
+  ULONG length;
+  ULONG end;
+  APIRET rc;
+
+  PathOnDrive(disk, path, name, sizeof(name));
+  length = (ULONG)strlen(name);
+  for (end = 3; end <= length; end++) {
+    if (end < length && name[end] != '\\' && name[end] != '/')
+      continue;
+    name[end] = '\0';
+    rc = DosCreateDir(name, NULL);
+    if (rc != NO_ERROR && (DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof(status)) != NO_ERROR ||
+                           (status.attrFile & FILE_DIRECTORY) == 0))
+      return rc;
+    if (end < length)
+      name[end] = '\\';
+  }
+  return NO_ERROR;
+}
+
+static VOID ReportCreateFailure(HWND hwnd, ULONG disk, PCSZ path, ULONG rc)
+{
+  CHAR name[CCHMAXPATH];
+  CHAR text[FAILURE_TEXT_SIZE];
+
+  PathOnDrive(disk, path, name, sizeof(name));
+  FormatFailure(text, sizeof(text), szCreateFailed, rc, name);
+  WinMessageBox(HWND_DESKTOP, hwnd, text, szSettingsTitle, 0, MB_OK | MB_ERROR);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_SET_PATH));
+}
+
+/* Asks to create a missing path on the chosen drive. Returns FALSE when the dialog stays
+ * open: the user cancelled, or the path could not be created. */
 static BOOL SettingsCheckPath(HWND hwnd)
 {
-  if (DosSetDefaultDisk((ULONG)(settings.drive[0] - 'A' + 1)) != NO_ERROR)
+  ULONG disk = (ULONG)(settings.drive[0] - 'A' + 1);
+  ULONG currentDisk = 0;
+  ULONG logical = 0;
+  ULONG rc;
+
+  DosQueryCurrentDisk(&currentDisk, &logical);
+  if (disk < 1 || disk > 26 || (logical & (1UL << (disk - 1))) == 0)
     return TRUE; /* no such drive: test and create nothing on another one */
-  if (DosSetCurrentDir(settings.path[0] != '\0' ? settings.path : "\\") == NO_ERROR)
+  if (PathExists(disk, currentDisk, settings.path))
     return TRUE;
 
   switch (WinMessageBox(HWND_DESKTOP, hwnd, szPathMissing, szSettingsTitle, 0, MB_YESNOCANCEL | MB_ERROR)) {
     case MBID_YES:
-      createDirTree(settings.path, NULL);
+      rc = CreatePath(disk, settings.path);
+      if (rc != NO_ERROR) {
+        ReportCreateFailure(hwnd, disk, settings.path, rc);
+        return FALSE;
+      }
       break;
     case MBID_CANCEL:
       return FALSE;
@@ -89,22 +210,26 @@ static BOOL SettingsCheckPath(HWND hwnd)
 
 static VOID SettingsOk(HWND hwnd)
 {
-  ULONG savedDrive = 0;
-  ULONG logical = 0;
-  BYTE savedDir[CURDIR_LENGTH + 1];
-  ULONG length = CURDIR_LENGTH;
+  CHAR path[sizeof(settings.path)];
+  CHAR extension[sizeof(settings.extension)];
   CHAR drive[sizeof(settings.drive)];
   size_t pathLength;
-  BOOL fGoOn;
 
-  WinQueryDlgItemText(hwnd, DID_SET_PATH, sizeof(settings.path), settings.path);
-  pathLength = strlen(settings.path);
-  if (pathLength > 0 && settings.path[pathLength - 1] == '\\')
-    settings.path[pathLength - 1] = '\0';
-
-  savedDir[0] = '\0';
-  DosQueryCurrentDisk(&savedDrive, &logical);
-  DosQueryCurrentDir(savedDrive, savedDir, &length);
+  /* What the profile could not give back is refused before it reaches the record. */
+  WinQueryDlgItemText(hwnd, DID_SET_PATH, sizeof(path), path);
+  pathLength = strlen(path);
+  if (pathLength > 0 && path[pathLength - 1] == '\\')
+    path[pathLength - 1] = '\0';
+  if (!PathIsUsable(path)) {
+    RefuseField(hwnd, DID_SET_PATH, szPathRefused);
+    return;
+  }
+  WinQueryDlgItemText(hwnd, DID_SET_EXTENSION, sizeof(extension), extension);
+  if (!ExtensionIsUsable(extension)) {
+    RefuseField(hwnd, DID_SET_EXTENSION, szExtensionRefused);
+    return;
+  }
+  strcpy(settings.path, path);
 
   /* An empty drive list keeps the drive the record had. */
   drive[0] = '\0';
@@ -112,15 +237,10 @@ static VOID SettingsOk(HWND hwnd)
   if (drive[0] != '\0')
     strcpy(settings.drive, drive);
 
-  fGoOn = SettingsCheckPath(hwnd);
-
-  DosSetDefaultDisk(savedDrive);
-  DosSetCurrentDir("\\");
-  DosSetCurrentDir((PCSZ)savedDir);
-  if (!fGoOn)
+  if (!SettingsCheckPath(hwnd))
     return;
 
-  WinQueryDlgItemText(hwnd, DID_SET_EXTENSION, sizeof(settings.extension), settings.extension);
+  strcpy(settings.extension, extension);
   iniPutDetails(hab, hwndFrame, profileName, &settings);
   WinDismissDlg(hwnd, DID_SET_OK);
 }

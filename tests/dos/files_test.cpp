@@ -381,7 +381,45 @@ TEST_F(Files, FullNameFollowsLinksToTheFileAnOpenReaches) {
   }
   char small[8];
   EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryPathInfo("D:\\sub\\data.txt", FIL_QUERYFULLNAME, small, sizeof small));
-  EXPECT_EQ(ERROR_INVALID_LEVEL, DosQueryPathInfo("D:\\sub\\data.txt", 1, small, sizeof small));
+  EXPECT_EQ(ERROR_INVALID_LEVEL, DosQueryPathInfo("D:\\sub\\data.txt", 2, small, sizeof small));
+}
+
+// The status of files and directories without opening or entering them.
+TEST_F(Files, StatusTellsFilesFromDirectoriesAndMissingNames) {
+  const struct {
+    const char* name;
+    APIRET rc;
+    ULONG attr;
+    ULONG size;
+  } cases[] = {
+      {"D:\\sub", NO_ERROR, FILE_DIRECTORY, 0},
+      {"D:\\", NO_ERROR, FILE_DIRECTORY, 0},
+      {"data.txt", NO_ERROR, 0, 8},
+      {"D:\\soft.txt", NO_ERROR, 0, 8},
+      {"D:\\sub\\missing", ERROR_FILE_NOT_FOUND, 0, 0},
+      {"D:\\nodir\\missing", ERROR_PATH_NOT_FOUND, 0, 0},
+      {"D:\\sub\\data.txt\\below", ERROR_PATH_NOT_FOUND, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILESTATUS3 status = {};
+    ASSERT_EQ(c.rc, DosQueryPathInfo(c.name, FIL_STANDARD, &status, sizeof status));
+    if (c.rc != NO_ERROR) continue;
+    EXPECT_EQ(c.attr, status.attrFile & FILE_DIRECTORY);
+    if (c.attr == 0) {
+      EXPECT_EQ(c.size, status.cbFile);
+      EXPECT_NE(0, status.fdateLastWrite.packed);
+    }
+  }
+  ULONG small = 0;
+  EXPECT_EQ(ERROR_BUFFER_OVERFLOW, DosQueryPathInfo("D:\\sub", FIL_STANDARD, &small, sizeof small));
+  ULONG drive = 0, logical = 0;
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&drive, &logical));
+  char dir[CCHMAXPATH];
+  ULONG length = sizeof dir;
+  ASSERT_EQ(NO_ERROR, DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(dir), &length));
+  EXPECT_EQ(4u, drive);
+  EXPECT_EQ(std::string("sub"), dir) << "a query moves no current directory";
 }
 
 }  // namespace

@@ -375,11 +375,12 @@ TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
     std::string source, target;
     ULONG readFault;  // the nth DosRead fails, 0: none
     const char* text;
+    char named;       // the file the reason is about: 's'ource or 't'arget
   } cases[] = {
-      {"open", dir_.file("absent"), dir_.file("out"), 0, "Unable to open file to encrypt. rc = 110"},
-      {"create", dir_.file("plain"), dir_.file("nodir/out"), 0, "Unable to create encrypted file. rc = 3"},
+      {"open", dir_.file("absent"), dir_.file("out"), 0, "Unable to open file to encrypt. rc = 110", 's'},
+      {"create", dir_.file("plain"), dir_.file("nodir/out"), 0, "Unable to create encrypted file. rc = 3", 't'},
       // The second read fails: one chunk stays in the output.
-      {"read", dir_.file("plain"), dir_.file("out"), 2, "Unable to read source. rc = 30"},
+      {"read", dir_.file("plain"), dir_.file("out"), 2, "Unable to read source. rc = 30", 's'},
   };
   Script([&] {
     HWND enc = Open(kEncrypt);
@@ -391,7 +392,14 @@ TEST_F(JobDialog, FailureShowsTheErrorAndKeepsTheOutput)
       Start(enc, kEncrypt, c.source, c.target);
       os2test::MessageBoxInfo box;
       ASSERT_TRUE(os2test::WaitForMessageBox(&box, 20000));
-      EXPECT_EQ(box.text, c.text);
+      // The system's text, then the file's name and the reason below it.
+      EXPECT_EQ(box.text.substr(0, box.text.find('\n')), c.text);
+      EXPECT_NE(box.text.find("\n\n"), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find(c.named == 's' ? Os2Name(c.source) : Os2Name(c.target)), std::string::npos)
+          << box.text;
+      if (c.readFault) {
+        EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "encrypt_failure_box"));
+      }
       EXPECT_EQ(box.title, "Error");
       EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
       EXPECT_EQ(box.owner, enc);

@@ -63,7 +63,7 @@ std::string Os2Name(const std::string& native)
   return rc == NO_ERROR ? std::string(name) : native;
 }
 
-std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs)
+std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs, std::string* details)
 {
   std::vector<std::string> out;
   for (const QMSG& q : msgs) {
@@ -80,9 +80,14 @@ std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs)
       case WM_JOB_PROGRESS:
         out.push_back("P:" + std::to_string(LONGFROMMP(q.mp1)));
         break;
-      case WM_JOB_MESSAGE:
-        out.push_back(std::string("M:") + (const char*)q.mp1 + "|" + (const char*)q.mp2);
+      case WM_JOB_MESSAGE: {
+        const std::string text = (const char*)q.mp1;
+        const size_t below = text.find("\n\n");
+        out.push_back("M:" + text.substr(0, below) + "|" + (const char*)q.mp2);
+        if (details)
+          *details = below == std::string::npos ? "" : text.substr(below + 2);
         break;
+      }
       default:
         out.push_back("?" + std::to_string(q.msg));
     }
@@ -132,7 +137,7 @@ JobResult RunJob(PFNTHREAD worker, const std::string& source, const std::string&
   // Nothing may follow WM_JOB_FINISHED.
   QMSG extra;
   EXPECT_FALSE(LxTakePostedMsg(&extra, 0)) << "a message after WM_JOB_FINISHED: " << extra.msg;
-  result.messages = DescribeMessages(msgs);
+  result.messages = DescribeMessages(msgs, &result.details);
   return result;
 }
 

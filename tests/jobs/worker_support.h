@@ -27,11 +27,13 @@ std::string ReferenceEncrypt(const std::string& plain, const BYTE key[32]);
 std::string Os2Name(const std::string& native);
 
 // One posted message, readable in an assertion: "started", "finished",
-// "S:<status>", "P:<percent>", "M:<text>|<title>".
-std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs);
+// "S:<status>", "P:<percent>", "M:<text>|<title>" with the system's text only; what a
+// message box shows below it (the file and the reason) goes to details.
+std::vector<std::string> DescribeMessages(const std::vector<QMSG>& msgs, std::string* details = nullptr);
 
 struct JobResult {
   std::vector<std::string> messages;
+  std::string details;  // below the system's text of the job's message box
   ULONG threadResult = 0;  // exitCode after the thread has ended
 };
 

@@ -183,6 +183,48 @@ TEST_F(Worker, WriteToFullDeviceFails)
   EXPECT_EQ(dec.threadResult, 11u);
 }
 
+// Below the system's text, a failure box names the file the service failed on and gives the
+// layer's plain reason for the code, the name once; a buffer failure has neither.
+TEST_F(Worker, FailureTextsNameTheFileAndTheReason)
+{
+  WriteFile(dir_.file("in"), PatternBytes(3 * 4096, 8));
+  const struct {
+    const char* what;
+    std::string source, target;
+    const char* fault;  // a service failing on its nth call, or nullptr
+    ULONG nth;
+    APIRET rc;
+    bool sourceNamed;  // the reason is about the source, else the target
+  } cases[] = {
+      {"open", dir_.file("absent"), dir_.file("out"), nullptr, 0, ERROR_OPEN_FAILED, true},
+      {"create", dir_.file("in"), dir_.file("nodir/out"), nullptr, 0, ERROR_PATH_NOT_FOUND, false},
+      {"same file", dir_.file("in"), dir_.file("in"), nullptr, 0, ERROR_SHARING_VIOLATION, false},
+      {"read", dir_.file("in"), dir_.file("out"), "DosRead", 2, ERROR_READ_FAULT, true},
+      {"write", dir_.file("in"), "/dev/full", nullptr, 0, ERROR_DISK_FULL, false},
+      {"buffer", dir_.file("in"), dir_.file("out"), "DosAllocMem", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fault) {
+      ASSERT_EQ(LxSetFault(c.fault, c.nth, c.rc ? c.rc : ERROR_NOT_ENOUGH_MEMORY), (APIRET)NO_ERROR);
+    }
+    JobResult r = RunJob(EncryptThread, c.source, c.target);
+    LxClearFaults();
+    if (c.rc == 0) {
+      EXPECT_EQ(r.details, "");
+      continue;
+    }
+    const std::string name = Os2Name(c.sourceNamed ? c.source : c.target);
+    char reason[512];
+    DosQueryErrorText(c.rc, name.c_str(), reason, sizeof(reason));
+    EXPECT_NE(r.details.find(reason), std::string::npos) << r.details;
+    const size_t first = r.details.find(name);
+    ASSERT_NE(first, std::string::npos) << r.details;
+    EXPECT_EQ(r.details.find(name, first + 1), std::string::npos) << "the name stands once: " << r.details;
+    EXPECT_EQ(r.details.find("rc ="), std::string::npos);
+  }
+}
+
 TEST_F(Worker, ReadFailureKeepsTheChunksWritten)
 {
   const std::string plain = PatternBytes(5 * 4096 + 100, 3);

@@ -106,6 +106,15 @@ class SettingsDialogTest : public ::testing::Test {
     return WaitForDialog(DLG_SETTINGS);
   }
   bool Closed() { return WaitFor([this] { return closed_.load(); }); }
+  // Opens the dialog, types the path and presses OK.
+  HWND OpenAndOk(const char* path)
+  {
+    HWND dlg = Open();
+    EXPECT_NE(dlg, NULLHANDLE);
+    EXPECT_TRUE(Type(dlg, DID_SET_PATH, path));
+    EXPECT_TRUE(Click(dlg, DID_SET_OK));
+    return dlg;
+  }
   static SettingsRecord Record() { return OnGuiValue<SettingsRecord>([] { return settings; }); }
   static std::vector<std::string> DriveList(HWND dlg)
   {
@@ -478,6 +487,151 @@ TEST(SettingsDialogScreenshot, WithTheRealDriveList)
     EXPECT_TRUE(WaitFor([&] { return closed.load(); }));
   });
   unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// A path that cannot be created is reported with the reason, and the dialog stays open for
+// correction; nothing is stored until OK succeeds.
+TEST_F(SettingsDialogTest, PathThatCannotBeCreatedIsReportedAndTheDialogStaysOpen)
+{
+  std::ofstream(map_->mapFile(), std::ios::app) << "P: /proc\n";
+  ASSERT_EQ(LxReloadDriveMap(), 0u);
+  std::ofstream(C() / "afile") << "a file, not a directory";
+  fs::create_directories(C() / "good");
+  struct Case {
+    const char* drive;
+    const char* path;
+    const char* named;  // the part the reason names
+  } cases[] = {{"P", "\\nothere", "P:\\"}, {"C", "\\afile\\below", "C:\\afile"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    strcpy(settings.drive, c.drive);
+    RunScript([&] {
+      HWND dlg = OpenAndOk(c.path);
+      ASSERT_TRUE(WaitForMessageBox(nullptr));
+      EXPECT_TRUE(AnswerMessageBox(MBID_YES));
+      MessageBoxInfo box;
+      ASSERT_TRUE(WaitForMessageBox(&box));
+      const std::string first = "Your path could not be created.\n\n";
+      EXPECT_EQ(box.text.substr(0, first.size()), first);
+      EXPECT_GT(box.text.size(), first.size()) << "a reason follows";
+      EXPECT_NE(box.text.find(c.named), std::string::npos) << box.text;
+      EXPECT_EQ(box.title, "Settings Information");
+      EXPECT_EQ(box.owner, dlg);
+      if (c.drive[0] == 'P') {
+        EXPECT_TRUE(Screenshot(NULLHANDLE, "settings_create_failed"));
+      }
+      EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+      EXPECT_FALSE(WaitForDialogGone(dlg, 300)) << "the dialog stays open";
+      EXPECT_EQ(FocusedId(dlg), (ULONG)DID_SET_PATH);
+      EXPECT_FALSE(fs::exists(Profile()));
+      // Corrected, OK goes through.
+      OnGui([dlg] { WinSendDlgItemMsg(dlg, DID_SET_DRIVE, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE)); });
+      EXPECT_TRUE(Type(dlg, DID_SET_PATH, "\\good"));
+      EXPECT_TRUE(Click(dlg, DID_SET_OK));
+      EXPECT_TRUE(Closed());
+    });
+    EXPECT_EQ(result_, (ULONG)DID_SET_OK);
+    EXPECT_STREQ(Stored().path, "\\good");
+    EXPECT_EQ(StartDir(), "C:start");
+    fs::remove(Profile());
+  }
+}
+
+// Paths and extensions that the profile could not give back are refused in the dialog with a
+// message, the focus on the field; the record and the profile stay as they were.
+TEST_F(SettingsDialogTest, RefusesPathsAndExtensionsThatWouldNotComeBack)
+{
+  struct Case {
+    const char* path;
+    const char* extension;
+    ULONG field;
+  } cases[] = {
+      {"..\\..\\..", "TNV", DID_SET_PATH},
+      {"\\keys\\..", "TNV", DID_SET_PATH},
+      {"\\a\\.\\b", "TNV", DID_SET_PATH},
+      {"\\dots.", "TNV", DID_SET_PATH},
+      {"\\start", "/..", DID_SET_EXTENSION},
+      {"\\start", "a.b", DID_SET_EXTENSION},
+      {"\\start", "x\\y", DID_SET_EXTENSION},
+  };
+  bool shot = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.extension);
+    RunScript([&] {
+      HWND dlg = Open();
+      ASSERT_NE(dlg, NULLHANDLE);
+      EXPECT_TRUE(Type(dlg, DID_SET_PATH, c.path));
+      EXPECT_TRUE(Type(dlg, DID_SET_EXTENSION, c.extension));
+      EXPECT_TRUE(Click(dlg, DID_SET_OK));
+      MessageBoxInfo box;
+      ASSERT_TRUE(WaitForMessageBox(&box));
+      EXPECT_NE(box.text.find(c.field == DID_SET_PATH ? "path" : "extension"), std::string::npos) << box.text;
+      EXPECT_EQ(box.title, "Settings Information");
+      if (!shot && c.field == DID_SET_EXTENSION) {
+        EXPECT_TRUE(Screenshot(NULLHANDLE, "settings_extension_refused"));
+        shot = true;
+      }
+      EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+      EXPECT_FALSE(WaitForDialogGone(dlg, 300));
+      EXPECT_EQ(FocusedId(dlg), c.field);
+      EXPECT_TRUE(Click(dlg, DID_SET_CANCEL));
+      EXPECT_TRUE(Closed());
+    });
+    EXPECT_STREQ(settings.path, "\\start");
+    EXPECT_STREQ(settings.extension, "TNV");
+    EXPECT_FALSE(fs::exists(Profile()));
+  }
+}
+
+// OK leaves the process in the very directory it was in, whatever its length or characters,
+// with the path found, created on the same drive or created on another one.
+TEST_F(SettingsDialogTest, OkRestoresTheWorkingDirectoryExactly)
+{
+  // 256 bytes below the root of C: as the drive layer names it.
+  std::string deep = "start";
+  fs::path deepDir = C() / "start";
+  while (deep.size() < 256) {
+    const std::string part(std::min<size_t>(60, 256 - deep.size() - 1), 'd');
+    deep += "\\" + part;
+    deepDir /= part;
+  }
+  ASSERT_EQ(deep.size(), 256u);
+  fs::create_directories(deepDir);
+  fs::create_directories(C() / "a\\b");
+  fs::create_directories(C() / "a" / "b");  // where a name taken apart would lead
+  fs::create_directories(C() / "exists");
+  struct Case {
+    fs::path start;
+    const char* drive;
+    const char* path;  // missing ones are created
+  } cases[] = {
+      {deepDir, "C", "\\exists"}, {deepDir, "C", "\\made1"}, {deepDir, "D", "\\made2"},
+      {C() / "a\\b", "C", "\\exists"}, {C() / "a\\b", "D", "\\exists"},
+      {C() / "a\\b", "C", "\\made3"}, {C() / "a\\b", "D", "\\made4"},
+  };
+  fs::create_directories(D() / "exists");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.string() + " " + c.drive + c.path);
+    fs::current_path(c.start);
+    ASSERT_EQ(LxReloadDriveMap(), 0u);
+    strcpy(settings.drive, c.drive);
+    RunScript([&] {
+      OpenAndOk(c.path);
+      if (WaitForMessageBox(nullptr, 500)) {
+        EXPECT_TRUE(AnswerMessageBox(MBID_YES));
+      }
+      EXPECT_TRUE(Closed());
+    });
+    EXPECT_EQ(result_, (ULONG)DID_SET_OK);
+    EXPECT_EQ(fs::current_path(), c.start);
+    EXPECT_TRUE(fs::exists(c.start / "Tarnvel.ini")) << "the profile is written where the program runs";
+    EXPECT_TRUE(fs::is_directory((c.drive[0] == 'C' ? C() : D()) / (c.path + 1)));
+    EXPECT_FALSE(fs::exists(C() / "a" / "b" / "Tarnvel.ini"));
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #define FILE_ARCHIVED 0x0020
 
 /* DosQueryPathInfo levels. */
+#define FIL_STANDARD 1
 #define FIL_QUERYFULLNAME 5
 
 /* DosSetFilePtr methods. */
@@ -174,6 +175,20 @@ typedef struct _FSINFO {
 
 #pragma pack(pop)
 
+/* FIL_STANDARD: dates and times of creation (the last status change on Linux), last access
+ * and last write; size (clamped to 32 bits) and allocation; attributes (FILE_*). */
+typedef struct _FILESTATUS3 {
+  FDATE fdateCreation;
+  FTIME ftimeCreation;
+  FDATE fdateLastAccess;
+  FTIME ftimeLastAccess;
+  FDATE fdateLastWrite;
+  FTIME ftimeLastWrite;
+  ULONG cbFile;
+  ULONG cbFileAlloc;
+  ULONG attrFile;
+} FILESTATUS3, *PFILESTATUS3;
+
 typedef struct _FSALLOCATE {
   ULONG idFileSystem;
   ULONG cSectorUnit;
@@ -186,6 +201,7 @@ typedef struct _FSALLOCATE {
 static_assert(sizeof(BIOSPARAMETERBLOCK) == 36, "device parameter block is 36 bytes");
 static_assert(sizeof(FSINFO) == 17, "volume information is 17 bytes");
 static_assert(sizeof(FSALLOCATE) == 20, "allocation information is 20 bytes");
+static_assert(sizeof(FILESTATUS3) == 24, "file status is 24 bytes");
 #endif
 
 /* Extended attributes are accepted and ignored. */
@@ -212,9 +228,11 @@ APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG
 APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 APIRET APIENTRY DosSetFilePtrL(HFILE hFile, LONGLONG ib, ULONG method, PLONGLONG ibActual);
 APIRET APIENTRY DosDelete(PCSZ pszFile);
-/* FIL_QUERYFULLNAME: the full drive-letter name of the file the name leads to. Symbolic links
- * are followed, the last one too when its target does not exist yet, so the answer names the
- * file an open of pszPathName reads or creates. */
+/* FIL_STANDARD: a FILESTATUS3 of the file or directory (links followed); ERROR_FILE_NOT_FOUND,
+ * or ERROR_PATH_NOT_FOUND when a directory on the way is missing. FIL_QUERYFULLNAME: the full
+ * drive-letter name of the file the name leads to. Symbolic links are followed, the last one
+ * too when its target does not exist yet, so the answer names the file an open of pszPathName
+ * reads or creates. */
 APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
 
 /* Memory. */

@@ -1,13 +1,17 @@
-// DosQueryPathInfo: the full name of the file a name leads to.
+// DosQueryPathInfo: the status of a file or directory, and the full name of the file a name
+// leads to.
 #include <bsedos.h>
 #include <os2lx.h>
 
+#include "errors.h"
 #include "names.h"
 #include "util.h"
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,14 +57,53 @@ APIRET FollowLinks(std::string native, std::string* real) {
   return ERROR_PATH_NOT_FOUND;  // a loop of links
 }
 
+// The platform's packed local date and time (years from 1980, seconds in steps of two).
+void PackTime(const timespec& ts, FDATE* date, FTIME* time) {
+  struct tm local {};
+  const time_t seconds = ts.tv_sec;
+  if (!::localtime_r(&seconds, &local) || local.tm_year < 80) {
+    date->packed = 0;
+    time->packed = 0;
+    return;
+  }
+  date->packed = USHORT(local.tm_mday | (local.tm_mon + 1) << 5 | std::min(local.tm_year - 80, 127) << 9);
+  time->packed = USHORT(local.tm_sec / 2 | local.tm_min << 5 | local.tm_hour << 11);
+}
+
+APIRET QueryStatus(const std::string& native, FILESTATUS3* status) {
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      struct stat parent {};
+      return ::stat(Parent(native).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                                     : ERROR_PATH_NOT_FOUND;
+    }
+    return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : os2dos::ErrorFromErrno(errno);
+  }
+  *status = FILESTATUS3{};
+  PackTime(st.st_ctim, &status->fdateCreation, &status->ftimeCreation);
+  PackTime(st.st_atim, &status->fdateLastAccess, &status->ftimeLastAccess);
+  PackTime(st.st_mtim, &status->fdateLastWrite, &status->ftimeLastWrite);
+  constexpr unsigned long long kMax32 = 0xFFFFFFFFull;
+  status->cbFile = ULONG(std::min<unsigned long long>(st.st_size, kMax32));
+  status->cbFileAlloc = ULONG(std::min<unsigned long long>(st.st_blocks * 512ull, kMax32));
+  if (S_ISDIR(st.st_mode)) status->attrFile |= FILE_DIRECTORY;
+  if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) status->attrFile |= FILE_READONLY;
+  return NO_ERROR;
+}
+
 }  // namespace
 
 APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf) {
   OS2_FAULT_POINT("DosQueryPathInfo");
   if (!pszPathName || !pInfoBuf) return ERROR_INVALID_PARAMETER;
-  if (ulInfoLevel != FIL_QUERYFULLNAME) return ERROR_INVALID_LEVEL;
+  if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_QUERYFULLNAME) return ERROR_INVALID_LEVEL;
   os2dos::ResolvedName resolved;
   if (APIRET rc = os2dos::ResolveName(pszPathName, &resolved)) return rc;
+  if (ulInfoLevel == FIL_STANDARD) {
+    if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    return QueryStatus(resolved.native, static_cast<FILESTATUS3*>(pInfoBuf));
+  }
   std::string real;
   if (APIRET rc = FollowLinks(resolved.native, &real)) return rc;
   // The drive the name was given on, while the file lies below its root.

@@ -15,7 +15,6 @@ bool IsCheck(const Window* win) {
   ULONG p = Primary(win);
   return p == BS_AUTOCHECKBOX || p == BS_CHECKBOX || p == BS_3STATE || p == BS_AUTO3STATE;
 }
-bool IsPush(const Window* win) { return win->kind == Kind::Button && !IsRadio(win) && !IsCheck(win); }
 
 // Auto radio buttons of one group: from a WS_GROUP sibling up to the next one.
 std::vector<Window*> RadioGroup(Window* button) {
@@ -303,7 +302,8 @@ void Notify(HWND hwnd, USHORT code) {
 
 bool CanTakeFocus(const Window* win) {
   if (win->kind == Kind::Menu || win->kind == Kind::Static || win->kind == Kind::Object) return false;
-  return IsShowing(win) && !(win->style & WS_DISABLED);
+  // Within its dialog: whether the dialog itself is shown yet does not matter.
+  return (win->style & WS_VISIBLE) && !(win->style & WS_DISABLED);
 }
 
 bool MoveInRadioGroup(Window* radio, bool forward) {

@@ -26,7 +26,7 @@ bool PressMnemonic(Window* dlg, char32_t letter) {
     Window* c = children[i];
     bool label = c->kind == Kind::Static && (c->style & DT_MNEMONIC);
     if (c->kind != Kind::Button && !label) continue;
-    if (!IsShowing(c) || (c->style & WS_DISABLED)) continue;
+    if (!(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
     if (MnemonicOf(c->text) != letter) continue;
     if (label) {
       for (size_t j = i + 1; j < children.size(); ++j) {

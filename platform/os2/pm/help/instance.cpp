@@ -2,11 +2,8 @@
 // association with application windows, and the F1 route through the help tables.
 #include <os2.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +11,7 @@
 #include "../helphook.h"
 #include "helplibrary.h"
 #include "helptables.h"
-#include "helpwindow.h"
+#include "helpview.h"
 
 #ifndef TARNVEL_HELP_DATADIR
 #define TARNVEL_HELP_DATADIR "/usr/local/share/tarnvel"
@@ -36,7 +33,7 @@ struct Instance {
   std::string libraryName;
   std::string loadError;  // empty when the library was read
   HelpLibrary library;
-  std::unique_ptr<HelpWindow> window;
+  std::unique_ptr<HelpView> window;
   HWND hwndApp = NULLHANDLE;
 };
 
@@ -73,18 +70,21 @@ std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
     CHAR native[CCHMAXPATH];
-    if (LxPathToNative(name.c_str(), native, sizeof(native)) == NO_ERROR && QFileInfo::exists(native))
+    std::error_code ec;
+    if (LxPathToNative(name.c_str(), native, sizeof(native)) == NO_ERROR && std::filesystem::exists(native, ec))
       return native;
     return {};
   }
-  const QString file = QString::fromStdString(name);
-  const QString programDir = QCoreApplication::applicationDirPath();
-  const QStringList dirs = {QDir::currentPath(), programDir,
-                            programDir + QStringLiteral("/" TARNVEL_HELP_DATADIR_FROM_PROGRAM),
-                            QStringLiteral(TARNVEL_HELP_DATADIR)};
-  for (const QString& dir : dirs) {
-    QFileInfo info(QDir(dir), file);
-    if (info.isFile()) return info.absoluteFilePath().toStdString();
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path programDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path current = fs::current_path(ec);
+  const fs::path dirs[] = {current, programDir, programDir / TARNVEL_HELP_DATADIR_FROM_PROGRAM,
+                           TARNVEL_HELP_DATADIR};
+  for (const fs::path& dir : dirs) {
+    if (dir.empty()) continue;
+    const fs::path candidate = dir / name;
+    if (fs::is_regular_file(candidate, ec)) return fs::absolute(candidate, ec).string();
   }
   return {};
 }
@@ -98,14 +98,18 @@ void Load(Instance* inst)
                       TARNVEL_HELP_DATADIR + ".";
     return;
   }
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
     inst->loadError = "The help library " + path + " cannot be read.";
     return;
   }
-  const QByteArray text = f.read(16 * 1024 * 1024);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  std::string text(ec ? 0 : std::min<uintmax_t>(size, 16 * 1024 * 1024), '\0');
+  f.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(f.gcount()));
   std::string why;
-  if (!inst->library.Parse(std::string_view(text.constData(), text.size()), &why))
+  if (!inst->library.Parse(text, &why))
     inst->loadError = "The help library " + path + " is damaged (" + why + ").";
 }
 
@@ -123,7 +127,7 @@ BOOL Display(Instance* inst, int res)
     return FALSE;
   }
   if (!inst->window)
-    inst->window = std::make_unique<HelpWindow>(inst->library, QString::fromStdString(inst->title));
+    inst->window = HelpView::Create(inst->library, inst->title);
   if (!inst->window->ShowPanel(res)) {
     ReportError(inst, "Help panel " + std::to_string(res) + " is not in the help library " +
                           inst->libraryName + ".");
@@ -161,12 +165,12 @@ MRESULT EXPENTRY HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   if (!inst) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case HM_HELP_INDEX:
-      return (MRESULT)(uintptr_t)!Display(inst, HelpWindow::kIndex);
+      return (MRESULT)(uintptr_t)!Display(inst, HelpView::kIndex);
     case HM_HELP_CONTENTS:
-      return (MRESULT)(uintptr_t)!Display(inst, HelpWindow::kContents);
+      return (MRESULT)(uintptr_t)!Display(inst, HelpView::kContents);
     case HM_DISPLAY_HELP: {
       int res = SHORT1FROMMP(mp1);
-      return (MRESULT)(uintptr_t)!Display(inst, res == 0 ? HelpWindow::kUsingHelp : res);
+      return (MRESULT)(uintptr_t)!Display(inst, res == 0 ? HelpView::kUsingHelp : res);
     }
     case HM_EXT_HELP: {
       ULONG res = ExtendedPanel(inst, WinQueryActiveWindow(HWND_DESKTOP));
@@ -185,7 +189,7 @@ MRESULT EXPENTRY HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       return (MRESULT)(uintptr_t)!Display(inst, (int)res);
     }
     case HM_DISMISS_WINDOW:
-      if (inst->window) inst->window->hide();
+      if (inst->window) inst->window->Hide();
       return (MRESULT)0;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -23,6 +23,11 @@ const char kUsingHelpHtml[] =
 
 }  // namespace
 
+std::unique_ptr<HelpView> HelpView::Create(const HelpLibrary& library, const std::string& title)
+{
+  return std::make_unique<HelpWindow>(library, QString::fromStdString(title));
+}
+
 HelpWindow::HelpWindow(const HelpLibrary& library, const QString& title)
     : QWidget(nullptr, Qt::Window), library_(library)
 {

@@ -6,23 +6,19 @@
 #include <vector>
 
 #include "helplibrary.h"
+#include "helpview.h"
 
 class QTextBrowser;
 class QPushButton;
 
 namespace os2help {
 
-class HelpWindow : public QWidget {
+class HelpWindow : public QWidget, public HelpView {
 public:
-  // Panels the window can show besides the library's own.
-  static constexpr int kIndex = -1;
-  static constexpr int kContents = -2;
-  static constexpr int kUsingHelp = -3;
-
   HelpWindow(const HelpLibrary& library, const QString& title);
 
-  // Shows a panel and brings the window up; false for a panel the library lacks.
-  bool ShowPanel(int res);
+  bool ShowPanel(int res) override;
+  void Hide() override { hide(); }
   int CurrentPanel() const { return current_; }
 
 private:

@@ -1,0 +1,495 @@
+// The window services' meaning without a display: dialogs, controls, keys, focus, menus and
+// the order of messages, against the null driver. No Qt in this binary.
+//
+// Sequences are checked the way message tests are usually written: every window procedure of
+// interest records what it gets, and ok_sequence compares the record with a table.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "helphook.h"
+#include "os2lx.h"
+#include "os2res.h"
+#include "pmwin.h"
+
+namespace {
+
+// Ids of the windows in the templates; kHook marks a call of the help hook in a record.
+constexpr ULONG kDlg = 900, kMainRes = 901;
+constexpr ULONG ID_ENTRY = 10, ID_CHECK = 11, ID_RADIO1 = 12, ID_RADIO2 = 13, ID_COMBO = 14, ID_OK = 1,
+                ID_CANCEL = 2, ID_CUSTOM = 15, ID_LABEL = 16, ID_NAME = 17;
+constexpr ULONG IDM_FILE = 100, IDM_OPEN = 101, IDM_EXIT = 102;
+constexpr ULONG kHook = 0xFFFF0001;
+constexpr char kRecorderClass[] = "Recorder";
+
+enum : unsigned { sent = 1, posted = 2, mp1Checked = 4, mp2Checked = 8 };
+
+struct message {
+  ULONG id;   // window id (the dialog's is kDlg)
+  ULONG msg;
+  unsigned flags;
+  ULONG mp1 = 0, mp2 = 0;
+};
+
+struct Recorded {
+  ULONG id, msg, mp1, mp2;
+  bool posted;
+};
+
+std::vector<Recorded>& Record() {
+  static std::vector<Recorded> record;
+  return record;
+}
+
+bool inDispatch = false;  // a message handed out by WinPeekMsg is being dispatched
+
+// Messages the record leaves out: they come in any number and say nothing of the order.
+bool Ignored(ULONG msg) { return msg == WM_PAINT || msg == WM_SIZE; }
+
+void Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (Ignored(msg)) return;
+  Record().push_back({WinQueryWindowUShort(hwnd, QWS_ID), msg, LONGFROMMP(mp1), LONGFROMMP(mp2), inDispatch});
+}
+
+void ok_sequence(const message* expected, const char* context) {
+  const std::vector<Recorded> got = Record();
+  Record().clear();
+  size_t i = 0;
+  for (; expected[i].msg; ++i) {
+    const message& e = expected[i];
+    if (i >= got.size()) {
+      ADD_FAILURE() << context << ": message " << i << " (0x" << std::hex << e.msg << " to " << std::dec << e.id
+                    << ") did not come";
+      return;
+    }
+    const Recorded& g = got[i];
+    EXPECT_EQ(g.msg, e.msg) << context << ": message " << i;
+    EXPECT_EQ(g.id, e.id) << context << ": window of message " << i;
+    if (e.flags & (posted | sent)) {
+      EXPECT_EQ(g.posted, bool(e.flags & posted)) << context << ": message " << i << " posted or sent";
+    }
+    if (e.flags & mp1Checked) {
+      EXPECT_EQ(g.mp1, e.mp1) << context << ": mp1 of message " << i;
+    }
+    if (e.flags & mp2Checked) {
+      EXPECT_EQ(g.mp2, e.mp2) << context << ": mp2 of message " << i;
+    }
+  }
+  EXPECT_EQ(got.size(), i) << context << ": " << got.size() - i << " more messages than expected, the next 0x"
+                           << std::hex << (got.size() > i ? got[i].msg : 0);
+}
+
+void Pump() {
+  QMSG qmsg;
+  while (WinPeekMsg(0, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+    inDispatch = true;
+    WinDispatchMsg(0, &qmsg);
+    inDispatch = false;
+  }
+}
+
+BOOL helpAnswer = FALSE;
+BOOL RecordHelp(const HelpRequest& request) {
+  Record().push_back({request.idWindow, kHook, request.idItem, request.fMenu, inDispatch});
+  return helpAnswer;
+}
+
+MRESULT EXPENTRY RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Add(hwnd, msg, mp1, mp2);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG dismissOnCommand = 0;  // a WM_COMMAND with this value dismisses with it
+
+MRESULT EXPENTRY DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Add(hwnd, msg, mp1, mp2);
+  if (msg == WM_COMMAND && dismissOnCommand && SHORT1FROMMP(mp1) == dismissOnCommand) {
+    WinDismissDlg(hwnd, dismissOnCommand);
+    return 0;
+  }
+  if (msg == WM_COMMAND) return 0;  // the tests end the dialog themselves
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// A subclassed control records its messages; keys in `swallow` go no further.
+std::vector<std::pair<HWND, PFNWP>>& Previous() {
+  static std::vector<std::pair<HWND, PFNWP>> previous;
+  return previous;
+}
+char swallow = 0;
+
+MRESULT EXPENTRY SubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Add(hwnd, msg, mp1, mp2);
+  if (msg == WM_CHAR && swallow && SHORT1FROMMP(mp2) == (USHORT)swallow) return (MRESULT)TRUE;
+  for (auto& [h, proc] : Previous())
+    if (h == hwnd) return proc(hwnd, msg, mp1, mp2);
+  return 0;
+}
+
+void Subclass(HWND hwnd) { Previous().emplace_back(hwnd, WinSubclassWindow(hwnd, SubclassProc)); }
+
+const DLGITEMDEF kItems[] = {
+    {kDlg, WC_FRAME, "Semantics", FS_DLGBORDER, 10, 10, 200, 120, FCF_TITLEBAR | FCF_SYSMENU, 0, nullptr},
+    {ID_LABEL, WC_STATIC, "~Name", WS_VISIBLE | SS_TEXT | DT_MNEMONIC, 6, 100, 40, 8, 0, 0, nullptr},
+    {ID_ENTRY, WC_ENTRYFIELD, "abc", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 50, 100, 100, 8, 0, 0, nullptr},
+    {ID_CHECK, WC_BUTTON, "~Check", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 6, 80, 60, 10, 0, 0, nullptr},
+    {ID_RADIO1, WC_BUTTON, "One", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 6, 66, 60, 10, 0, 0,
+     nullptr},
+    {ID_RADIO2, WC_BUTTON, "Two", WS_VISIBLE | BS_AUTORADIOBUTTON, 6, 56, 60, 10, 0, 0, nullptr},
+    {ID_COMBO, WC_COMBOBOX, "", WS_VISIBLE | WS_GROUP | WS_TABSTOP | CBS_DROPDOWNLIST, 80, 40, 60, 40, 0, 0, nullptr},
+    {ID_CUSTOM, kRecorderClass, "", WS_VISIBLE, 150, 60, 20, 20, 0, 0, nullptr},
+    {ID_NAME, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP, 80, 20, 60, 8, 0, 0, nullptr},
+    {ID_OK, WC_BUTTON, "~OK", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 6, 4, 40, 14, 0, 0, nullptr},
+    {ID_CANCEL, WC_BUTTON, "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 50, 4, 40, 14, 0, 0, nullptr},
+};
+const DLGTEMPLATEDEF kTemplate = {850, ID_ENTRY, sizeof kItems / sizeof kItems[0], kItems};
+
+const MENUITEMDEF kMenuItems[] = {
+    {0, IDM_FILE, MIS_TEXT | MIS_SUBMENU, 0, "~File"},
+    {1, IDM_OPEN, MIS_TEXT, 0, "~Open"},
+    {1, IDM_EXIT, MIS_TEXT, 0, "E~xit\tF3"},
+};
+const MENUDEF kMenu = {sizeof kMenuItems / sizeof kMenuItems[0], kMenuItems};
+const ACCEL kAccels[] = {{AF_VIRTUALKEY, VK_F3, IDM_EXIT}, {AF_CHAR | AF_CONTROL, 'o', IDM_OPEN}};
+const ACCELTABLEDEF kAccelTable = {850, 2, kAccels};
+
+const RESOURCEDEF kResources[] = {
+    {RT_DIALOG, kDlg, &kTemplate}, {RT_MENU, kMainRes, &kMenu}, {RT_ACCELTABLE, kMainRes, &kAccelTable}};
+
+HMODULE Module() {
+  static HMODULE hmod = [] {
+    HMODULE h = LxRegisterModule("PMSEMANTICS");
+    LxRegisterResources(h, kResources, sizeof kResources / sizeof kResources[0]);
+    return h;
+  }();
+  return hmod;
+}
+
+MPARAM Char(USHORT fs, USHORT ch, USHORT vk, MPARAM* mp2) {
+  *mp2 = MPFROM2SHORT(ch, vk);
+  return MPFROMSH2CH(fs, 1, 0);
+}
+
+// What a key typed into hwnd does: the message a driver sends for it.
+MRESULT Key(HWND hwnd, USHORT fs, USHORT ch, USHORT vk = 0) {
+  MPARAM mp2;
+  MPARAM mp1 = Char(fs, ch, vk, &mp2);
+  return WinSendMsg(hwnd, WM_CHAR, mp1, mp2);
+}
+MRESULT Letter(HWND hwnd, char c, USHORT more = 0) { return Key(hwnd, KC_CHAR | more, (UCHAR)c); }
+MRESULT Virtual(HWND hwnd, USHORT vk, USHORT more = 0) { return Key(hwnd, KC_VIRTUALKEY | more, 0, vk); }
+
+std::string Text(HWND hwnd) {
+  char buf[128];
+  WinQueryWindowText(hwnd, sizeof buf, buf);
+  return buf;
+}
+
+class Semantics : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(WinInitialize(0), NULLHANDLE) << "the null driver works without a display";
+    ASSERT_TRUE(WinRegisterClass(0, kRecorderClass, RecorderProc, 0, 0));
+  }
+
+  void SetUp() override {
+    Record().clear();
+    Previous().clear();
+    swallow = 0;
+    dismissOnCommand = 0;
+    helpAnswer = FALSE;
+    LxSetHelpHandler(RecordHelp);
+    dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, DlgProc, Module(), kDlg, (PVOID)(uintptr_t)0x1234);
+    ASSERT_NE(dlg, NULLHANDLE);
+    entry = WinWindowFromID(dlg, ID_ENTRY);
+    Record().clear();
+  }
+
+  void TearDown() override {
+    LxSetHelpHandler(nullptr);
+    if (WinIsWindow(0, dlg)) WinDestroyWindow(dlg);
+    Pump();
+  }
+
+  HWND Item(ULONG id) const { return WinWindowFromID(dlg, id); }
+
+  HWND dlg = NULLHANDLE, entry = NULLHANDLE;
+};
+
+// Before WM_INITDLG the controls are made (a control of a registered class gets WM_CREATE);
+// WM_INITDLG carries the control that will get the focus and the creation parameters.
+const message WmLoadDlgSeq[] = {
+    {ID_CUSTOM, WM_CREATE, sent},
+    {kDlg, WM_INITDLG, sent | mp1Checked | mp2Checked, 0 /* the entry field */, 0x1234},
+    {0, 0, 0},
+};
+
+TEST_F(Semantics, DialogCreationSendsWmInitDlgLast) {
+  WinDestroyWindow(dlg);
+  Record().clear();
+  dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, DlgProc, Module(), kDlg, (PVOID)(uintptr_t)0x1234);
+  ASSERT_NE(dlg, NULLHANDLE);
+  ASSERT_GE(Record().size(), 2u);
+  EXPECT_EQ(HWND(Record()[1].mp1), WinWindowFromID(dlg, ID_ENTRY)) << "the template's focus control";
+  message expected[3] = {WmLoadDlgSeq[0], WmLoadDlgSeq[1], WmLoadDlgSeq[2]};
+  expected[1].mp1 = Record()[1].mp1;
+  ok_sequence(expected, "WinLoadDlg");
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, ID_ENTRY));
+  EXPECT_FALSE(WinIsWindowVisible(dlg)) << "the template's frame is not WS_VISIBLE";
+  EXPECT_EQ(Text(WinWindowFromID(dlg, ID_ENTRY)), "abc");
+}
+
+// A command the dialog procedure answers with WinDismissDlg ends WinProcessDlg with its value;
+// destroying the dialog sends WM_DESTROY to it before its controls.
+const message WmDismissSeq[] = {
+    {kDlg, WM_COMMAND, posted | mp1Checked, ID_OK},
+    {kDlg, WM_DESTROY, sent},
+    {ID_CUSTOM, WM_DESTROY, sent},
+    {0, 0, 0},
+};
+
+TEST_F(Semantics, WinDismissDlgEndsTheModalLoopWithItsValue) {
+  dismissOnCommand = ID_OK;
+  WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(ID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+  inDispatch = true;  // what WinProcessDlg dispatches was posted
+  ULONG result = WinProcessDlg(dlg);
+  inDispatch = false;
+  EXPECT_EQ(result, ID_OK);
+  EXPECT_FALSE(WinIsWindowVisible(dlg));
+  EXPECT_TRUE(WinIsWindow(0, dlg)) << "dismissed, not yet destroyed";
+  WinDestroyWindow(dlg);
+  ok_sequence(WmDismissSeq, "WinDismissDlg and WinDestroyWindow");
+}
+
+// The owner hears of every change a control makes, by the user or by a message; inserting an
+// item selects nothing.
+TEST_F(Semantics, ControlsNotifyTheirOwnerWithWmControl) {
+  HWND check = Item(ID_CHECK), combo = Item(ID_COMBO), radio2 = Item(ID_RADIO2);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<message> seq;
+  } steps[] = {
+      {"BM_CLICK on an auto check box", [&] { WinSendMsg(check, BM_CLICK, 0, 0); },
+       {{kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_CHECK, BN_CLICKED)}}},
+      {"BM_CLICK on an auto radio button", [&] { WinSendMsg(radio2, BM_CLICK, 0, 0); },
+       {{kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_RADIO2, BN_CLICKED)}}},
+      {"WinSetWindowText on an entry field, even to the same text",
+       [&] { WinSetWindowText(entry, "abc"); },
+       {{kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_CHANGE)}}},
+      {"LM_INSERTITEM", [&] { WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("one")); }, {}},
+      {"LM_SELECTITEM", [&] { WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE)); },
+       {{kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_COMBO, CBN_LBSELECT)}}},
+      {"LM_SELECTITEM of the selected item", [&] { WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE)); },
+       {}},
+      {"BM_SETCHECK", [&] { WinSendMsg(check, BM_SETCHECK, MPFROMSHORT(0), 0); }, {}},
+  };
+  for (Step& step : steps) {
+    step.act();
+    step.seq.push_back({0, 0, 0});
+    ok_sequence(step.seq.data(), step.what);
+  }
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_CHECK), 0);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO2), 1);
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO1), 0) << "one of a group";
+  EXPECT_EQ(Text(combo), "one");
+}
+
+// A key goes to the focus window first. A subclass sees it and may swallow it; the entry
+// field takes characters; what it does not take goes on to its owner, the dialog.
+TEST_F(Semantics, WmCharReachesTheSubclassFirstThenTheControlThenTheDialog) {
+  Subclass(entry);
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), entry);
+
+  Letter(entry, 'd');
+  const message typed[] = {{ID_ENTRY, WM_CHAR, sent | mp2Checked, 0, MAKEULONG('d', 0)},
+                           {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_CHANGE)},
+                           {0, 0, 0}};
+  ok_sequence(typed, "a character");
+  EXPECT_EQ(Text(entry), "abcd");
+
+  swallow = 'x';
+  EXPECT_TRUE(Letter(entry, 'x'));
+  const message swallowed[] = {{ID_ENTRY, WM_CHAR, sent}, {0, 0, 0}};
+  ok_sequence(swallowed, "a key the subclass swallows");
+  EXPECT_EQ(Text(entry), "abcd");
+
+  Virtual(entry, VK_ESC);
+  Pump();
+  const message esc[] = {{ID_ENTRY, WM_CHAR, sent},
+                         {kDlg, WM_CHAR, sent},
+                         {kDlg, WM_COMMAND, posted | mp1Checked, DID_CANCEL},
+                         {0, 0, 0}};
+  ok_sequence(esc, "Esc");
+
+  Virtual(entry, VK_NEWLINE);
+  Pump();
+  const message enter[] = {{ID_ENTRY, WM_CHAR, sent},
+                           {kDlg, WM_CHAR, sent},
+                           {kDlg, WM_COMMAND, posted | mp1Checked, ID_OK},
+                           {0, 0, 0}};
+  ok_sequence(enter, "Enter presses the default button");
+
+  Key(entry, KC_CHAR | KC_VIRTUALKEY | KC_KEYUP, 'd');
+  EXPECT_EQ(Text(entry), "abcd") << "a key's release types nothing";
+  Record().clear();
+}
+
+TEST_F(Semantics, TabArrowsAndMnemonicsMoveTheFocusInTheDialog) {
+  struct Case {
+    const char* what;
+    HWND from;
+    std::function<void(HWND)> key;
+    ULONG focus;  // the control that has the focus after the key
+  } cases[] = {
+      {"Tab", entry, [](HWND h) { Virtual(h, VK_TAB); }, ID_CHECK},
+      {"Tab past a group to its first tab stop", Item(ID_CHECK), [](HWND h) { Virtual(h, VK_TAB); }, ID_RADIO1},
+      {"Shift+Tab", Item(ID_CHECK), [](HWND h) { Virtual(h, VK_BACKTAB, KC_SHIFT); }, ID_ENTRY},
+      {"Shift+Tab round the dialog", entry, [](HWND h) { Virtual(h, VK_BACKTAB, KC_SHIFT); }, ID_CANCEL},
+      {"Down in a radio group", Item(ID_RADIO1), [](HWND h) { Virtual(h, VK_DOWN); }, ID_RADIO2},
+      {"Down wraps round the group", Item(ID_RADIO2), [](HWND h) { Virtual(h, VK_DOWN); }, ID_RADIO1},
+      {"a label's mnemonic gives the next control the focus", Item(ID_CHECK), [](HWND h) { Letter(h, 'n'); },
+       ID_ENTRY},
+      {"Alt+letter from inside an entry field", entry, [](HWND h) { Letter(h, 'c', KC_ALT); }, ID_CHECK},
+  };
+  for (const Case& c : cases) {
+    WinSetFocus(HWND_DESKTOP, c.from);
+    c.key(c.from);
+    EXPECT_EQ(WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID), c.focus) << c.what;
+  }
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_RADIO1), 1) << "moving in the group checks";
+  EXPECT_EQ(WinQueryButtonCheckstate(dlg, ID_CHECK), 1) << "the check box's mnemonic clicked it";
+  Pump();
+  Record().clear();
+
+  // A mnemonic of a disabled button does nothing.
+  WinEnableWindow(Item(ID_OK), FALSE);
+  WinSetFocus(HWND_DESKTOP, Item(ID_CHECK));
+  Letter(Item(ID_CHECK), 'o', KC_ALT);
+  Pump();
+  for (const Recorded& r : Record()) EXPECT_NE(r.msg, ULONG(WM_COMMAND)) << "a disabled OK button";
+  Record().clear();
+}
+
+// F1 asks the help hook for the focused control; a hook that does not handle it leaves a WM_HELP
+// for the dialog, which WinDefDlgProc hands to the hook again.
+TEST_F(Semantics, F1AsksForHelpOnTheFocusedControl) {
+  const message help[] = {{ID_ENTRY, WM_CHAR, sent},
+                          {kDlg, WM_CHAR, sent},
+                          {kDlg, kHook, mp1Checked, ID_ENTRY},
+                          {kDlg, WM_HELP, posted | mp1Checked, ID_ENTRY},
+                          {kDlg, kHook, mp1Checked, ID_ENTRY},
+                          {0, 0, 0}};
+  Subclass(entry);
+  Record().clear();
+  Virtual(entry, VK_F1);
+  Pump();
+  ok_sequence(help, "F1 with a hook that declines");
+
+  helpAnswer = TRUE;
+  WinSetFocus(HWND_DESKTOP, Item(ID_CHECK));
+  Virtual(Item(ID_CHECK), VK_F1);
+  Pump();
+  const message handled[] = {{kDlg, WM_CHAR, sent}, {kDlg, kHook, mp1Checked, ID_CHECK}, {0, 0, 0}};
+  ok_sequence(handled, "F1 with a hook that handles it");
+}
+
+TEST_F(Semantics, EntryFieldKeepsItsLimitInBytes) {
+  HWND name = Item(ID_NAME);
+  WinSendMsg(name, EM_SETTEXTLIMIT, MPFROMSHORT(4), 0);
+  WinSetWindowText(name, "ab\xc3\xa4xyz");  // "abäxyz": the cut keeps the ä whole
+  EXPECT_EQ(Text(name), "ab\xc3\xa4");
+  WinSetFocus(HWND_DESKTOP, name);
+  Letter(name, 'q');
+  EXPECT_EQ(Text(name), "ab\xc3\xa4") << "a character past the limit is refused";
+  Virtual(name, VK_BACKSPACE);
+  EXPECT_EQ(Text(name), "ab");
+  EXPECT_TRUE(WinSendMsg(name, EM_QUERYCHANGED, 0, 0));
+  EXPECT_FALSE(WinSendMsg(name, EM_QUERYCHANGED, 0, 0)) << "the query resets it";
+  char small[3];
+  WinSetWindowText(name, "\xc3\xa4\xc3\xa4");
+  EXPECT_EQ(WinQueryWindowText(name, sizeof small, small), 2);
+  EXPECT_STREQ(small, "\xc3\xa4");
+  Record().clear();
+}
+
+// A frame's keys: the client sees WM_CHAR first, the frame translates accelerators into
+// commands for the client.
+TEST(SemanticsFrame, AcceleratorsReachTheClientAsCommands) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_MENU | FCF_ACCELTABLE, USHORT(Module()), kMainRes};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Main", 0, 0, 0, 300, 200, HWND_DESKTOP, HWND_TOP, 1, &fcd,
+                               nullptr);
+  ASSERT_NE(frame, NULLHANDLE);
+  HWND client = WinCreateWindow(frame, kRecorderClass, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  ASSERT_NE(client, NULLHANDLE);
+  Record().clear();
+  Virtual(client, VK_F3);
+  Letter(client, 'O', KC_CTRL);
+  Letter(client, 'z');
+  Pump();
+  const message seq[] = {{FID_CLIENT, WM_CHAR, sent},
+                         {FID_CLIENT, WM_CHAR, sent},
+                         {FID_CLIENT, WM_CHAR, sent},
+                         {FID_CLIENT, WM_COMMAND, posted | mp1Checked | mp2Checked, IDM_EXIT,
+                          MAKEULONG(CMDSRC_ACCELERATOR, FALSE)},
+                         {FID_CLIENT, WM_COMMAND, posted | mp1Checked, IDM_OPEN},
+                         {0, 0, 0}};
+  ok_sequence(seq, "accelerators");
+
+  // The menu's items keep their attributes in the core.
+  HWND bar = WinWindowFromID(frame, FID_MENU);
+  ASSERT_NE(bar, NULLHANDLE);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMCOUNT, 0, 0)), 1);
+  EXPECT_TRUE(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(IDM_OPEN, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_OPEN, TRUE), MPFROMSHORT(MIA_DISABLED))),
+            MIA_DISABLED);
+  char text[16];
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_EXIT, sizeof text), MPFROMP(text))), 8u);
+  EXPECT_STREQ(text, "E~xit\tF3");
+  WinDestroyWindow(frame);
+  EXPECT_FALSE(WinIsWindow(0, client)) << "the client goes with its frame";
+  Record().clear();
+}
+
+// Posts and sends from another thread arrive on the GUI thread, in order, while it waits in
+// WinGetMsg.
+TEST(SemanticsThreads, PostsAndSendsFromAWorkerArriveInOrder) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  static std::vector<ULONG> seen;
+  static std::thread::id gui;
+  static std::atomic<bool> sentOnGui{false};
+  seen.clear();
+  gui = std::this_thread::get_id();
+  ASSERT_TRUE(WinRegisterClass(0, "Counter", [](HWND h, ULONG m, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (m == WM_USER) seen.push_back(LONGFROMMP(mp1));
+    if (m == WM_USER + 1) {
+      sentOnGui = std::this_thread::get_id() == gui;
+      return (MRESULT)42;
+    }
+    return WinDefWindowProc(h, m, mp1, mp2);
+  }, 0, 0));
+  HWND obj = WinCreateWindow(HWND_OBJECT, "Counter", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+  ASSERT_NE(obj, NULLHANDLE);
+  constexpr ULONG kCount = 2000;
+  MRESULT answer = 0;
+  std::thread worker([&] {
+    for (ULONG i = 0; i < kCount; ++i) WinPostMsg(obj, WM_USER, MPFROMLONG(i), 0);
+    answer = WinSendMsg(obj, WM_USER + 1, 0, 0);
+    WinPostMsg(obj, WM_QUIT, 0, 0);
+  });
+  QMSG qmsg;
+  while (WinGetMsg(0, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(0, &qmsg);
+  worker.join();
+  EXPECT_EQ(answer, (MRESULT)42);
+  EXPECT_TRUE(sentOnGui) << "a send from another thread runs on the GUI thread";
+  ASSERT_EQ(seen.size(), kCount);
+  for (ULONG i = 0; i < kCount; ++i) ASSERT_EQ(seen[i], i);
+  WinDestroyWindow(obj);
+}
+
+}  // namespace
