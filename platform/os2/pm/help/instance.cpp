@@ -63,9 +63,10 @@ Instance* InstanceFor(HWND hwnd)
   return nullptr;
 }
 
-// The library is looked for in the current directory, beside the executable, then in the
-// data directory of the installation the executable is in (a package's prefix need not be the
-// configured one), then in the configured data directory; a name with a directory is taken as given.
+// The library is looked for where it is installed (beside the executable, in the data
+// directory of the installation the executable is in, since a package's prefix need not be the
+// configured one, then in the configured data directory) before the current directory, so a
+// file there cannot stand in for it; a name with a directory is taken as given.
 std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
@@ -79,8 +80,8 @@ std::string LocateLibrary(const std::string& name)
   std::error_code ec;
   const fs::path programDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
   const fs::path current = fs::current_path(ec);
-  const fs::path dirs[] = {current, programDir, programDir / TARNVEL_HELP_DATADIR_FROM_PROGRAM,
-                           TARNVEL_HELP_DATADIR};
+  const fs::path dirs[] = {programDir, programDir / TARNVEL_HELP_DATADIR_FROM_PROGRAM, TARNVEL_HELP_DATADIR,
+                           current};
   for (const fs::path& dir : dirs) {
     if (dir.empty()) continue;
     const fs::path candidate = dir / name;
@@ -94,8 +95,8 @@ void Load(Instance* inst)
   const std::string path = LocateLibrary(inst->libraryName);
   if (path.empty()) {
     inst->loadError = "The help library " + inst->libraryName +
-                      " was not found in the current directory, beside the program or in " +
-                      TARNVEL_HELP_DATADIR + ".";
+                      " was not found beside the program, in " + TARNVEL_HELP_DATADIR +
+                      " or in the current directory.";
     return;
   }
   std::ifstream f(path, std::ios::binary);
