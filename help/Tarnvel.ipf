@@ -461,6 +461,11 @@ drive you are asked whether to create it: Yes creates it, No stores the
 settings anyway, Cancel returns to the window. If it cannot be created,
 a message tells why and the window stays open so that you can correct
 the path.
+:p.If the settings file cannot be written (for example when you may not
+write to its directory), a message says that the settings could not be
+saved and names the file; they stay in effect until the program ends.
+The same message comes when the program ends and cannot store the
+settings then, unless you have been told already.
 :p.A path with a part that is . or .., or that ends in a dot, and an
 extension with a dot, \, /, :, *, ?, ", <, > or |, cannot be stored: a
 message says so and the window stays open.

@@ -9,6 +9,7 @@
 #include "../resources/main_res.h"
 #include "../contracts/crypt.h"
 #include "../contracts/tarnvel.h"
+#include "../settings/settingsdlg.h"
 
 HMQ hmq;
 HWND hwndClient;
@@ -45,6 +46,7 @@ static VOID LoadSettings(VOID)
 {
   CHAR name[CCHMAXPROFILE];
 
+  profileProblemTold = FALSE;
   strcpy(name, profileName);
   profileError = LxQueryFullNativeName(name, profileName, sizeof(profileName));
   if (profileError == NO_ERROR)
@@ -93,6 +95,7 @@ static VOID TellProfileUnusable(VOID)
            "Tarnvel runs with the default settings and leaves the file as it is.",
            profileName, profileName[0] != '\0' ? " " : "", reason);
   WinMessageBox(HWND_DESKTOP, hwndFrame, text, windowTitle, 0, MB_OK | MB_WARNING);
+  profileProblemTold = TRUE;
 }
 
 static VOID CreateMainWindow(VOID)
@@ -123,7 +126,7 @@ static VOID StoreWindowPosition(VOID)
   settings.y = swp.y;
   settings.cx = swp.cx;
   settings.cy = swp.cy;
-  iniPutDetails(hab, hwndFrame, profileName, &settings);
+  StoreSettings(hwndFrame, hwndFrame, FALSE);
 }
 
 LONG TarnvelMain(VOID)
