@@ -120,6 +120,26 @@ void ReportError(Instance* inst, const std::string& text)
   WinMessageBox(HWND_DESKTOP, owner, text.c_str(), inst->title.c_str(), 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
+// For the index: the window each control's panel belongs to, named by the title of the
+// window's extended help panel. The window's own panel is not a control's.
+std::map<int, std::string> WindowsOfPanels(const Instance* inst)
+{
+  std::map<int, std::string> windowOf;
+  for (const HelpTableEntry& entry : HelpTableEntries(inst->hmodTable, inst->idTable)) {
+    const HelpPanel* window = inst->library.Find((int)entry.idExtPanel);
+    if (!window) continue;
+    for (ULONG res : SubtablePanels(inst->hmodTable, entry.idSubtable)) {
+      if (res == entry.idExtPanel) continue;
+      std::string& name = windowOf[(int)res];
+      if (name.empty())
+        name = window->title;
+      else if (name != window->title && name.find(", " + window->title) == std::string::npos)
+        name += ", " + window->title;
+    }
+  }
+  return windowOf;
+}
+
 // Shows a panel (or one of the window's own pages); errors become a message box.
 BOOL Display(Instance* inst, int res)
 {
@@ -128,7 +148,7 @@ BOOL Display(Instance* inst, int res)
     return FALSE;
   }
   if (!inst->window)
-    inst->window = HelpView::Create(inst->library, inst->title);
+    inst->window = HelpView::Create(inst->library, inst->title, WindowsOfPanels(inst));
   if (!inst->window->ShowPanel(res)) {
     ReportError(inst, "Help panel " + std::to_string(res) + " is not in the help library " +
                           inst->libraryName + ".");
