@@ -181,6 +181,7 @@ TEST(Install, IntoAPrefixWithABlank) {
   ASSERT_EQ(install.code, 0) << Describe(install);
   fs::path launcher = prefix / TARNVEL_INSTALL_LIBEXECDIR / "tarnvel" / "menu-start";
   ExpectLayout(prefix, "\"" + launcher.string() + "\"");
+  ExpectValid(prefix);
   ExpectStartsFromTerminalAndMenu(prefix, scratch.path());
 }
 
