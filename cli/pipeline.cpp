@@ -1,5 +1,7 @@
 #include "pipeline.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -34,8 +36,32 @@ void TransformBuffer(unsigned char* data, size_t length, Direction direction, co
 
 namespace {
 
+// Page-aligned memory straight from the kernel, mapped when first used: a short input touches
+// only the pages it fills.
+class Pages {
+ public:
+  Pages() = default;
+  ~Pages() {
+    if (bytes_) munmap(bytes_, kBufferBytes);
+  }
+  Pages(const Pages&) = delete;
+  Pages& operator=(const Pages&) = delete;
+
+  unsigned char* get() {
+    if (!bytes_) {
+      void* p = mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      bytes_ = static_cast<unsigned char*>(p);
+    }
+    return bytes_;
+  }
+
+ private:
+  unsigned char* bytes_ = nullptr;
+};
+
 struct Buffer {
-  std::unique_ptr<unsigned char[]> data;  // allocated when first used
+  Pages data;
   size_t length = 0;
   uint64_t sequence = 0;
   bool ready = false;  // transformed, waiting for the writer
@@ -53,8 +79,7 @@ class Job {
     if (auto size = input.size()) needed = std::min<uint64_t>(needed, *size / kBufferBytes + 1);
     workers_ = unsigned(std::min<size_t>(spec.workers, needed));
     size_t count = std::clamp<size_t>(2 * size_t(workers_) + 2, 2, kMaxInFlight / kBufferBytes);
-    buffers_.resize(std::min(count, needed + 1));
-    for (Buffer& b : buffers_) free_.push_back(&b);
+    for (size_t i = std::min(count, needed + 1); i > 0; --i) free_.push_back(&buffers_.emplace_back());
   }
 
   uint64_t run(Progress* progress) {
@@ -114,8 +139,6 @@ class Job {
     if (abandoned_) return nullptr;
     Buffer* b = free_.back();
     free_.pop_back();
-    lock.unlock();
-    if (!b->data) b->data.reset(new unsigned char[kBufferBytes]);
     return b;
   }
 
@@ -214,7 +237,7 @@ class Job {
   StopRequest& stop_;
   unsigned workers_;
   std::vector<std::unique_ptr<SecretThread>> workers_started_;  // touched by the reader only, joined after it
-  std::vector<Buffer> buffers_;
+  std::deque<Buffer> buffers_;  // never moved: the queues hold their addresses
 
   std::mutex mutex_;
   std::condition_variable changed_;

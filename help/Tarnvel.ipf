@@ -447,7 +447,9 @@ whole file was done or the job was stopped.
 
 :h1 res=6170.Save window position
 :p.When checked, the position and size of the main window are stored
-when the program ends and used at the next start.
+when the program ends and used at the next start. A stored position
+that does not fit the screen, or a window too small to use, is brought
+onto the screen at a usable size.
 
 :h1 res=6180.Default keys
 :p.Opens the :link reftype=hd res=5100.Generate keys:elink. window and
