@@ -12,7 +12,8 @@ VOID APIENTRY cryptDll_GrkInit(KeySet* keySet, HAB hab);
 MRESULT EXPENTRY cryptGenRand_dllFunc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 VOID APIENTRY iniSetDefaults(SettingsRecord* record);
 VOID APIENTRY iniGetDetails(HAB hab, PCSZ profile, SettingsRecord* record);
-VOID APIENTRY iniPutDetails(HAB hab, HWND hwndFrame, PCSZ profile, SettingsRecord* record);
+/* NO_ERROR, or why the profile could not be written (the old one then stays). */
+ULONG APIENTRY iniPutDetails(HAB hab, HWND hwndFrame, PCSZ profile, SettingsRecord* record);
 OS2_END_DECLS
 
 #endif

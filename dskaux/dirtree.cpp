@@ -1,5 +1,5 @@
 /* DSKAUX directory tree creation. */
-#include "dskaux.h"
+#include "contracts/dskaux.h"
 
 #include <string.h>
 

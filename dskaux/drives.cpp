@@ -1,5 +1,5 @@
 /* DSKAUX drive queries: QueryDrives, QueryDriveName, QueryVolumeLabel, QueryDiskSpace. */
-#include "dskaux.h"
+#include "contracts/dskaux.h"
 
 #include <string.h>
 

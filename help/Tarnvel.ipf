@@ -200,11 +200,11 @@ It is written with the letters above the first time the program starts.
 Each line names one drive: the letter, a colon, the directory (in double
 quotes when it holds blanks) and, for a medium, the word removable, for
 example
-:lines.
-C: /
-H: /home/ann
-D: "/media/ann/USB STICK" removable
-:elines.
+:sl.
+:li.C: /
+:li.H: /home/ann
+:li.D: "/media/ann/USB STICK" removable
+:esl.
 :p.To change a letter or add one, edit the file while the program is not
 running; a line starting with # is a comment. The map is read when the
 program starts.
@@ -447,7 +447,9 @@ whole file was done or the job was stopped.
 
 :h1 res=6170.Save window position
 :p.When checked, the position and size of the main window are stored
-when the program ends and used at the next start.
+when the program ends and used at the next start. A stored position
+that does not fit the screen, or a window too small to use, is brought
+onto the screen at a usable size.
 
 :h1 res=6180.Default keys
 :p.Opens the :link reftype=hd res=5100.Generate keys:elink. window and
@@ -461,6 +463,11 @@ drive you are asked whether to create it: Yes creates it, No stores the
 settings anyway, Cancel returns to the window. If it cannot be created,
 a message tells why and the window stays open so that you can correct
 the path.
+:p.If the settings file cannot be written (for example when you may not
+write to its directory), a message says that the settings could not be
+saved and names the file; they stay in effect until the program ends.
+The same message comes when the program ends and cannot store the
+settings then, unless you have been told already.
 :p.A path with a part that is . or .., or that ends in a dot, and an
 extension with a dot, \, /, :, *, ?, ", <, > or |, cannot be stored: a
 message says so and the window stays open.

@@ -5,6 +5,7 @@ HAB hab;
 HWND hwndFrame;
 CHAR profileName[CCHMAXPROFILE];
 CHAR keyLibraryName[50];
+BOOL profileProblemTold;
 
 SettingsRecord settings;
 

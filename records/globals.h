@@ -13,6 +13,8 @@ extern HWND hwndFrame;
 #define CCHMAXPROFILE 4096
 extern CHAR profileName[CCHMAXPROFILE];
 extern CHAR keyLibraryName[50];
+/* The user has been told in this run that the profile cannot be used or written. */
+extern BOOL profileProblemTold;
 
 extern SettingsRecord settings;
 

@@ -18,6 +18,7 @@
 static const CHAR szPathMissing[] = "Your path does not exist. Create it ?";
 static const CHAR szSettingsTitle[] = "Settings Information";
 static const CHAR szCreateFailed[] = "Your path could not be created.";
+static const CHAR szNotSaved[] = "The settings could not be saved.";
 static const CHAR szPathRefused[] =
     "The path cannot be used: none of its parts may be . or .., end in a dot or hold a control "
     "character. Type a directory such as \\secret or \\data\\vault.";
@@ -241,8 +242,25 @@ static VOID SettingsOk(HWND hwnd)
     return;
 
   strcpy(settings.extension, extension);
-  iniPutDetails(hab, hwndFrame, profileName, &settings);
+  /* Stored or not, the settings are in effect for this run. */
+  StoreSettings(hwnd, hwndFrame, TRUE);
   WinDismissDlg(hwnd, DID_SET_OK);
+}
+
+BOOL StoreSettings(HWND hwndOwner, HWND hwndPositionFrame, BOOL asked)
+{
+  CHAR text[FAILURE_TEXT_SIZE];
+  ULONG rc;
+
+  rc = iniPutDetails(hab, hwndPositionFrame, profileName, &settings);
+  if (rc == NO_ERROR)
+    return TRUE;
+  if (asked || !profileProblemTold) {
+    FormatFailure(text, sizeof(text), szNotSaved, rc, profileName);
+    WinMessageBox(HWND_DESKTOP, hwndOwner, text, szSettingsTitle, 0, MB_OK | MB_WARNING);
+    profileProblemTold = TRUE;
+  }
+  return FALSE;
 }
 
 static VOID SettingsDefaultKeys(HWND hwnd)

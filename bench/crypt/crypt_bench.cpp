@@ -382,7 +382,9 @@ int main() {
 #endif
 
   const gost89::Choice& ch = gost89::choice();
-  std::printf("default paths: encrypt %s, decrypt %s, multi encrypt %s, multi decrypt %s\n",
+  // The module makes the same choice as the copy linked in here: same code, same processor.
+  std::printf("calls dispatch to: gostEncryptStr %s, gostDecryptStr %s, gostEncryptChunks %s, "
+              "gostDecryptChunks %s\n",
               ch.encrypt->name, ch.decrypt->name, ch.multi_encrypt->name, ch.multi_decrypt->name);
   std::printf("%zu rounds of %zu MiB per case, 4096-byte calls\n", rounds, per_round >> 20);
 
@@ -414,7 +416,14 @@ int main() {
       std::snprintf(cpb, sizeof cpb, "%.1f", median(c.cycles_per_byte));
     else
       std::snprintf(cpb, sizeof cpb, "%.1f tsc", median(c.tsc_per_byte));
-    std::printf("%-30s %10.1f %9.2fx %12s\n", c.name.c_str(), mbps, peer > 0 ? mbps / peer : 0.0, cpb);
+    std::string label = c.name;
+    const gost89::Engine* via = c.name == "gostEncryptStr"      ? ch.encrypt
+                                : c.name == "gostDecryptStr"    ? ch.decrypt
+                                : c.name == "gostEncryptChunks" ? ch.multi_encrypt
+                                : c.name == "gostDecryptChunks" ? ch.multi_decrypt
+                                                                : nullptr;
+    if (via) label += std::string(" [") + via->name + "]";
+    std::printf("%-30s %10.1f %9.2fx %12s\n", label.c_str(), mbps, peer > 0 ? mbps / peer : 0.0, cpb);
   }
   if (!counter.available())
     std::printf("(no cycle counter exposed: figures are time-stamp-counter ticks per byte)\n");
@@ -432,16 +441,33 @@ int main() {
        m("gostEncryptStr") / m(serial + " 1-block latency"), 0.90);
   goal(("gostEncryptStr vs own ECB 1-block (" + serial + ")").c_str(),
        m("gostEncryptStr") / m(serial + " ECB 1-block"), 0.90);
-  goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, 8.0);
-  goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, 6.0);
-  goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, 8.0);
+  if (gost89::avx512_engine.supported()) {
+    goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, 10.0);
+    goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, 8.0);
+    goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, 10.0);
+    goal("gostDecryptStr vs own avx2 decrypt", m("gostDecryptStr") / m("avx2 decrypt"), 1.5);
+    goal("gostEncryptChunks vs own avx2 multi encrypt",
+         m("gostEncryptChunks") / m("avx2 multi encrypt"), 1.5);
+    goal("gostDecryptChunks vs own avx2 multi decrypt",
+         m("gostDecryptChunks") / m("avx2 multi decrypt"), 1.5);
+    // Which AVX-512 form the dispatch should take (it takes avx512 until this says otherwise).
+    std::printf("\n256-bit form vs 512-bit form (avx512vl / avx512):\n");
+    for (const char* dir : {"decrypt", "multi encrypt", "multi decrypt"})
+      std::printf("  %-20s %6.2fx\n", dir,
+                  m(std::string("avx512vl ") + dir) / m(std::string("avx512 ") + dir));
+  } else {
+    std::printf("  (no AVX-512 here: the goals of the avx2 path)\n");
+    goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, 8.0);
+    goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, 6.0);
+    goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, 8.0);
+  }
   // The constant-time rule: the shuffle path wherever it is within 10% of the tables.
   std::printf("\nshuffle path vs fastest table path (shuffle is the default where >= 0.90x):\n");
   for (const char* dir : {"encrypt", "decrypt", "multi encrypt", "multi decrypt"}) {
     double table = 0;
     for (const char* e : {"table", "table_bmi", "table_asm"})
       table = std::max(table, m(std::string(e) + " " + dir));
-    for (const char* e : {"ssse3", "avx2"})
+    for (const char* e : {"ssse3", "avx2", "avx512", "avx512vl"})
       if (m(std::string(e) + " " + dir) > 0)
         std::printf("  %-20s %-6s %6.2fx\n", dir, e, m(std::string(e) + " " + dir) / table);
   }

@@ -10,7 +10,7 @@
 #include "contracts/crypt.h"
 #include "jobs/transfer.h"
 #include "keys.h"
-#include "contracts/records.h"
+#include "records/globals.h"
 #include "worker_support.h"
 
 using namespace clitest;

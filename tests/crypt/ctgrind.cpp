@@ -1,8 +1,9 @@
 // Run under valgrind memcheck: the key and the data are marked undefined, so every branch
 // and every memory address that depends on them is reported. "constant-time" runs the
-// shuffle implementations and the module's calls whose default path is one of them and must
-// stay silent; "table" runs the table implementation, which memcheck must catch (the
-// check of the check).
+// shuffle implementations, the AVX-512 kernel on the constant-time model of its instructions
+// (valgrind runs no AVX-512 code itself) and the module's calls whose default path is one of
+// them, and must stay silent; "table" runs the table implementation, which memcheck must
+// catch (the check of the check).
 #include <gost89.h>
 #include <gost89_multi.h>
 #include <valgrind/memcheck.h>
@@ -12,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "avx512_model_engine.h"
 #include "engine.h"
+#ifdef CTGRIND_KEYLIB
+#include "keys.h"
+#endif
 
 namespace {
 
@@ -65,6 +70,16 @@ void run_exports() {
   }
 }
 
+#ifdef CTGRIND_KEYLIB
+// The key check value the key dialog shows.
+void run_key_check_value() {
+  std::printf("key check value\n");
+  Secret s(0);
+  const uint32_t kcv = keylib::KeyCheckValue(s.key);
+  VALGRIND_MAKE_MEM_DEFINED(&kcv, sizeof kcv);  // shown to the user: no longer a secret
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +95,13 @@ int main(int argc, char** argv) {
   }
   for (const gost89::Engine* e : gost89::all_engines())
     if (e->constant_time && e->supported()) run_engine(*e);
+  if (!gost89::avx512_engine.supported())
+    std::printf("avx512, avx512vl: not run (valgrind runs no AVX-512 code); their kernel on the model:\n");
+  for (const gost89::Engine* e : {&crypt_test::avx512_model_engine, &crypt_test::avx512vl_model_engine})
+    if (e->supported()) run_engine(*e);
   run_exports();
+#ifdef CTGRIND_KEYLIB
+  run_key_check_value();
+#endif
   return 0;
 }

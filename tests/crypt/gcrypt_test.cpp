@@ -65,9 +65,12 @@ TEST_F(VersusGcrypt, EveryLengthEveryEngineThreeKeys) {
       const Bytes plain(data.begin(), data.begin() + n);
       const Bytes expect = reference_encrypt(key, plain);
       for (const gost89::Engine* e : engines) {
-        gost89::encrypt_chunk(*e, plain.data(), n, out.data(), key.data());
-        ASSERT_TRUE(std::equal(expect.begin(), expect.end(), out.begin()))
-            << e->name << " encrypt, length " << n;
+        // Encryption runs only an engine's serial functions: the models' are ssse3's.
+        if (!is_model(e)) {
+          gost89::encrypt_chunk(*e, plain.data(), n, out.data(), key.data());
+          ASSERT_TRUE(std::equal(expect.begin(), expect.end(), out.begin()))
+              << e->name << " encrypt, length " << n;
+        }
         gost89::decrypt_chunk(*e, expect.data(), n, back.data(), key.data());
         ASSERT_TRUE(std::equal(plain.begin(), plain.end(), back.begin()))
             << e->name << " decrypt, length " << n;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "avx512_model_engine.h"
 #include "engine.h"
 
 namespace crypt_test {
@@ -24,11 +25,14 @@ inline Bytes from_hex(const std::string& hex) {
   return b;
 }
 
-// The implementations this processor can run, for value-parameterised tests.
+// The implementations this processor can run, for value-parameterised tests, and the AVX-512
+// kernel on the scalar model of its instructions, which runs everywhere.
 inline std::vector<const gost89::Engine*> runnable_engines() {
   gost89::init();
   std::vector<const gost89::Engine*> out;
   for (const gost89::Engine* e : gost89::all_engines())
+    if (e->supported()) out.push_back(e);
+  for (const gost89::Engine* e : {&avx512_model_engine, &avx512vl_model_engine})
     if (e->supported()) out.push_back(e);
   return out;
 }

@@ -42,7 +42,8 @@ TEST_P(Vectors, EncryptAndDecryptPublishedBlocks) {
     EXPECT_EQ(e.block(dk, hex_block(c.cipher)), hex_block(c.plain));
     // Every lane of the batch path at several widths, with distinct neighbours around it.
     uint64_t in[gost89::kMaxBatch], out[gost89::kMaxBatch];
-    for (unsigned width : {1u, 5u, 16u, 17u, gost89::kMaxBatch}) {
+    for (unsigned width : {1u, 5u, 16u, 17u, 32u, 33u, gost89::kMaxBatch}) {
+      if (width > e.batch_width) continue;
       for (unsigned lane = 0; lane < width; ++lane) {
         for (unsigned i = 0; i < width; ++i) in[i] = i * 0x0101010101010101ull;
         in[lane] = hex_block(c.plain);

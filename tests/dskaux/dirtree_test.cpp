@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dskaux.h"
+#include "contracts/dskaux.h"
 #include "drivemap.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dskaux.h"
+#include "contracts/dskaux.h"
 #include "drivemap.h"
 
 using testfiles::TempDriveMap;

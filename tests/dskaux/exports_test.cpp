@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "dskaux.h"
+#include "contracts/dskaux.h"
 
 namespace {
 

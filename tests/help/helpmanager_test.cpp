@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <cstdlib>
@@ -107,13 +109,157 @@ TEST(HelpMenu, CommandsShowIndexGeneralUsingAndKeysHelp)
     ASSERT_TRUE(os2test::HighlightMenuItemAndPressF1(frame, 51));
     EXPECT_EQ(ShownPanel(), 2210);
     os2test::OnGui([] { SaveShot(HelpWindow(), "help-panel"); });
-    // A window opened afresh has nothing to go back to; Esc closes it.
-    EXPECT_TRUE(os2test::OnGuiValue<bool>([] {
-      auto* back = HelpWindow()->findChild<QPushButton*>("help.back");
-      return back && !back->isEnabled();
-    }));
-    os2test::PressKey(NULLHANDLE, Qt::Key_Escape);
-    EXPECT_TRUE(os2test::WaitFor([] { return !HelpWindow()->isVisible(); }));
+    Exit(frame, ExitBy::Menu);
+  });
+}
+
+// The general help leads, by a click on its link, to the panel on drive letters and the map.
+TEST(HelpWindow, GeneralHelpLinksToTheDriveLettersPanel)
+{
+  ScratchDir dir;
+  CopyHelpLibrary(dir.path());
+  RunProgram([&](HWND frame) {
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 112));
+    ASSERT_EQ(ShownPanel(), 2100);
+    bool clicked = os2test::OnGuiValue<bool>([] {
+      auto* browser = HelpWindow()->findChild<QTextBrowser*>();
+      QTextCursor link = browser->document()->find("Drives and names");
+      if (link.isNull()) return false;
+      QTextCursor inside(browser->document());
+      inside.setPosition(link.selectionStart() + 3);
+      browser->setTextCursor(inside);
+      browser->ensureCursorVisible();
+      QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(inside).center());
+      return true;
+    });
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(os2test::WaitFor([] { return HelpWindow()->property("os2.panel").toInt() == 2420; }));
+    const QString text =
+        os2test::OnGuiValue<QString>([] { return HelpWindow()->findChild<QTextBrowser*>()->toPlainText(); });
+    for (const char* fact : {"C: is the root", "H: is your home", "~/.config/tarnvel/drives"}) {
+      EXPECT_TRUE(text.contains(fact)) << fact;
+    }
+    os2test::OnGui([] { SaveShot(HelpWindow(), "help-drives"); });
+    Exit(frame, ExitBy::Menu);
+  });
+}
+
+// What the user sees of the help window (GUI thread).
+struct HelpView {
+  bool visible = false;
+  bool backEnabled = false;
+  QRect frame, screen;
+  QString text;
+};
+
+HelpView LookAtHelp()
+{
+  return os2test::OnGuiValue<HelpView>([] {
+    HelpView view;
+    QWidget* w = HelpWindow();
+    if (!w) return view;
+    view.visible = w->isVisible();
+    view.backEnabled = w->findChild<QPushButton*>("help.back")->isEnabled();
+    view.frame = w->frameGeometry();
+    view.screen = w->screen()->availableGeometry();
+    view.text = w->findChild<QTextBrowser*>()->toPlainText();
+    return view;
+  });
+}
+
+// Clicks a button of the help window as the user would.
+void ClickHelpButton(const char* name)
+{
+  os2test::OnGui([name] {
+    QWidget* help = HelpWindow();
+    auto* button = help->findChild<QPushButton*>(name);
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, button->mapTo(help, button->rect().center()));
+  });
+}
+
+TEST(HelpWindow, IndexNamesTheWindowOfEachControlsPanel)
+{
+  ScratchDir dir;
+  CopyHelpLibrary(dir.path());
+  RunProgram([&](HWND frame) {
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 111));
+    ASSERT_EQ(ShownPanel(), kIndex);
+    const QStringList lines = LookAtHelp().text.split('\n');
+    for (const char* entry : {"Cancel (Encrypt file)", "Cancel (Decrypt file)", "Cancel (Generate keys)",
+                              "Cancel (Settings)", "OK (Generate keys)", "OK (Settings)", "OK (Product information)",
+                              "Encrypt (Tarnvel)", "Encrypt (Encrypt file)", "Key words (Generate keys)"})
+      EXPECT_TRUE(lines.contains(entry)) << entry;
+    // A window's own panel and panels of no window keep their bare titles; no title stands alone twice.
+    for (const char* entry : {"Encrypt file", "Settings", "About keys", "Tarnvel"})
+      EXPECT_TRUE(lines.contains(entry)) << entry;
+    for (const char* bare : {"Cancel", "OK", "Encrypt", "Stop"}) EXPECT_FALSE(lines.contains(bare)) << bare;
+    for (const QString& line : lines)
+      if (!line.trimmed().isEmpty()) EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+    os2test::OnGui([] { SaveShot(HelpWindow(), "help-index-windows"); });
+    Exit(frame, ExitBy::Menu);
+  });
+}
+
+TEST(HelpWindow, BackFollowsTheHistoryAndEscClosesAndForgetsIt)
+{
+  ScratchDir dir;
+  CopyHelpLibrary(dir.path());
+  RunProgram([&](HWND frame) {
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 112));
+    ASSERT_EQ(ShownPanel(), 2100);
+    EXPECT_FALSE(LookAtHelp().backEnabled) << "nothing to go back to";
+    ClickHelpButton("help.index");
+    EXPECT_TRUE(os2test::WaitFor([] { return HelpWindow()->property("os2.panel").toInt() == kIndex; }));
+    EXPECT_TRUE(LookAtHelp().backEnabled);
+    ClickHelpButton("help.back");
+    EXPECT_TRUE(os2test::WaitFor([] { return HelpWindow()->property("os2.panel").toInt() == 2100; }));
+    EXPECT_FALSE(LookAtHelp().backEnabled);
+
+    ClickHelpButton("help.contents");
+    EXPECT_TRUE(LookAtHelp().backEnabled);
+    os2test::OnGui([] {
+      HelpWindow()->activateWindow();
+      QTest::keyClick(HelpWindow(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(LookAtHelp().visible) << "Esc closes the help window";
+
+    // Opened again, it starts a new history.
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 114));
+    ASSERT_EQ(ShownPanel(), 2340);
+    EXPECT_FALSE(LookAtHelp().backEnabled);
+    Exit(frame, ExitBy::Menu);
+  });
+}
+
+TEST(HelpWindow, OpensWholeOnTheScreenWhereverTheMainWindowIs)
+{
+  ScratchDir dir;
+  CopyHelpLibrary(dir.path());
+  RunProgram([&](HWND frame) {
+    const QRect screen = os2test::OnGuiValue<QRect>([] { return QGuiApplication::primaryScreen()->availableGeometry(); });
+    const SWP start = FramePos(frame);
+    // PM coordinates: the corners of the screen, the frame partly beyond them.
+    const struct {
+      LONG x, y;
+    } places[] = {{screen.width() - start.cx / 2, 0},
+                  {-start.cx / 2, screen.height() - start.cy / 2},
+                  {screen.width() / 2 - start.cx / 2, screen.height() / 2 - start.cy / 2},
+                  {0, 0}};
+    for (const auto& at : places) {
+      // Where the help window was left last time does not count either.
+      os2test::OnGui([&] {
+        if (QWidget* help = HelpWindow()) help->move(screen.right() - 100, screen.bottom() - 50);
+      });
+      HideHelp();
+      // The layer may pull the frame back until its title bar can be reached.
+      os2test::OnGui([&] { WinSetWindowPos(frame, HWND_TOP, at.x, at.y, 0, 0, SWP_MOVE); });
+      ASSERT_TRUE(os2test::SelectMenuItem(frame, 112));
+      ASSERT_EQ(ShownPanel(), 2100);
+      const HelpView view = LookAtHelp();
+      EXPECT_TRUE(view.screen.contains(view.frame))
+          << "frame at " << at.x << "," << at.y << ": help at " << view.frame.x() << "," << view.frame.y() << " "
+          << view.frame.width() << "x" << view.frame.height();
+    }
     Exit(frame, ExitBy::Menu);
   });
 }

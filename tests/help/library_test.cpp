@@ -100,4 +100,52 @@ TEST(HelpLibraryParser, RejectsMalformedLibraries)
   }
 }
 
+// Colons, ampersands and periods that only look like markup stay text, however many there are
+// and wherever the next period is; a tag ends on its own line.
+TEST(HelpLibraryParser, TextThatOnlyLooksLikeMarkupStaysText)
+{
+  const std::string many(2000, ':');
+  const struct {
+    std::string body;
+    std::string html;
+  } cases[] = {
+      {":p :p :p no period", ":p :p :p no period"},
+      {":p :p :p.", ":p :p <p>"},  // the last one ends with the period: a tag
+      {"&&&amp.&colon", "&amp;&amp;&amp;&amp;colon"},
+      {":link reftype=hd\nres=2.x", ":link reftype=hd res=2.x"},  // no tag across lines
+      {":hp2 a=':hp2.'.x:ehp2.", "<b>x</b>"},  // a quoted value may hold a colon
+      {":hp2 a=':hp2.", ":hp2 a='<b>"},       // an unclosed quote makes it text
+      {":p x:y.", ":p x:y."},
+      {many + ".", many + "."},
+      {":verylongname.", ":verylongname."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    os2help::HelpLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Parse(":h1 res=1.A\n" + c.body + "\n", &error)) << error;
+    ASSERT_EQ(library.Panels().size(), 1u);
+    std::string html = library.Panels()[0].html;
+    while (!html.empty() && html.back() == ' ') html.pop_back();
+    while (!html.empty() && html.front() == ' ') html.erase(0, 1);
+    EXPECT_EQ(html, c.html);
+  }
+}
+
+TEST(HelpLibraryParser, FindsEachOfManyPanels)
+{
+  std::string text;
+  for (int res = 1; res <= 5000; ++res) text += ":h2 res=" + std::to_string(res) + ".P" + std::to_string(res) + "\n:p.x\n";
+  os2help::HelpLibrary library;
+  std::string error;
+  ASSERT_TRUE(library.Parse(text + ":h2 res=77.Again\n", &error) == false);
+  EXPECT_NE(error.find("panel 77 defined twice"), std::string::npos) << error;
+  ASSERT_TRUE(library.Parse(text, &error)) << error;
+  for (int res : {1, 77, 4999, 5000}) {
+    ASSERT_NE(library.Find(res), nullptr) << res;
+    EXPECT_EQ(library.Find(res)->title, "P" + std::to_string(res));
+  }
+  EXPECT_EQ(library.Find(5001), nullptr);
+}
+
 }  // namespace

@@ -53,25 +53,30 @@ EnvChanges Offscreen(const fs::path& home, const std::optional<std::string>& con
 }
 
 // Runs program (or a launcher) in cwd until its window is up and closed; the profile must then
-// be in profileDir.
-void ExpectWindowAndProfile(const fs::path& program, const fs::path& cwd, const EnvChanges& env,
-                            const fs::path& profileDir) {
+// be in profileDir. With askForHelp, F1 in the main window must bring up the help window, so the
+// help library was found where it is installed.
+void ExpectWindowAndProfile(const fs::path& program, const fs::path& cwd, EnvChanges env,
+                            const fs::path& profileDir, bool askForHelp = false) {
+  if (askForHelp) env["TARNVEL_PROBE_F1"] = "1";
   Outcome o = RunTool({program.string()}, cwd, env);
   EXPECT_TRUE(o.exited) << Describe(o);
   EXPECT_EQ(o.code, 0) << Describe(o);
-  EXPECT_NE(o.out.find("window up: Tarnvel\n"), std::string::npos) << Describe(o);
+  EXPECT_EQ(o.out.rfind("window up: Tarnvel []\n", 0), 0u) << Describe(o);
+  if (askForHelp)
+    EXPECT_NE(o.out.find("\nwindow up: Tarnvel Help [os2.helpwindow]\n"), std::string::npos) << Describe(o);
   EXPECT_TRUE(fs::is_regular_file(profileDir / "Tarnvel.ini")) << profileDir;
 }
 
-// From a terminal the profile is in the current directory; from the menu's launcher it is in
-// $XDG_CONFIG_HOME/tarnvel when that is absolute, otherwise in ~/.config/tarnvel, made if missing.
+// From a terminal the profile is in the current directory, and help works; from the menu's launcher
+// it is in $XDG_CONFIG_HOME/tarnvel when that is absolute, otherwise in ~/.config/tarnvel, made if
+// missing.
 void ExpectStartsFromTerminalAndMenu(const fs::path& prefix, const fs::path& scratch) {
   fs::path home = scratch / "home", cwd = scratch / "terminal";
   fs::create_directories(home);
   fs::create_directories(cwd);
   {
     SCOPED_TRACE("from a terminal");
-    ExpectWindowAndProfile(prefix / "bin" / "tarnvel", cwd, Offscreen(home, (scratch / "config").string()), cwd);
+    ExpectWindowAndProfile(prefix / "bin" / "tarnvel", cwd, Offscreen(home, (scratch / "config").string()), cwd, true);
     EXPECT_FALSE(fs::exists(scratch / "config" / "tarnvel" / "Tarnvel.ini"));
   }
   struct Case {
@@ -120,7 +125,17 @@ void ExpectLayout(const fs::path& prefix, const std::string& exec) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x20\0\0\0\x20", 8)) << "32 by 32";
   EXPECT_NE(Read(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "tarnvel.svg").find("<svg"),
             std::string::npos);
-  EXPECT_EQ(Read(prefix / "share" / "man" / "man1" / "tarnvel.1.gz").substr(0, 2), "\x1f\x8b") << "a gzip file";
+  for (const char* page : {"tarnvel.1.gz", "tarnvel-cli.1.gz"})
+    EXPECT_EQ(Read(prefix / "share" / "man" / "man1" / page).substr(0, 2), "\x1f\x8b") << page << ": a gzip file";
+
+  Outcome changelog = RunTool({"/usr/bin/env", "gzip", "-dc", (prefix / "share" / "doc" / "tarnvel" / "changelog.gz").string()});
+  EXPECT_EQ(changelog.out.rfind("tarnvel (" TARNVEL_VERSION ") ", 0), 0u) << "the newest entry first\n" << changelog.out;
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "tarnvel" / "copyright"));
+
+  // The command-line tool, with its libraries from the same private directory.
+  Outcome cli = RunTool({(prefix / "bin" / "tarnvel-cli").string(), "--version"}, "/", {{"LD_LIBRARY_PATH", std::nullopt}});
+  EXPECT_EQ(cli.code, 0) << Describe(cli);
+  EXPECT_EQ(cli.out, "tarnvel-cli " TARNVEL_VERSION "\n") << Describe(cli);
 
   // Every library of ours resolves inside the prefix, not in the build tree.
   fs::path program = prefix / "bin" / "tarnvel";
@@ -170,6 +185,7 @@ TEST(Install, IntoAPrefixWithABlank) {
   ASSERT_EQ(install.code, 0) << Describe(install);
   fs::path launcher = prefix / TARNVEL_INSTALL_LIBEXECDIR / "tarnvel" / "menu-start";
   ExpectLayout(prefix, "\"" + launcher.string() + "\"");
+  ExpectValid(prefix);
   ExpectStartsFromTerminalAndMenu(prefix, scratch.path());
 }
 

@@ -505,7 +505,7 @@ TEST_F(SettingsDialogTest, PathThatCannotBeCreatedIsReportedAndTheDialogStaysOpe
     const char* drive;
     const char* path;
     const char* named;  // the part the reason names
-  } cases[] = {{"P", "\\nothere", "P:\\"}, {"C", "\\afile\\below", "C:\\afile"}};
+  } cases[] = {{"P", "\\nothere", "P:\\nothere"}, {"C", "\\afile\\below", "C:\\afile"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     strcpy(settings.drive, c.drive);
@@ -632,6 +632,57 @@ TEST_F(SettingsDialogTest, OkRestoresTheWorkingDirectoryExactly)
     EXPECT_TRUE(fs::is_directory((c.drive[0] == 'C' ? C() : D()) / (c.path + 1)));
     EXPECT_FALSE(fs::exists(C() / "a" / "b" / "Tarnvel.ini"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A profile that cannot be written: OK tells, each time, that the settings could not be saved
+// and where, then closes; the settings are in effect for the run, the file stays as it was.
+TEST_F(SettingsDialogTest, OkTellsWhenTheSettingsCannotBeSaved)
+{
+  const std::string savedName = profileName;
+  strcpy(profileName, Profile().c_str());
+  fs::create_directories(C() / "out");
+  struct Case {
+    const char* what;
+    bool directory;  // a directory in the profile's place, else a read-only profile
+  } cases[] = {{"read-only profile", false}, {"a directory", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.directory) {
+      fs::create_directories(Profile());
+    } else {
+      std::ofstream(Profile()) << "[Tarnvel]\npath=\\old\n";
+      fs::permissions(Profile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    for (int round = 0; round < 2; ++round) {
+      RunScript([&] {
+        OpenAndOk("\\out");
+        MessageBoxInfo box;
+        ASSERT_TRUE(WaitForMessageBox(&box));
+        EXPECT_EQ(box.text.substr(0, box.text.find('\n')), "The settings could not be saved.");
+        EXPECT_NE(box.text.find(Profile().string()), std::string::npos) << box.text;
+        EXPECT_EQ(box.title, "Settings Information");
+        if (round == 0 && !c.directory) {
+          EXPECT_TRUE(Screenshot(NULLHANDLE, "settings_not_saved"));
+        }
+        EXPECT_TRUE(AnswerMessageBox(MBID_OK));
+        EXPECT_TRUE(Closed());
+      });
+      EXPECT_EQ(result_, (ULONG)DID_SET_OK);
+      EXPECT_STREQ(settings.path, "\\out") << "in effect for the run";
+    }
+    if (c.directory) {
+      EXPECT_TRUE(fs::is_directory(Profile()));
+    } else {
+      std::ifstream in(Profile());
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Tarnvel]\npath=\\old\n");
+    }
+    fs::remove_all(Profile());
+  }
+  strcpy(profileName, savedName.c_str());
 }
 
 }  // namespace

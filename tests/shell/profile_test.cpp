@@ -171,7 +171,8 @@ TEST(Profile, OutOfRangeValuesTakeTheirDefaults) {
   }
 }
 
-// A directory the program may not write: it runs, and ends normally, all the same.
+// A directory the program may not write: it runs, tells at exit that the settings could not
+// be saved and where, and ends normally all the same.
 TEST(Profile, UnwritableDirectoryDoesNotStopTheProgram) {
   bool asRoot = geteuid() == 0;
   for (bool profileExists : {false, true}) {
@@ -189,6 +190,11 @@ TEST(Profile, UnwritableDirectoryDoesNotStopTheProgram) {
           os2test::OnGui([&] { running = settings; });
           MoveFrame(frame, 61, 62, 463, 264);
           Exit(frame, ExitBy::Menu);
+          os2test::MessageBoxInfo box;
+          ASSERT_TRUE(os2test::WaitForMessageBox(&box));
+          EXPECT_EQ(box.text.substr(0, box.text.find('\n')), "The settings could not be saved.");
+          EXPECT_NE(box.text.find((dir.path() / kProfile).string()), std::string::npos) << box.text;
+          EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
         },
         [&] {
           // root writes anywhere; file access as an ordinary user makes the directory bite.

@@ -3,29 +3,81 @@
 #include <gost89_multi.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "block_io.h"
 #include "engine.h"
 
 namespace gost89 {
 
-RoundKeys encryption_keys(const void* key) {
+void encryption_keys(const void* key, RoundKeys& rk) {
   const auto* bytes = static_cast<const unsigned char*>(key);
-  RoundKeys rk;
-  for (int i = 0; i < 8; ++i) {
-    uint32_t w = load_word(bytes + 4 * i);
-    rk.k[i] = rk.k[8 + i] = rk.k[16 + i] = rk.k[31 - i] = w;
-  }
-  return rk;
+  for (int i = 0; i < 8; ++i)
+    rk.k[i] = rk.k[8 + i] = rk.k[16 + i] = rk.k[31 - i] = load_word(bytes + 4 * i);
 }
 
-RoundKeys decryption_keys(const void* key) {
-  RoundKeys ek = encryption_keys(key), dk;
-  for (int i = 0; i < 32; ++i) dk.k[i] = ek.k[31 - i];
-  return dk;
+void decryption_keys(const void* key, RoundKeys& rk) {
+  const auto* bytes = static_cast<const unsigned char*>(key);
+  for (int i = 0; i < 8; ++i)
+    rk.k[31 - i] = rk.k[23 - i] = rk.k[15 - i] = rk.k[i] = load_word(bytes + 4 * i);
 }
+
+void wipe_memory(void* p, size_t n) {
+  std::memset(p, 0, n);
+  asm volatile("" : : "r"(p) : "memory");  // the zeros count as read
+}
+
+// Overwrites `bytes` of the stack below the caller: where the frames of the calls it made
+// before were, and with them any copy of the round keys they spilled.
+void wipe_stack(size_t bytes) asm("gost89_wipe_stack");
+
+#if defined(__x86_64__)
+// Zeroes the `bytes` below its own return address. In assembly because a compiled frame
+// leaves its own padding unwritten.
+asm(R"(
+  .text
+  .p2align 4
+  .type gost89_wipe_stack, @function
+gost89_wipe_stack:
+  mov %rsp, %rdx
+  sub %rdi, %rsp
+  mov %rdi, %rcx
+  mov %rsp, %rdi
+  xor %eax, %eax
+  rep stosb
+  mov %rdx, %rsp
+  ret
+  .size gost89_wipe_stack, .-gost89_wipe_stack
+)");
+#else
+[[gnu::noinline]] void wipe_stack(size_t bytes) { wipe_memory(__builtin_alloca(bytes), bytes); }
+#endif
 
 namespace {
+
+// How deep below a chunk call its implementation's frames reach, with a margin; unoptimised
+// builds keep every temporary on the stack. The wipe test fails if this is too small.
+#ifdef __OPTIMIZE__
+constexpr size_t kStackWipeBytes = 8192;
+#else
+constexpr size_t kStackWipeBytes = 65536;
+#endif
+
+// Declared first in a chunk call, so it runs last: the stack below the call and the vector
+// registers. Inlined even unoptimised, so wipe_stack starts at the call's own depth.
+class WipeOnReturn {
+ public:
+  explicit WipeOnReturn(const Engine& e) : e_(e) {}
+  WipeOnReturn(const WipeOnReturn&) = delete;
+  WipeOnReturn& operator=(const WipeOnReturn&) = delete;
+  [[gnu::always_inline]] ~WipeOnReturn() {
+    wipe_stack(kStackWipeBytes);
+    if (e_.clear_registers) e_.clear_registers();
+  }
+
+ private:
+  const Engine& e_;
+};
 
 // The first n (< 8) bytes of a block, zero-padded; and the reverse.
 uint64_t load_partial(const unsigned char* p, size_t n) {
@@ -52,9 +104,11 @@ uint64_t tail_mask(size_t d) { return d == 8 ? ~uint64_t(0) : (uint64_t(1) << (8
 
 void encrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const void* key) {
   if (n == 0) return;
+  WipeOnReturn wipe(e);
   const auto* in = static_cast<const unsigned char*>(in_);
   auto* out = static_cast<unsigned char*>(out_);
-  const RoundKeys ek = encryption_keys(key);
+  WipedRoundKeys ek;
+  encryption_keys(key, ek);
   const uint64_t iv = e.block(ek, 0);
   if (n < 8) return xor_short(e, ek, iv, in, n, out);
   if (n == 8) return store_block(out, e.block(ek, load_block(in) ^ iv));
@@ -68,14 +122,18 @@ void encrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const
   store_partial(out + 8 * (m - 1), stolen, d);
 }
 
-void decrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const void* key) {
+namespace {
+
+void decrypt_one(const Engine& e, const void* in_, size_t n, void* out_, const void* key) {
   if (n == 0) return;
   const auto* in = static_cast<const unsigned char*>(in_);
   auto* out = static_cast<unsigned char*>(out_);
-  const RoundKeys ek = encryption_keys(key);
+  WipedRoundKeys ek;
+  encryption_keys(key, ek);
   const uint64_t iv = e.block(ek, 0);
   if (n < 8) return xor_short(e, ek, iv, in, n, out);
-  const RoundKeys dk = decryption_keys(key);
+  WipedRoundKeys dk;
+  decryption_keys(key, dk);
   if (n == 8) {
     uint64_t c = load_block(in), p;
     e.batch(dk, &c, &p, 1);
@@ -90,7 +148,7 @@ void decrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const
   uint64_t z = 0, prev = iv;
   uint64_t c[kMaxBatch], p[kMaxBatch];
   for (size_t next = 0; next < m;) {
-    size_t count = std::min<size_t>(kMaxBatch, m - next);
+    size_t count = std::min<size_t>(e.batch_width, m - next);
     if (next == 0 && count == m) --count;  // C[m-2] needs D(Y) from this batch
     for (size_t t = 0; t < count; ++t) {
       size_t j = next + t;
@@ -113,6 +171,13 @@ void decrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const
   store_partial(out + 8 * (m - 1), (z ^ tail) & mask, d);
 }
 
+}  // namespace
+
+void decrypt_chunk(const Engine& e, const void* in, size_t n, void* out, const void* key) {
+  WipeOnReturn wipe(e);
+  decrypt_one(e, in, n, out, key);
+}
+
 void encrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
                     const void* key) {
   struct Lane {
@@ -121,10 +186,12 @@ void encrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
     size_t blocks, tail_len;
     uint64_t last, chain, stolen;
   };
+  WipeOnReturn wipe(e);
   Lane lanes[kMaxLanes];
   unsigned used = 0;
   size_t steps = 0;
-  const RoundKeys ek = encryption_keys(key);
+  WipedRoundKeys ek;
+  encryption_keys(key, ek);
   const uint64_t iv = e.block(ek, 0);
   for (unsigned i = 0; i < count; ++i) {
     const gost89_chunk& ch = chunks[i];
@@ -176,7 +243,8 @@ void encrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
 void decrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
                     const void* key) {
   // Decryption is parallel within a chunk already.
-  for (unsigned i = 0; i < count; ++i) decrypt_chunk(e, chunks[i].in, chunks[i].len, chunks[i].out, key);
+  WipeOnReturn wipe(e);
+  for (unsigned i = 0; i < count; ++i) decrypt_one(e, chunks[i].in, chunks[i].len, chunks[i].out, key);
 }
 
 }  // namespace gost89

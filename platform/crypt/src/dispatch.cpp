@@ -6,20 +6,30 @@
 namespace gost89 {
 namespace {
 
-const Engine* const engines[] = {&table_engine, &table_bmi_engine, &table_asm_engine,
-                                 &ssse3_engine, &avx2_engine};
+const Engine* const engines[] = {&table_engine,  &table_bmi_engine, &table_asm_engine,
+                                 &ssse3_engine,  &avx2_engine,      &avx512_engine,
+                                 &avx512vl_engine};
+
+// The AVX-512 kernel exists in a 512-bit form and a 256-bit one (AVX-512VL: the same nine
+// instructions a round on half the blocks, twice the independent chains per block count, and
+// no 512-bit frequency or double-pumping penalty where a core has one). Neither has been
+// measured against the other yet: the machines this was written on have no AVX-512, and the
+// kernel was checked there only through a scalar model of its instructions. The 512-bit form
+// is the default until bench/crypt/run.sh, which runs both, says otherwise on such a machine.
+const Engine& avx512_form = avx512_engine;
 
 // Serial CBC encryption is latency-bound. The shuffle S-box lengthens every round's
 // dependency chain (about 15 cycles against 9.5 for the tables on Zen 3), far beyond the
 // 10% we accept for constant time, so the tables keep this one path; every parallel path
-// uses the shuffle.
+// uses the shuffle (or the permutation, with AVX-512). The AVX-512 engine's serial round is
+// the 128-bit shuffle one, so it does not change this.
 constexpr bool kShuffleForSerialEncrypt = false;
 
 Choice chosen;
 pthread_once_t choice_once = PTHREAD_ONCE_INIT;
 
 const Engine* best_constant_time() {
-  for (const Engine* e : {&avx2_engine, &ssse3_engine})
+  for (const Engine* e : {&avx512_form, &avx2_engine, &ssse3_engine})
     if (e->supported()) return e;
   return &table_engine;
 }

@@ -13,8 +13,8 @@ namespace gost89 {
 
 // The chunk limit of the multi-chunk call: one CBC chain per lane.
 inline constexpr unsigned kMaxLanes = 16;
-// Widest batch of independent blocks an implementation takes at once.
-inline constexpr unsigned kMaxBatch = 32;
+// Widest batch of independent blocks any implementation takes at once.
+inline constexpr unsigned kMaxBatch = 64;
 
 // The 32 round keys in the order the rounds use them. Decryption is the same Feistel
 // network run with the reversed order, so one kernel serves both directions.
@@ -22,8 +22,29 @@ struct RoundKeys {
   uint32_t k[32];
 };
 
-RoundKeys encryption_keys(const void* key);
-RoundKeys decryption_keys(const void* key);
+void encryption_keys(const void* key, RoundKeys& out);
+void decryption_keys(const void* key, RoundKeys& out);
+inline RoundKeys encryption_keys(const void* key) {
+  RoundKeys rk;
+  encryption_keys(key, rk);
+  return rk;
+}
+inline RoundKeys decryption_keys(const void* key) {
+  RoundKeys rk;
+  decryption_keys(key, rk);
+  return rk;
+}
+
+// Stores the compiler cannot drop: for key material about to go out of scope.
+void wipe_memory(void* p, size_t n);
+
+// Round keys of one chunk call, wiped when it returns.
+struct WipedRoundKeys : RoundKeys {
+  WipedRoundKeys() = default;
+  WipedRoundKeys(const WipedRoundKeys&) = delete;
+  WipedRoundKeys& operator=(const WipedRoundKeys&) = delete;
+  ~WipedRoundKeys() { wipe_memory(k, sizeof k); }
+};
 
 // A block is a uint64_t whose low half is the first little-endian word of the 8 bytes.
 struct Engine {
@@ -35,8 +56,11 @@ struct Engine {
   // Serial CBC encryption of whole blocks; returns the last ciphertext block.
   uint64_t (*cbc_encrypt)(const RoundKeys&, const unsigned char* in, unsigned char* out,
                           size_t blocks, uint64_t chain);
-  // Up to kMaxBatch independent blocks at once.
+  // Up to batch_width independent blocks at once.
   void (*batch)(const RoundKeys&, const uint64_t* in, uint64_t* out, unsigned count);
+  unsigned batch_width;  // <= kMaxBatch
+  // Clears the vector registers the implementation leaves key material in; null if none.
+  void (*clear_registers)();
 };
 
 extern const Engine table_engine;
@@ -44,6 +68,8 @@ extern const Engine table_bmi_engine;
 extern const Engine table_asm_engine;
 extern const Engine ssse3_engine;
 extern const Engine avx2_engine;
+extern const Engine avx512_engine;     // 512-bit registers
+extern const Engine avx512vl_engine;   // the same kernel on 256-bit registers
 
 // Every implementation compiled in, supported by this processor or not.
 std::span<const Engine* const> all_engines();

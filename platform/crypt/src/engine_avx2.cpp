@@ -63,10 +63,17 @@ inline void batch32(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* o
 }
 #include "shuffle_common.h"
 bool supported() { return __builtin_cpu_supports("avx2"); }
+
+// All sixteen registers, whole: the kernels hold round keys in any of them.
+void clear_registers() {
+  asm volatile("vzeroall" : : : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
 }  // namespace
 
-const gost89::Engine gost89::avx2_engine = {"avx2", true, supported, block, cbc_encrypt, batch};
+const gost89::Engine gost89::avx2_engine = {"avx2", true, supported, block, cbc_encrypt,
+                                            batch, kBatchWidth, clear_registers};
 #else
 static bool never() { return false; }
-const gost89::Engine gost89::avx2_engine = {"avx2", true, never, nullptr, nullptr, nullptr};
+const gost89::Engine gost89::avx2_engine = {"avx2", true, never, nullptr, nullptr, nullptr, 0, nullptr};
 #endif

@@ -40,8 +40,8 @@ VOID APIENTRY iniGetDetails(HAB, PCSZ profile, SettingsRecord* record) {
   else keylib::DefaultSettings(record);
 }
 
-VOID APIENTRY iniPutDetails(HAB, HWND hwndFrame, PCSZ profile, SettingsRecord* record) {
-  if (!record || !profile) return;
+ULONG APIENTRY iniPutDetails(HAB, HWND hwndFrame, PCSZ profile, SettingsRecord* record) {
+  if (!record || !profile) return ERROR_INVALID_PARAMETER;
   SWP swp;
   if (hwndFrame != NULLHANDLE && record->saveWindowPosition && WinQueryWindowPos(hwndFrame, &swp)) {
     record->x = swp.x;
@@ -49,8 +49,8 @@ VOID APIENTRY iniPutDetails(HAB, HWND hwndFrame, PCSZ profile, SettingsRecord* r
     record->cx = swp.cx;
     record->cy = swp.cy;
   }
-  // A profile that cannot be written leaves the old one; the program goes on.
-  keylib::WriteProfile(profile, *record);
+  // A profile that cannot be written leaves the old one; the caller tells the user.
+  return keylib::WriteProfile(profile, *record);
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <gost89.h>
+#include <gost89_multi.h>
 
 namespace keylib {
 
@@ -69,12 +70,15 @@ uint32_t KeyCheckValue(const unsigned char key[kKeyBytes]) {
   // The cipher exports only its chunk transform, CBC with IV = E_K(0). A one-block chunk of
   // zeros gives C0 = E_K(IV). In a three-block chunk P0 = 0, P1 = X ^ C0, the first block
   // encrypts to C0 again and the stolen block (the last 8 bytes out) is E_K(P1 ^ C0) = E_K(X).
+  // Through the multi-chunk call, whose path is the constant-time one (gostEncryptStr's
+  // serial path indexes tables with key-dependent data); its output is the same.
   kboxinit();
   unsigned char zero[8] = {}, c0[8], in[24] = {}, out[24];
-  uint32_t length = 0;
-  gostEncryptStr(zero, 8, c0, &length, key);
+  gost89_chunk first = {zero, c0, sizeof c0};
+  gostEncryptChunks(&first, 1, key);
   for (int i = 0; i < 8; ++i) in[8 + i] = static_cast<unsigned char>(0xFF ^ c0[i]);
-  gostEncryptStr(in, 24, out, &length, key);
+  gost89_chunk second = {in, out, sizeof out};
+  gostEncryptChunks(&second, 1, key);
   const unsigned char* e = out + 16;
   uint32_t kcv = uint32_t(e[0]) << 24 | uint32_t(e[1]) << 16 | uint32_t(e[2]) << 8 | uint32_t(e[3]);
   Wipe(c0, sizeof c0);

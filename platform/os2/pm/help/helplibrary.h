@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace os2help {
@@ -17,7 +18,8 @@ struct HelpPanel {
 
 class HelpLibrary {
 public:
-  // Parses the text; false with a message naming the line for a malformed library.
+  // Parses the text in time linear in its size; false with a message naming the line for a
+  // malformed library.
   bool Parse(std::string_view text, std::string* error);
 
   const HelpPanel* Find(int res) const;
@@ -26,6 +28,7 @@ public:
 
 private:
   std::vector<HelpPanel> panels_;
+  std::unordered_map<int, size_t> index_;  // res -> position in panels_
   std::string title_;
 };
 

@@ -3,6 +3,7 @@
 #ifndef OS2HELP_HELPVIEW_H
 #define OS2HELP_HELPVIEW_H
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,12 @@ public:
   static constexpr int kContents = -2;
   static constexpr int kUsingHelp = -3;
 
-  static std::unique_ptr<HelpView> Create(const HelpLibrary& library, const std::string& title);
+  // For a control's panel, the window it belongs to; the index shows it after the panel's
+  // title, as in "Cancel (Encrypt file)".
+  using PanelWindows = std::map<int, std::string>;
+
+  static std::unique_ptr<HelpView> Create(const HelpLibrary& library, const std::string& title,
+                                          PanelWindows windowOfPanel);
   virtual ~HelpView() = default;
   // Shows a panel and brings the window up; false for a panel the library lacks.
   virtual bool ShowPanel(int res) = 0;

@@ -63,9 +63,10 @@ Instance* InstanceFor(HWND hwnd)
   return nullptr;
 }
 
-// The library is looked for in the current directory, beside the executable, then in the
-// data directory of the installation the executable is in (a package's prefix need not be the
-// configured one), then in the configured data directory; a name with a directory is taken as given.
+// The library is looked for where it is installed (beside the executable, in the data
+// directory of the installation the executable is in, since a package's prefix need not be the
+// configured one, then in the configured data directory) before the current directory, so a
+// file there cannot stand in for it; a name with a directory is taken as given.
 std::string LocateLibrary(const std::string& name)
 {
   if (name.find_first_of("/\\:") != std::string::npos) {
@@ -79,8 +80,8 @@ std::string LocateLibrary(const std::string& name)
   std::error_code ec;
   const fs::path programDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
   const fs::path current = fs::current_path(ec);
-  const fs::path dirs[] = {current, programDir, programDir / TARNVEL_HELP_DATADIR_FROM_PROGRAM,
-                           TARNVEL_HELP_DATADIR};
+  const fs::path dirs[] = {programDir, programDir / TARNVEL_HELP_DATADIR_FROM_PROGRAM, TARNVEL_HELP_DATADIR,
+                           current};
   for (const fs::path& dir : dirs) {
     if (dir.empty()) continue;
     const fs::path candidate = dir / name;
@@ -94,8 +95,8 @@ void Load(Instance* inst)
   const std::string path = LocateLibrary(inst->libraryName);
   if (path.empty()) {
     inst->loadError = "The help library " + inst->libraryName +
-                      " was not found in the current directory, beside the program or in " +
-                      TARNVEL_HELP_DATADIR + ".";
+                      " was not found beside the program, in " + TARNVEL_HELP_DATADIR +
+                      " or in the current directory.";
     return;
   }
   std::ifstream f(path, std::ios::binary);
@@ -119,6 +120,26 @@ void ReportError(Instance* inst, const std::string& text)
   WinMessageBox(HWND_DESKTOP, owner, text.c_str(), inst->title.c_str(), 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
+// For the index: the window each control's panel belongs to, named by the title of the
+// window's extended help panel. The window's own panel is not a control's.
+std::map<int, std::string> WindowsOfPanels(const Instance* inst)
+{
+  std::map<int, std::string> windowOf;
+  for (const HelpTableEntry& entry : HelpTableEntries(inst->hmodTable, inst->idTable)) {
+    const HelpPanel* window = inst->library.Find((int)entry.idExtPanel);
+    if (!window) continue;
+    for (ULONG res : SubtablePanels(inst->hmodTable, entry.idSubtable)) {
+      if (res == entry.idExtPanel) continue;
+      std::string& name = windowOf[(int)res];
+      if (name.empty())
+        name = window->title;
+      else if (name != window->title && name.find(", " + window->title) == std::string::npos)
+        name += ", " + window->title;
+    }
+  }
+  return windowOf;
+}
+
 // Shows a panel (or one of the window's own pages); errors become a message box.
 BOOL Display(Instance* inst, int res)
 {
@@ -127,7 +148,7 @@ BOOL Display(Instance* inst, int res)
     return FALSE;
   }
   if (!inst->window)
-    inst->window = HelpView::Create(inst->library, inst->title);
+    inst->window = HelpView::Create(inst->library, inst->title, WindowsOfPanels(inst));
   if (!inst->window->ShowPanel(res)) {
     ReportError(inst, "Help panel " + std::to_string(res) + " is not in the help library " +
                           inst->libraryName + ".");
