@@ -200,11 +200,11 @@ It is written with the letters above the first time the program starts.
 Each line names one drive: the letter, a colon, the directory (in double
 quotes when it holds blanks) and, for a medium, the word removable, for
 example
-:lines.
-C: /
-H: /home/ann
-D: "/media/ann/USB STICK" removable
-:elines.
+:sl.
+:li.C: /
+:li.H: /home/ann
+:li.D: "/media/ann/USB STICK" removable
+:esl.
 :p.To change a letter or add one, edit the file while the program is not
 running; a line starting with # is a comment. The map is read when the
 program starts.
@@ -447,7 +447,9 @@ whole file was done or the job was stopped.
 
 :h1 res=6170.Save window position
 :p.When checked, the position and size of the main window are stored
-when the program ends and used at the next start.
+when the program ends and used at the next start. A stored position
+that does not fit the screen, or a window too small to use, is brought
+onto the screen at a usable size.
 
 :h1 res=6180.Default keys
 :p.Opens the :link reftype=hd res=5100.Generate keys:elink. window and

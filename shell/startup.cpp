@@ -98,6 +98,32 @@ static VOID TellProfileUnusable(VOID)
   profileProblemTold = TRUE;
 }
 
+/* The smallest main window in which the menu bar and the client are usable. */
+#define MIN_FRAME_CX 240
+#define MIN_FRAME_CY 160
+
+static LONG Clamp(LONG value, LONG low, LONG high)
+{
+  if (value > high)
+    value = high;
+  return value < low ? low : value;
+}
+
+/* A position read from a damaged or foreign profile is brought to a usable size and wholly
+ * onto the screen; one that is already so stays exactly as stored. */
+static VOID FitFrameToScreen(VOID)
+{
+  LONG screenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+
+  if (screenCx <= 0 || screenCy <= 0)
+    return;
+  settings.cx = Clamp(settings.cx, MIN_FRAME_CX < screenCx ? MIN_FRAME_CX : screenCx, screenCx);
+  settings.cy = Clamp(settings.cy, MIN_FRAME_CY < screenCy ? MIN_FRAME_CY : screenCy, screenCy);
+  settings.x = Clamp(settings.x, 0, screenCx - settings.cx);
+  settings.y = Clamp(settings.y, 0, screenCy - settings.cy);
+}
+
 static VOID CreateMainWindow(VOID)
 {
   FRAMECDATA fcdata;
@@ -111,6 +137,7 @@ static VOID CreateMainWindow(VOID)
                               ID_MAINFRAME, &fcdata, NULL);
   hwndClient = WinCreateWindow(hwndFrame, clientClass, clientClass, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
                                hwndFrame, HWND_TOP, FID_CLIENT, NULL, NULL);
+  FitFrameToScreen();
   WinSetWindowPos(hwndFrame, HWND_TOP, settings.x, settings.y, settings.cx, settings.cy,
                   SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
 }

@@ -309,6 +309,9 @@ bool HasFlag(const Region& r, const char* flag) { return (" " + r.flags + " ").f
 }  // namespace
 
 TEST_F(Keys, ARunningJobKeepsTheKeyOnlyInLockedUndumpedMemory) {
+#ifdef TARNVEL_SANITIZED
+  GTEST_SKIP() << "a sanitizer's runtime keeps its own copies of stack frames (fake stacks, shadow)";
+#endif
   const std::string passphrase = "memory scan pass phrase 7f3a";
   WriteFile(dir_ / "phrase", passphrase + "\n");
   WriteFile(dir_ / "key", kKeyWords);

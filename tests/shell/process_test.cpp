@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,7 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
   Outcome found = RunChild({"/bin/sh", "-c",
                        "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
                        "xdotool windowactivate --sync $w 2>/dev/null || xdotool windowfocus --sync $w; "
+                       "pid=$(xdotool getwindowpid $w 2>/dev/null); [ -n \"$pid\" ] && grep '^Max core' /proc/$pid/limits; "
                        "sleep 0.3; xdotool key --clearmodifiers F3"},
                       env, scratch.dir, 25000);
   runner.join();
@@ -129,4 +132,9 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
   EXPECT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.code, 0) << Describe(result);
   EXPECT_TRUE(fs::exists(scratch.dir / "Tarnvel.ini"));
+  // The running program has no core limit left: soft and hard are 0.
+  std::istringstream limits(found.out.substr(std::min(found.out.find("Max core file size"), found.out.size())));
+  std::string max, core, file, size, soft, hard;
+  limits >> max >> core >> file >> size >> soft >> hard;
+  EXPECT_EQ(soft + " " + hard, "0 0") << found.out;
 }

@@ -146,6 +146,52 @@ TEST(Program, StoredPositionRestoresExactlyAcrossRuns) {
   }
 }
 
+// A damaged or foreign profile's position: the window comes up whole on the screen and at a
+// usable size, and a position that already fits stays exact (above).
+TEST(Program, PositionsFromTheProfileAreBroughtOntoTheScreenAtAUsableSize) {
+  const struct {
+    const char* what;
+    LONG x, y, cx, cy;
+  } cases[] = {
+      {"a speck", 80, 80, 10, 1},
+      {"far below and left", -30000, -30000, 560, 360},
+      {"far above and right", 30000, 30000, 560, 360},
+      {"larger than any screen", 0, 0, 32767, 32767},
+      {"partly off the right edge", 700, 50, 560, 360},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WriteProfile(StoredAt(c.x, c.y, c.cx, c.cy, 0));
+    SWP shown{};
+    LONG screenCx = 0, screenCy = 0;
+    EXPECT_EQ(RunProgram([&](HWND frame) {
+                shown = FramePos(frame);
+                os2test::OnGui([&] {
+                  screenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+                  screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+                });
+                if (c.cx == 10) {
+                  EXPECT_TRUE(os2test::Screenshot(frame, "main_window_from_damaged_profile"));
+                }
+                Exit(frame, ExitBy::Menu);
+              }),
+              0);
+    ASSERT_GE(screenCx, 560);
+    ASSERT_GE(screenCy, 360);
+    EXPECT_GE(shown.cx, 240);
+    EXPECT_GE(shown.cy, 160);
+    EXPECT_GE(shown.x, 0);
+    EXPECT_GE(shown.y, 0);
+    EXPECT_LE(shown.x + shown.cx, screenCx);
+    EXPECT_LE(shown.y + shown.cy, screenCy);
+    if (c.cx == 560) {
+      EXPECT_EQ(shown.cx, 560) << "a size that fits is kept";
+      EXPECT_EQ(shown.cy, 360);
+    }
+  }
+}
+
 // Each way of ending stores the position exactly when saveWindowPosition is set; the window opens
 // at the stored place either way.
 TEST(Program, EveryWayOfEndingStoresThePositionOnlyWhenAsked) {

@@ -318,6 +318,10 @@ typedef struct _DROPFILES {
 #define ES_COMMAND 0x00000040L
 #define ES_UNREADABLE 0x00000080L
 #define ES_AUTOSIZE 0x00000200L
+/* This layer's own: a field whose text is secret even when shown (key words). Its text, like
+   that of an ES_UNREADABLE field, is wiped wherever the window services keep it and never
+   goes to the clipboard. */
+#define ES_LXSECRET 0x00004000L
 
 #define EM_QUERYCHANGED 0x0140
 #define EM_QUERYSEL 0x0141
@@ -452,8 +456,9 @@ typedef struct _SWP {
 #define QW_OWNER 4
 #define QW_PARENT 5
 
-/* WinQueryWindowUShort indices. */
+/* WinQueryWindowUShort and WinQueryWindowULong indices. */
 #define QWS_ID (-1)
+#define QWL_STYLE (-2)
 
 /* System values. */
 #define SV_CXSCREEN 20
@@ -641,6 +646,7 @@ BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);

@@ -4,10 +4,6 @@
 // file name. The chosen file comes back through LxPathFromNative; a file whose drive-letter form
 // does not fit szFullFile cannot be chosen (the dialog says so and stays open), so the caller's
 // buffer is never overrun and never holds a cut name.
-//
-// Qt's file dialog keeps its history, last directory and view in the user's QtProject.conf; this
-// one reads and writes none of it: the settings it would touch go to a directory of its own that
-// is removed when it closes.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -22,7 +18,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
 #include <QUrl>
@@ -139,33 +134,13 @@ class PickerDialog final : public QFileDialog {
   bool accepted_ = false;
 };
 
-// The settings Qt's file dialog reads when it is made and writes when it goes, kept in a
-// directory of their own for as long as the dialog lives.
-class PrivateDialogSettings {
- public:
-  PrivateDialogSettings() {
-    if (scratch_.isValid()) Redirect(scratch_.path());
-  }
-  ~PrivateDialogSettings() {
-    if (scratch_.isValid()) Redirect(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-  }
-  PrivateDialogSettings(const PrivateDialogSettings&) = delete;
-  PrivateDialogSettings& operator=(const PrivateDialogSettings&) = delete;
-
- private:
-  static void Redirect(const QString& dir) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
-  }
-  QTemporaryDir scratch_;
-};
-
 // Wide enough to read a long name with its size, type and date, and no wider than the screen:
 // size, type and date are as wide as what they show once the folder is read, and the name
 // takes the rest.
 void SizeForReading(QFileDialog* dialog, const QScreen* screen) {
   dialog->setViewMode(QFileDialog::Detail);
-  QSize size(900, 540);
+  const QFontMetrics fm = dialog->fontMetrics();
+  QSize size = QSize(900, 540).expandedTo(QSize(fm.averageCharWidth() * 110, fm.height() * 30));
   if (screen) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
   if (auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
@@ -216,7 +191,26 @@ const char* RefusedNameText(APIRET rc) {
                                           : "This file is not on any drive. Choose a file on a drive.";
 }
 
+// Qt's file dialog keeps what was browsed in the user's "QtProject" settings and starts where it
+// was last time. While this one lives, the settings go to a directory that cannot be made, so
+// nothing is read and nothing is recorded on disk.
+class NoRecordedSettings {
+ public:
+  NoRecordedSettings() {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/tarnvel-no-settings"));
+  }
+  ~NoRecordedSettings() {
+    const QString usual = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, usual);
+  }
+  NoRecordedSettings(const NoRecordedSettings&) = delete;
+  NoRecordedSettings& operator=(const NoRecordedSettings&) = delete;
+};
+
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild) {
+  const NoRecordedSettings noSettings;
   if (pfild->fl & FDS_MULTIPLESEL) pfild->ulFQFCount = 0;
 
   const bool saveAs = pfild->fl & FDS_SAVEAS_DIALOG;
@@ -224,7 +218,6 @@ HWND FileDialog(HWND hwndOwner, PFILEDLG pfild) {
   QWidget* owner = hwndOwner ? os2pm::WidgetFromHwnd(hwndOwner) : nullptr;
 
   // No Qt parent: the owner is disabled while the dialog is open (see the message box).
-  PrivateDialogSettings privateSettings;
   QPointer<PickerDialog> dialog = new PickerDialog;
   dialog->setObjectName(QStringLiteral("os2.filedlg"));
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
