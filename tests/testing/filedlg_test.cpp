@@ -139,7 +139,9 @@ TEST_F(FileDialog, RecordsNothingOnDiskAndOpensWideEnough) {
   EXPECT_EQ(fild.lReturn, LONG(DID_OK));
   const QFileInfo after(conf);
   EXPECT_EQ(after.exists(), before.exists()) << conf.toStdString();
-  if (after.exists()) EXPECT_EQ(after.lastModified(), stamp) << conf.toStdString();
+  if (after.exists()) {
+    EXPECT_EQ(after.lastModified(), stamp) << conf.toStdString();
+  }
 }
 
 TEST_F(FileDialog, CancelLeavesTheNameAlone) {
