@@ -1,5 +1,7 @@
 #include "pipeline.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -34,8 +36,32 @@ void TransformBuffer(unsigned char* data, size_t length, Direction direction, co
 
 namespace {
 
+// Page-aligned memory straight from the kernel, mapped when first used: a short input touches
+// only the pages it fills.
+class Pages {
+ public:
+  Pages() = default;
+  ~Pages() {
+    if (bytes_) munmap(bytes_, kBufferBytes);
+  }
+  Pages(const Pages&) = delete;
+  Pages& operator=(const Pages&) = delete;
+
+  unsigned char* get() {
+    if (!bytes_) {
+      void* p = mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      bytes_ = static_cast<unsigned char*>(p);
+    }
+    return bytes_;
+  }
+
+ private:
+  unsigned char* bytes_ = nullptr;
+};
+
 struct Buffer {
-  std::unique_ptr<unsigned char[]> data;  // allocated when first used
+  Pages data;
   size_t length = 0;
   uint64_t sequence = 0;
   bool ready = false;  // transformed, waiting for the writer
@@ -53,8 +79,7 @@ class Job {
     if (auto size = input.size()) needed = std::min<uint64_t>(needed, *size / kBufferBytes + 1);
     workers_ = unsigned(std::min<size_t>(spec.workers, needed));
     size_t count = std::clamp<size_t>(2 * size_t(workers_) + 2, 2, kMaxInFlight / kBufferBytes);
-    buffers_.resize(std::min(count, needed + 1));
-    for (Buffer& b : buffers_) free_.push_back(&b);
+    for (size_t i = std::min(count, needed + 1); i > 0; --i) free_.push_back(&buffers_.emplace_back());
   }
 
   uint64_t run(Progress* progress) {
@@ -105,17 +130,17 @@ class Job {
     std::lock_guard lock(mutex_);
     if (failure && !failure_ && !abandoned_) failure_ = failure;
     abandoned_ = true;
-    changed_.notify_all();
+    free_cv_.notify_all();
+    work_cv_.notify_all();
+    done_cv_.notify_all();
   }
 
   Buffer* take_free() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return abandoned_ || !free_.empty(); });
+    free_cv_.wait(lock, [&] { return abandoned_ || !free_.empty(); });
     if (abandoned_) return nullptr;
     Buffer* b = free_.back();
     free_.pop_back();
-    lock.unlock();
-    if (!b->data) b->data.reset(new unsigned char[kBufferBytes]);
     return b;
   }
 
@@ -133,9 +158,11 @@ class Job {
       if (b->length < kBufferBytes) {
         total_buffers_ = sequence + (b->length ? 1 : 0);
         read_done_ = true;
+        work_cv_.notify_all();  // idle workers end
+        done_cv_.notify_one();  // the writer may wait for the end
+        break;
       }
-      changed_.notify_all();
-      if (read_done_) break;
+      work_cv_.notify_one();
     }
     start_worker_if_needed();
   }
@@ -157,7 +184,7 @@ class Job {
       Buffer* b;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return abandoned_ || !queued_.empty() || read_done_; });
+        work_cv_.wait(lock, [&] { return abandoned_ || !queued_.empty() || read_done_; });
         if (abandoned_ || queued_.empty()) return;
         b = queued_.front();
         queued_.pop_front();
@@ -167,7 +194,7 @@ class Job {
       std::lock_guard lock(mutex_);
       b->ready = true;
       ++idle_;
-      changed_.notify_all();
+      if (b->sequence == next_to_write_) done_cv_.notify_one();  // others are not its turn yet
     }
   }
 
@@ -175,7 +202,8 @@ class Job {
   Buffer* take_next(uint64_t sequence) {
     std::unique_lock lock(mutex_);
     Buffer* found = nullptr;
-    changed_.wait(lock, [&] {
+    next_to_write_ = sequence;
+    done_cv_.wait(lock, [&] {
       if (abandoned_) return true;
       if (read_done_ && sequence == total_buffers_) return true;
       for (Buffer& b : buffers_)
@@ -196,7 +224,7 @@ class Job {
       std::lock_guard lock(mutex_);
       b->ready = false;
       free_.push_back(b);
-      changed_.notify_all();
+      free_cv_.notify_one();
     }
     if (stop_.requested()) throw Interrupted();
     if (progress && !abandoned()) progress->finish(written);
@@ -214,10 +242,13 @@ class Job {
   StopRequest& stop_;
   unsigned workers_;
   std::vector<std::unique_ptr<SecretThread>> workers_started_;  // touched by the reader only, joined after it
-  std::vector<Buffer> buffers_;
+  std::deque<Buffer> buffers_;  // never moved: the queues hold their addresses
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable free_cv_;  // the reader waits for a free buffer
+  std::condition_variable work_cv_;  // workers wait for a queued buffer
+  std::condition_variable done_cv_;  // the writer waits for the next buffer in order
+  uint64_t next_to_write_ = 0;
   std::vector<Buffer*> free_;
   std::deque<Buffer*> queued_;
   bool read_done_ = false;

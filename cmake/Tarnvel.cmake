@@ -2,7 +2,11 @@
 # the part an export-definition file plays for a module.
 function(tarnvel_exports target script)
   set(path ${CMAKE_CURRENT_SOURCE_DIR}/${script})
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${path}" "-Wl,--no-undefined")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${path}")
+  # Instrumented for fuzzing, a library leaves the sanitizers' symbols to the program.
+  if(NOT TARNVEL_FUZZ)
+    target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${path})
 endfunction()
 

@@ -58,18 +58,18 @@ TEST(Job, EveryLengthFromZeroTo8200) {
   const std::string file = dir / "plain";
   std::string all = RandomBytes(8200, 1);
   for (size_t n = 0; n <= 8200; ++n) {
+    // An input below one buffer never reaches a second thread, so the thread count alternates
+    // instead of doubling the work; the desktop test runs both counts over buffer boundaries.
+    const unsigned workers = n % 2 ? 8 : 1;
+    SCOPED_TRACE("length " + std::to_string(n) + ", " + std::to_string(workers) + " workers");
     std::string plain = all.substr(0, n);
-    std::string expected = ReferenceEncrypt(plain, kKey);
     WriteFile(file, plain);
-    for (unsigned workers : {1u, 8u}) {
-      SCOPED_TRACE("length " + std::to_string(n) + ", " + std::to_string(workers) + " workers");
-      // Encryption from a file, decryption from a pipe.
-      std::string cipher = RunThroughPipes(file, Direction::kEncrypt, workers, stop);
-      ASSERT_TRUE(cipher == expected);
-      Pipe in;
-      ASSERT_EQ(write(in.fds[1], cipher.data(), cipher.size()), ssize_t(cipher.size()));
-      in.close_writer();
-      ASSERT_TRUE(RunThroughPipes(in.reader(), Direction::kDecrypt, workers, stop) == plain);
-    }
+    // Encryption from a file, decryption from a pipe.
+    std::string cipher = RunThroughPipes(file, Direction::kEncrypt, workers, stop);
+    ASSERT_TRUE(cipher == ReferenceEncrypt(plain, kKey));
+    Pipe in;
+    ASSERT_EQ(write(in.fds[1], cipher.data(), cipher.size()), ssize_t(cipher.size()));
+    in.close_writer();
+    ASSERT_TRUE(RunThroughPipes(in.reader(), Direction::kDecrypt, workers, stop) == plain);
   }
 }

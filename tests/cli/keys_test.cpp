@@ -309,10 +309,8 @@ bool HasFlag(const Region& r, const char* flag) { return (" " + r.flags + " ").f
 }  // namespace
 
 TEST_F(Keys, ARunningJobKeepsTheKeyOnlyInLockedUndumpedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer keeps freed blocks in quarantine, answers mlock without locking and maps
-  // terabytes of shadow: the child's memory says nothing about the program's own.
-  GTEST_SKIP() << "not meaningful under AddressSanitizer";
+#ifdef TARNVEL_SANITIZED
+  GTEST_SKIP() << "a sanitizer's runtime keeps its own copies of stack frames (fake stacks, shadow)";
 #endif
   const std::string passphrase = "memory scan pass phrase 7f3a";
   WriteFile(dir_ / "phrase", passphrase + "\n");

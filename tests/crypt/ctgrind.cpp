@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
   }
   for (const gost89::Engine* e : gost89::all_engines())
     if (e->constant_time && e->supported()) run_engine(*e);
+  if (!gost89::avx512_engine.supported())
+    std::printf("avx512, avx512vl: not run (valgrind runs no AVX-512 code); their kernel on the model:\n");
   for (const gost89::Engine* e : {&crypt_test::avx512_model_engine, &crypt_test::avx512vl_model_engine})
     if (e->supported()) run_engine(*e);
   run_exports();

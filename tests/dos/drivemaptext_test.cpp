@@ -40,17 +40,20 @@ TEST(DriveMapText, HandWrittenLinesKeepTheirMeaning) {
       "E: /srv/a\\b remote fstype=nfs4\n"
       "F: relative/dir\n"
       "G: \"/unclosed\n"
+      "I: /srv/i fstype=we\"ird\n"
       "H: /home/u\n"
       "H: /home/v\n");
-  ASSERT_EQ(read.size(), 4u);
+  ASSERT_EQ(read.size(), 5u);
   EXPECT_EQ(read[0].second.root, "/");
   EXPECT_EQ(read[1].second.root, "/media/u/my stick");
   EXPECT_TRUE(read[1].second.removable);
   EXPECT_EQ(read[2].second.root, "/srv/a\\b");  // unquoted: taken literally
   EXPECT_TRUE(read[2].second.remote);
   EXPECT_EQ(read[2].second.fsType, "nfs4");
-  EXPECT_EQ(read[3].first, 8u);
-  EXPECT_EQ(read[3].second.root, "/home/v");  // the later line wins
+  EXPECT_EQ(read[3].first, 9u);
+  EXPECT_EQ(read[3].second.fsType, "") << "a type that is not a plain word is not one";
+  EXPECT_EQ(read[4].first, 8u);
+  EXPECT_EQ(read[4].second.root, "/home/v");  // the later line wins
 }
 
 }  // namespace

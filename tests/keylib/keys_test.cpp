@@ -112,6 +112,23 @@ TEST(Keys, CheckValueIsTheFirstFourBytesOfTheAllOnesBlockEncrypted) {
   }
 }
 
+// Stored key sets carry their check value: it must never change for a key.
+TEST(Keys, CheckValuesOfFixedKeysStayTheSame) {
+  const struct {
+    const char* key_hex;
+    const char* kcv;
+  } cases[] = {
+      {"0000000000000000000000000000000000000000000000000000000000000000", "6C2DAF00"},
+      {"ccddeeff8899aabb4455667700112233f3f2f1f0f7f6f5f4fbfaf9f8fffefdfc", "2D1E2F2D"},
+  };
+  for (const auto& c : cases) {
+    unsigned char key[32];
+    for (int i = 0; i < 32; ++i)
+      key[i] = static_cast<unsigned char>(std::stoi(std::string(c.key_hex + 2 * i, 2), nullptr, 16));
+    EXPECT_EQ(Kcv(key), c.kcv) << c.key_hex;
+  }
+}
+
 TEST(Keys, RandomKeysDiffer) {
   // Alike before, so a call that writes nothing leaves them equal.
   unsigned char a[32], b[32];

@@ -40,6 +40,16 @@ void StripComment(std::string* line) {
   }
 }
 
+// A file-system type is a plain word ("ext4", "fuse.sshfs"); anything else is not one.
+bool IsTypeName(std::string_view name) {
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '_' || c == '-' || c == '+';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 void ParseOptions(const std::string& text, DriveConfig* config) {
   std::istringstream options(text);
   std::string option;
@@ -48,7 +58,7 @@ void ParseOptions(const std::string& text, DriveConfig* config) {
       config->removable = true;
     } else if (EqualsIgnoreCase(option, "remote")) {
       config->remote = true;
-    } else if (option.size() > 7 && EqualsIgnoreCase(option.substr(0, 7), "fstype=")) {
+    } else if (option.size() > 7 && EqualsIgnoreCase(option.substr(0, 7), "fstype=") && IsTypeName(option.substr(7))) {
       config->fsType = option.substr(7);
     }
   }
