@@ -130,12 +130,14 @@ class Job {
     std::lock_guard lock(mutex_);
     if (failure && !failure_ && !abandoned_) failure_ = failure;
     abandoned_ = true;
-    changed_.notify_all();
+    free_cv_.notify_all();
+    work_cv_.notify_all();
+    done_cv_.notify_all();
   }
 
   Buffer* take_free() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return abandoned_ || !free_.empty(); });
+    free_cv_.wait(lock, [&] { return abandoned_ || !free_.empty(); });
     if (abandoned_) return nullptr;
     Buffer* b = free_.back();
     free_.pop_back();
@@ -156,9 +158,11 @@ class Job {
       if (b->length < kBufferBytes) {
         total_buffers_ = sequence + (b->length ? 1 : 0);
         read_done_ = true;
+        work_cv_.notify_all();  // idle workers end
+        done_cv_.notify_one();  // the writer may wait for the end
+        break;
       }
-      changed_.notify_all();
-      if (read_done_) break;
+      work_cv_.notify_one();
     }
     start_worker_if_needed();
   }
@@ -180,7 +184,7 @@ class Job {
       Buffer* b;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return abandoned_ || !queued_.empty() || read_done_; });
+        work_cv_.wait(lock, [&] { return abandoned_ || !queued_.empty() || read_done_; });
         if (abandoned_ || queued_.empty()) return;
         b = queued_.front();
         queued_.pop_front();
@@ -190,7 +194,7 @@ class Job {
       std::lock_guard lock(mutex_);
       b->ready = true;
       ++idle_;
-      changed_.notify_all();
+      if (b->sequence == next_to_write_) done_cv_.notify_one();  // others are not its turn yet
     }
   }
 
@@ -198,7 +202,8 @@ class Job {
   Buffer* take_next(uint64_t sequence) {
     std::unique_lock lock(mutex_);
     Buffer* found = nullptr;
-    changed_.wait(lock, [&] {
+    next_to_write_ = sequence;
+    done_cv_.wait(lock, [&] {
       if (abandoned_) return true;
       if (read_done_ && sequence == total_buffers_) return true;
       for (Buffer& b : buffers_)
@@ -219,7 +224,7 @@ class Job {
       std::lock_guard lock(mutex_);
       b->ready = false;
       free_.push_back(b);
-      changed_.notify_all();
+      free_cv_.notify_one();
     }
     if (stop_.requested()) throw Interrupted();
     if (progress && !abandoned()) progress->finish(written);
@@ -240,7 +245,10 @@ class Job {
   std::deque<Buffer> buffers_;  // never moved: the queues hold their addresses
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable free_cv_;  // the reader waits for a free buffer
+  std::condition_variable work_cv_;  // workers wait for a queued buffer
+  std::condition_variable done_cv_;  // the writer waits for the next buffer in order
+  uint64_t next_to_write_ = 0;
   std::vector<Buffer*> free_;
   std::deque<Buffer*> queued_;
   bool read_done_ = false;

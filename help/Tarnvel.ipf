@@ -200,11 +200,11 @@ It is written with the letters above the first time the program starts.
 Each line names one drive: the letter, a colon, the directory (in double
 quotes when it holds blanks) and, for a medium, the word removable, for
 example
-:lines.
-C: /
-H: /home/ann
-D: "/media/ann/USB STICK" removable
-:elines.
+:sl.
+:li.C: /
+:li.H: /home/ann
+:li.D: "/media/ann/USB STICK" removable
+:esl.
 :p.To change a letter or add one, edit the file while the program is not
 running; a line starting with # is a comment. The map is read when the
 program starts.

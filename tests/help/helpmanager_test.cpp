@@ -113,6 +113,37 @@ TEST(HelpMenu, CommandsShowIndexGeneralUsingAndKeysHelp)
   });
 }
 
+// The general help leads, by a click on its link, to the panel on drive letters and the map.
+TEST(HelpWindow, GeneralHelpLinksToTheDriveLettersPanel)
+{
+  ScratchDir dir;
+  CopyHelpLibrary(dir.path());
+  RunProgram([&](HWND frame) {
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 112));
+    ASSERT_EQ(ShownPanel(), 2100);
+    bool clicked = os2test::OnGuiValue<bool>([] {
+      auto* browser = HelpWindow()->findChild<QTextBrowser*>();
+      QTextCursor link = browser->document()->find("Drives and names");
+      if (link.isNull()) return false;
+      QTextCursor inside(browser->document());
+      inside.setPosition(link.selectionStart() + 3);
+      browser->setTextCursor(inside);
+      browser->ensureCursorVisible();
+      QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(inside).center());
+      return true;
+    });
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(os2test::WaitFor([] { return HelpWindow()->property("os2.panel").toInt() == 2420; }));
+    const QString text =
+        os2test::OnGuiValue<QString>([] { return HelpWindow()->findChild<QTextBrowser*>()->toPlainText(); });
+    for (const char* fact : {"C: is the root", "H: is your home", "~/.config/tarnvel/drives"}) {
+      EXPECT_TRUE(text.contains(fact)) << fact;
+    }
+    os2test::OnGui([] { SaveShot(HelpWindow(), "help-drives"); });
+    Exit(frame, ExitBy::Menu);
+  });
+}
+
 // What the user sees of the help window (GUI thread).
 struct HelpView {
   bool visible = false;

@@ -128,6 +128,10 @@ void ExpectLayout(const fs::path& prefix, const std::string& exec) {
   for (const char* page : {"tarnvel.1.gz", "tarnvel-cli.1.gz"})
     EXPECT_EQ(Read(prefix / "share" / "man" / "man1" / page).substr(0, 2), "\x1f\x8b") << page << ": a gzip file";
 
+  Outcome changelog = RunTool({"/usr/bin/env", "gzip", "-dc", (prefix / "share" / "doc" / "tarnvel" / "changelog.gz").string()});
+  EXPECT_EQ(changelog.out.rfind("tarnvel (" TARNVEL_VERSION ") ", 0), 0u) << "the newest entry first\n" << changelog.out;
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "tarnvel" / "copyright"));
+
   // The command-line tool, with its libraries from the same private directory.
   Outcome cli = RunTool({(prefix / "bin" / "tarnvel-cli").string(), "--version"}, "/", {{"LD_LIBRARY_PATH", std::nullopt}});
   EXPECT_EQ(cli.code, 0) << Describe(cli);
@@ -181,6 +185,7 @@ TEST(Install, IntoAPrefixWithABlank) {
   ASSERT_EQ(install.code, 0) << Describe(install);
   fs::path launcher = prefix / TARNVEL_INSTALL_LIBEXECDIR / "tarnvel" / "menu-start";
   ExpectLayout(prefix, "\"" + launcher.string() + "\"");
+  ExpectValid(prefix);
   ExpectStartsFromTerminalAndMenu(prefix, scratch.path());
 }
 

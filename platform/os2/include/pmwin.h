@@ -306,6 +306,10 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define ES_COMMAND 0x00000040L
 #define ES_UNREADABLE 0x00000080L
 #define ES_AUTOSIZE 0x00000200L
+/* This layer's own: a field whose text is secret even when shown (key words). Its text, like
+   that of an ES_UNREADABLE field, is wiped wherever the window services keep it and never
+   goes to the clipboard. */
+#define ES_LXSECRET 0x00004000L
 
 #define EM_QUERYCHANGED 0x0140
 #define EM_QUERYSEL 0x0141
@@ -440,8 +444,9 @@ typedef struct _SWP {
 #define QW_OWNER 4
 #define QW_PARENT 5
 
-/* WinQueryWindowUShort indices. */
+/* WinQueryWindowUShort and WinQueryWindowULong indices. */
 #define QWS_ID (-1)
+#define QWL_STYLE (-2)
 
 /* System values. */
 #define SV_CXSCREEN 20
@@ -629,6 +634,7 @@ BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);

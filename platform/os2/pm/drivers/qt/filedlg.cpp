@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <QWindow>
@@ -131,6 +133,12 @@ class PickerDialog final : public QFileDialog {
 void Place(QWidget* dialog, QWidget* owner, const FILEDLG& fild) {
   dialog->adjustSize();
   QScreen* screen = QGuiApplication::primaryScreen();
+  // Wide and tall enough to read the names, sizes and dates of the detail view.
+  if (screen) {
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    const QFontMetrics fm = dialog->fontMetrics();
+    dialog->resize(dialog->size().expandedTo(QSize(fm.averageCharWidth() * 110, fm.height() * 30)).boundedTo(room));
+  }
   if (fild.fl & FDS_CENTER) {
     const QRect area = owner && owner->isVisible() ? owner->window()->frameGeometry()
                        : screen                    ? screen->availableGeometry()
@@ -146,7 +154,26 @@ void Place(QWidget* dialog, QWidget* owner, const FILEDLG& fild) {
 
 namespace os2pm::qt {
 
+// Qt's file dialog keeps what was browsed in the user's "QtProject" settings and starts where it
+// was last time. While this one lives, the settings go to a directory that cannot be made, so
+// nothing is read and nothing is recorded on disk.
+class NoRecordedSettings {
+ public:
+  NoRecordedSettings() {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/tarnvel-no-settings"));
+  }
+  ~NoRecordedSettings() {
+    const QString usual = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, usual);
+  }
+  NoRecordedSettings(const NoRecordedSettings&) = delete;
+  NoRecordedSettings& operator=(const NoRecordedSettings&) = delete;
+};
+
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild) {
+  const NoRecordedSettings noSettings;
   if (pfild->fl & FDS_MULTIPLESEL) pfild->ulFQFCount = 0;
 
   const bool saveAs = pfild->fl & FDS_SAVEAS_DIALOG;
