@@ -393,6 +393,7 @@ void Attach(Window* win, QWidget* widget) {
   widget->setProperty("os2.hwnd", (uint)win->hwnd);
   widget->setProperty("os2.id", (uint)win->id);
   widget->setProperty("os2.class", QString::fromStdString(win->className));
+  WatchDrops(widget);
 }
 
 void CreateNative(Window* win) {
