@@ -99,5 +99,10 @@ peak=0
 for c in tarnvel_enc tarnvel_dec tarnvel_enc_j1 tarnvel_dec_j1; do
   for k in ${rss[$c]}; do [ "$k" -gt "$peak" ] && peak=$k; done
 done
-echo "peak resident memory of tarnvel-cli: $((peak / 1024)) MiB (goal < 80)"
-rm -f rss.txt
+echo "peak resident memory of tarnvel-cli: $((peak / 1024)) MiB with a key file (goal < 80)"
+# A pass phrase adds Argon2id's 64 MiB, freed before the job starts.
+echo "bench pass phrase" > phrase.txt
+/usr/bin/time -f %M -o rss.txt "$cli" encrypt -q --passphrase-file phrase.txt input -o out.tarnvel
+echo "peak resident memory of tarnvel-cli: $(( $(tail -1 rss.txt) / 1024 )) MiB with a pass phrase"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine shows as noise)"
+rm -f rss.txt phrase.txt
