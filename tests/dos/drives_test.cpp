@@ -537,11 +537,12 @@ TEST_F(Drives, DeviceParametersComeFromSysfs) {
 }
 
 TEST_F(Drives, DirectoriesAreCreatedAndRemovedWithThePlatformsCodes) {
-  ASSERT_EQ(NO_ERROR, MapTwo());
+  ASSERT_EQ(NO_ERROR, MapTwo("P: /proc\n"));
   ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
   EXPECT_EQ(NO_ERROR, DosCreateDir("new", nullptr));
   EXPECT_EQ(ERROR_ACCESS_DENIED, DosCreateDir("D:\\new", nullptr)) << "exists";
   EXPECT_EQ(ERROR_PATH_NOT_FOUND, DosCreateDir("D:\\no\\new", nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, DosCreateDir("P:\\nothere", nullptr)) << "a folder that takes no new one";
   ASSERT_EQ(NO_ERROR, DosSetCurrentDir("new"));
   EXPECT_EQ(ERROR_CURRENT_DIRECTORY, DosDeleteDir("D:\\NEW"));
   ASSERT_EQ(NO_ERROR, DosSetCurrentDir("\\"));

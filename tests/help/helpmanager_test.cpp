@@ -193,8 +193,10 @@ TEST(HelpWindow, IndexNamesTheWindowOfEachControlsPanel)
     for (const char* entry : {"Encrypt file", "Settings", "About keys", "Tarnvel"})
       EXPECT_TRUE(lines.contains(entry)) << entry;
     for (const char* bare : {"Cancel", "OK", "Encrypt", "Stop"}) EXPECT_FALSE(lines.contains(bare)) << bare;
-    for (const QString& line : lines)
-      if (!line.trimmed().isEmpty()) EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+    for (const QString& line : lines) {
+      if (line.trimmed().isEmpty()) continue;
+      EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+    }
     os2test::OnGui([] { SaveShot(HelpWindow(), "help-index-windows"); });
     Exit(frame, ExitBy::Menu);
   });

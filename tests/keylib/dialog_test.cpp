@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -81,24 +80,10 @@ std::string VectorWords() {
 
 bool SameSet(const KeySet& a, const KeySet& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The entry field widget of a control of a dialog, found through the window services'
-// properties (on the GUI thread).
-QLineEdit* EntryField(HWND hwndDlg, ULONG id) {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->property("os2.hwnd").toUInt() != hwndDlg) continue;
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-      if (w->property("os2.id").toUInt() != id) continue;
-      if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit;
-      if (auto* edit = w->findChild<QLineEdit*>()) return edit;
-    }
-  }
-  return nullptr;
-}
-
 bool Hidden(HWND hwndDlg, ULONG id) {
   return os2test::OnGuiValue<bool>([&] {
-    QLineEdit* edit = EntryField(hwndDlg, id);
-    return edit && edit->echoMode() != QLineEdit::Normal;
+    HWND field = WinWindowFromID(hwndDlg, id);
+    return field && (WinQueryWindowULong(field, QWL_STYLE) & ES_UNREADABLE);
   });
 }
 

@@ -1,4 +1,6 @@
 // Dialogs from templates and their controls, driven through real widgets.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -117,7 +119,9 @@ TEST_F(DialogTest, WidgetsCarryTheirWindowIdentity) {
   EXPECT_EQ(static_cast<QPushButton*>(Item(dlg, ID_OK))->text(), "&OK");
   EXPECT_FALSE(Item(dlg, ID_DISABLED)->isEnabled());
   EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg, ID_DISABLED)));
-  EXPECT_EQ(static_cast<QLineEdit*>(Item(dlg, ID_SECRET))->echoMode(), QLineEdit::Password);
+  // An unreadable field is drawn by the driver itself, from the core's wiped buffer.
+  EXPECT_EQ(qobject_cast<QLineEdit*>(Item(dlg, ID_SECRET)), nullptr);
+  EXPECT_TRUE(WinQueryWindowULong(WinWindowFromID(dlg, ID_SECRET), QWL_STYLE) & ES_UNREADABLE);
 }
 
 TEST_F(DialogTest, TabOrderAndStackingFollowTheTemplate) {
@@ -260,14 +264,34 @@ TEST_F(DialogTest, TextLimitCountsUtf8BytesAndNeverSplitsACharacter) {
     }
     EXPECT_LE((ULONG)n, c.limit);
   }
-  // A paste that does not fit is cut to the room left, at a character boundary.
-  WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(7), MPVOID);
+  // A paste goes in whole or not at all: one that would pass the limit, or that brings a control
+  // character, leaves the field as it was.
+  struct Paste {
+    const char* what;
+    QString text;
+    const char* expect;
+  } pastes[] = {
+      {"fits exactly", QString::fromUtf8("éé"), "aééb"},
+      {"one byte too many", QString::fromUtf8("ééé"), "ab"},
+      {"a NUL", QString::fromUtf8("x") + QChar(0) + QString::fromUtf8("y"), "ab"},
+      {"a newline", QString::fromUtf8("x\ny"), "ab"},
+  };
+  for (const Paste& p : pastes) {
+    WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(6), MPVOID);
+    WinSetWindowText(entry, "ab");
+    edit->setCursorPosition(1);
+    edit->insert(p.text);
+    char pasted[16];
+    WinQueryWindowText(entry, sizeof pasted, pasted);
+    EXPECT_STREQ(pasted, p.expect) << p.what;
+  }
+  // The same through the clipboard.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("toolong"));
   WinSetWindowText(entry, "ab");
-  edit->setCursorPosition(1);
-  edit->insert(QString::fromUtf8("ééé"));
+  WinSendMsg(entry, EM_PASTE, MPVOID, MPVOID);
   char pasted[16];
   WinQueryWindowText(entry, sizeof pasted, pasted);
-  EXPECT_STREQ(pasted, "aééb");
+  EXPECT_STREQ(pasted, "ab") << "a clipboard paste that would pass the limit";
   // Reading into a small buffer cuts at a character boundary too.
   WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(32), MPVOID);
   WinSetWindowText(entry, "aéé");
@@ -410,6 +434,55 @@ TEST_F(DialogTest, MnemonicsWorkWithAndWithoutAlt) {
   char text[8];
   WinQueryDlgItemText(dlg, ID_ENTRY, sizeof text, text);
   EXPECT_STREQ(text, "o");
+  // Alt and the mnemonic of a disabled button does nothing, in an entry field too.
+  Log().clear();
+  WinEnableWindow(WinWindowFromID(dlg, ID_OK), FALSE);
+  QTest::keyClick(Item(dlg, ID_ENTRY), Qt::Key_O, Qt::AltModifier);
+  Pump(20);
+  EXPECT_TRUE(LogOf(WM_COMMAND).empty());
+  WinQueryDlgItemText(dlg, ID_ENTRY, sizeof text, text);
+  EXPECT_STREQ(text, "o");
+  WinEnableWindow(WinWindowFromID(dlg, ID_OK), TRUE);
+}
+
+// A procedure that subclasses a control sees its keys first, from real key events.
+MRESULT EXPENTRY SwallowDigits(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+PFNWP entryProc = nullptr;
+MRESULT EXPENTRY SwallowDigits(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR && (SHORT1FROMMP(mp1) & KC_CHAR) && SHORT1FROMMP(mp2) >= '0' && SHORT1FROMMP(mp2) <= '9')
+    return (MRESULT)TRUE;
+  return entryProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogTest, ASubclassSeesAndSwallowsKeys) {
+  HWND entry = WinWindowFromID(dlg, ID_ENTRY);
+  entryProc = WinSubclassWindow(entry, SwallowDigits);
+  ASSERT_NE(entryProc, nullptr);
+  WinSetWindowText(entry, "");
+  Item(dlg, ID_ENTRY)->setFocus();
+  TypeText(Item(dlg, ID_ENTRY), QString::fromUtf8("a1b2"));
+  char text[8];
+  WinQueryWindowText(entry, sizeof text, text);
+  EXPECT_STREQ(text, "ab");
+}
+
+// The default emphasis follows a focused push button and goes back to the BS_DEFAULT one; Enter
+// presses the button drawn as default.
+TEST_F(DialogTest, DefaultEmphasisFollowsTheFocusedPushButton) {
+  auto* ok = static_cast<QPushButton*>(Item(dlg, ID_OK));
+  auto* help = static_cast<QPushButton*>(Item(dlg, ID_HELP));
+  auto* disabled = static_cast<QPushButton*>(Item(dlg, ID_DISABLED));
+  WinEnableWindow(WinWindowFromID(dlg, ID_DISABLED), TRUE);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_ENTRY));
+  EXPECT_TRUE(ok->isDefault());
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_DISABLED));
+  EXPECT_TRUE(disabled->isDefault());
+  EXPECT_FALSE(ok->isDefault());
+  EXPECT_FALSE(help->isDefault());
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, ID_CHECK));
+  EXPECT_TRUE(ok->isDefault()) << "back to the BS_DEFAULT button";
+  EXPECT_FALSE(disabled->isDefault());
+  EXPECT_TRUE(Widget(dlg)->testAttribute(Qt::WA_KeyboardFocusChange)) << "the focus is shown";
 }
 
 TEST_F(DialogTest, DropDownListMessages) {

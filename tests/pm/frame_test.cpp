@@ -161,6 +161,12 @@ BOOL RecordMenuHelp(const HelpRequest& r) {
   return TRUE;
 }
 
+TEST_F(FrameTest, F10GoesToTheActionBar) {
+  QTest::keyClick(Widget(frame), Qt::Key_F10);
+  EXPECT_EQ(Bar()->activeAction(), Bar()->actions().at(0));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
 TEST_F(FrameTest, F1OverAHighlightedMenuItemAsksTheHelpHook) {
   LxSetHelpHandler(RecordMenuHelp);
   menuHelp = {};

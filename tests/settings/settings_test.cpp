@@ -505,7 +505,7 @@ TEST_F(SettingsDialogTest, PathThatCannotBeCreatedIsReportedAndTheDialogStaysOpe
     const char* drive;
     const char* path;
     const char* named;  // the part the reason names
-  } cases[] = {{"P", "\\nothere", "P:\\"}, {"C", "\\afile\\below", "C:\\afile"}};
+  } cases[] = {{"P", "\\nothere", "P:\\nothere"}, {"C", "\\afile\\below", "C:\\afile"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     strcpy(settings.drive, c.drive);

@@ -14,7 +14,7 @@ namespace keylib {
 namespace {
 
 constexpr ULONG kWordLimit = 8;
-constexpr ULONG kWordStyle = WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL;
+constexpr ULONG kWordStyle = WS_VISIBLE | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL | ES_LXSECRET;
 constexpr PCSZ kMessageTitle = "Generate keys";
 // The check value of a pass phrase is derived once typing has paused this long.
 constexpr std::chrono::milliseconds kTypingPause{400};

@@ -144,7 +144,19 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
 #define WM_CHAR 0x007a
+/* The layer's own: files or folders dropped from a file manager, sent to the dialog or frame
+ * window they were dropped on once the drop is over; mp1 points to a DROPFILES that lives
+ * until the message returns. TRUE: the window took them. */
+#define WM_DROPFILES 0x0e00
 #define WM_USER 0x1000
+
+typedef struct _DROPFILES {
+  ULONG cb;
+  HWND hwndTarget;       /* the window under the pointer: a control, or the dialog or frame */
+  ULONG cFiles;          /* files dropped */
+  ULONG cDirectories;    /* folders dropped */
+  CHAR szFullFile[260];  /* the one file or folder dropped, drive-letter form; else empty */
+} DROPFILES, *PDROPFILES;
 
 /* WM_COMMAND sources (low word of mp2). */
 #define CMDSRC_OTHER 0
@@ -306,6 +318,10 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define ES_COMMAND 0x00000040L
 #define ES_UNREADABLE 0x00000080L
 #define ES_AUTOSIZE 0x00000200L
+/* This layer's own: a field whose text is secret even when shown (key words). Its text, like
+   that of an ES_UNREADABLE field, is wiped wherever the window services keep it and never
+   goes to the clipboard. */
+#define ES_LXSECRET 0x00004000L
 
 #define EM_QUERYCHANGED 0x0140
 #define EM_QUERYSEL 0x0141
@@ -440,8 +456,9 @@ typedef struct _SWP {
 #define QW_OWNER 4
 #define QW_PARENT 5
 
-/* WinQueryWindowUShort indices. */
+/* WinQueryWindowUShort and WinQueryWindowULong indices. */
 #define QWS_ID (-1)
+#define QWL_STYLE (-2)
 
 /* System values. */
 #define SV_CXSCREEN 20
@@ -629,6 +646,7 @@ BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);

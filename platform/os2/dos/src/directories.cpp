@@ -69,8 +69,10 @@ APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2) {
   if (APIRET rc = ResolveName(pszDirName, &dir)) return rc;
   if (dir.os2Path.empty()) return ERROR_ACCESS_DENIED;  // the root exists
   if (::mkdir(dir.native.c_str(), 0777) != 0) {
-    // An existing name cannot be made again: the platform answers "access denied".
-    return errno == EEXIST ? ERROR_ACCESS_DENIED : DirectoryError(errno);
+    // An existing name cannot be made again: the platform answers "access denied". So does a
+    // directory that takes no new entries (/proc answers ENOENT with the parent right there).
+    if (errno == EEXIST || (errno == ENOENT && ParentIsDirectory(dir.native))) return ERROR_ACCESS_DENIED;
+    return DirectoryError(errno);
   }
   return NO_ERROR;
 }

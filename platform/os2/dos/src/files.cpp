@@ -150,13 +150,6 @@ APIRET OpenDrive(PCSZ name, PHFILE phf, PULONG pulAction) {
   return NO_ERROR;
 }
 
-bool ParentIsDirectory(const std::string& native) {
-  const size_t slash = native.rfind('/');
-  const std::string parent = slash == 0 ? "/" : native.substr(0, slash);
-  struct stat st {};
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG attribute, ULONG mode,
                       const OpenRequest& req) {
   ResolvedName resolved;

@@ -71,6 +71,13 @@ APIRET CheckComponent(std::string_view part) {
   return part.back() == '.' ? ERROR_INVALID_NAME : NO_ERROR;
 }
 
+bool ParentIsDirectory(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string parent = slash == 0 ? "/" : native.substr(0, slash);
+  struct stat st {};
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 APIRET ResolveName(std::string_view name, ResolvedName* out) {
   if (name.empty()) return ERROR_INVALID_NAME;
   for (unsigned char c : name) {

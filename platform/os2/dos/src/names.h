@@ -30,6 +30,10 @@ APIRET CheckComponent(std::string_view part);
 // ERROR_NOT_READY.
 APIRET ResolveName(std::string_view os2Name, ResolvedName* out);
 
+// Whether the directory that would hold the native path exists: an ENOENT with it there means
+// the file system refused the name, not that a directory on the way is missing.
+bool ParentIsDirectory(const std::string& native);
+
 // The drive-letter name of a native path; ERROR_INVALID_NAME for one with a component that
 // would not come back (see CheckComponent), ERROR_PATH_NOT_FOUND for one on no drive.
 APIRET NameFromNative(std::string_view native, std::string* os2Name);

@@ -30,7 +30,7 @@ RECTL OuterRect(const Window* win) {
   return r;
 }
 
-std::string TextOf(const Window* win) {
+const std::string& TextOf(const Window* win) {
   switch (win->kind) {
     case Kind::Entry:
     case Kind::Combo:
@@ -167,6 +167,11 @@ ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG) {
   return win ? win->id : 0;
 }
 
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
+  Window* win = Find(hwnd);
+  return win && index == QWL_STYLE ? win->style : 0;
+}
+
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
   Window* win = Find(hwnd);
   if (!win || !pfnwp) return nullptr;
@@ -260,10 +265,10 @@ HWND APIENTRY WinQueryActiveWindow(HWND) { return Driver().QueryActiveWindow(); 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   Window* win = Find(hwnd);
   if (!win) return FALSE;
-  std::string text = pszText ? pszText : "";
+  std::string_view text = pszText ? pszText : "";
   switch (win->kind) {
     case Kind::Frame:
-      win->text = text;
+      win->text.assign(text);
       Driver().SetText(win);
       break;
     case Kind::Static:
@@ -273,7 +278,7 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
       SetControlText(win, text);
       break;
     default:
-      win->text = text;
+      win->text.assign(text);
       break;
   }
   return TRUE;

@@ -10,6 +10,7 @@ namespace os2pm {
 namespace {
 
 ULONG Primary(const Window* win) { return win->style & BS_PRIMARYSTYLES; }
+bool IsPushButton(const Window* w) { return w->kind == Kind::Button && Primary(w) == BS_PUSHBUTTON; }
 bool IsRadio(const Window* win) { return Primary(win) == BS_AUTORADIOBUTTON || Primary(win) == BS_RADIOBUTTON; }
 bool IsCheck(const Window* win) {
   ULONG p = Primary(win);
@@ -153,6 +154,8 @@ MRESULT ButtonProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_SETDEFAULT:
       if (SHORT1FROMMP(mp1)) win->style |= BS_DEFAULT;
       else win->style &= ~BS_DEFAULT;
+      if (Window* dlg = Find(win->parent); dlg && dlg->isDialog) UpdateDefaultEmphasis(dlg);
+      else win->emphasis = win->style & BS_DEFAULT;
       Driver().SyncState(win);
       return (MRESULT)TRUE;
     case WM_CHAR:
@@ -300,6 +303,18 @@ void Notify(HWND hwnd, USHORT code) {
   WinSendMsg(win->owner, WM_CONTROL, MPFROM2SHORT(win->id, code), MPFROMHWND(hwnd));
 }
 
+void UpdateDefaultEmphasis(Window* dlg) {
+  Window* focus = Find(FocusWindow());
+  const bool onPush = focus && focus->parent == dlg->hwnd && IsPushButton(focus);
+  for (Window* c : Children(dlg->hwnd)) {
+    if (!IsPushButton(c)) continue;
+    const bool want = onPush ? c == focus : bool(c->style & BS_DEFAULT);
+    if (c->emphasis == want) continue;
+    c->emphasis = want;
+    Driver().SyncState(c);
+  }
+}
+
 bool CanTakeFocus(const Window* win) {
   if (win->kind == Kind::Menu || win->kind == Kind::Static || win->kind == Kind::Object) return false;
   // Within its dialog: whether the dialog itself is shown yet does not matter.
@@ -337,27 +352,47 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   win->className = "#" + std::to_string(cls & 0xffff);
   win->hmod = hmod;
   win->rect = rect;
-  std::string text = pszText ? pszText : "";
-  win->text = kind == Kind::Entry ? std::string(os2text::Utf8Cut(text, win->textLimit)) : text;
+  std::string_view text = pszText ? pszText : "";
+  ReplaceText(win, kind == Kind::Entry ? os2text::Utf8Cut(text, win->textLimit) : text);
   win->readOnly = style & ES_READONLY;
+  win->emphasis = kind == Kind::Button && (style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON && (style & BS_DEFAULT);
   Driver().CreateWindow(win);
   if (kind == Kind::Static) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
   return win;
 }
 
-std::string ControlText(const Window* win) {
+const std::string& ControlText(const Window* win) {
+  static const std::string none;
   if (win->kind == Kind::Combo && (win->style & CBS_DROPDOWNLIST))
     return win->selection >= 0 && win->selection < (SHORT)win->listItems.size() ? win->listItems[win->selection]
-                                                                                 : std::string();
+                                                                                 : none;
   return win->text;
 }
 
-void SetControlText(Window* win, const std::string& text) {
+bool EditEntryText(Window* win, size_t at, size_t erase, std::string_view insert) {
+  const std::string& old = win->text;
+  at = std::min(at, old.size());
+  erase = std::min(erase, old.size() - at);
+  if (old.size() - erase + insert.size() > win->textLimit) {
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    return false;
+  }
+  std::string fresh;
+  fresh.reserve(std::max<size_t>(old.size() - erase + insert.size(), win->textLimit) + 1);
+  fresh.append(old, 0, at).append(insert).append(old, at + erase, std::string::npos);
+  ReplaceText(win, fresh);
+  if (IsSecret(win)) WipeString(fresh);
+  win->changed = true;
+  Driver().SetText(win);
+  Notify(win->hwnd, EN_CHANGE);
+  return true;
+}
+
+void SetControlText(Window* win, std::string_view text) {
   switch (win->kind) {
     case Kind::Entry: {
-      std::string limited(os2text::Utf8Cut(text, win->textLimit));
       // The platform notifies even when the text is set to what it was.
-      win->text = limited;
+      ReplaceText(win, os2text::Utf8Cut(text, win->textLimit));
       win->changed = false;
       Driver().SetText(win);
       Notify(win->hwnd, EN_CHANGE);
@@ -365,7 +400,7 @@ void SetControlText(Window* win, const std::string& text) {
     }
     case Kind::Combo:
       if (!(win->style & CBS_DROPDOWNLIST)) {
-        win->text = text;
+        win->text.assign(text);
         Driver().SetText(win);
       } else {
         for (size_t i = 0; i < win->listItems.size(); ++i)
@@ -376,7 +411,7 @@ void SetControlText(Window* win, const std::string& text) {
       }
       return;
     default:
-      win->text = text;
+      win->text.assign(text);
       Driver().SetText(win);
       return;
   }
@@ -406,10 +441,10 @@ void ButtonClicked(HWND hwnd) {
   if ((win = Find(hwnd))) Driver().SyncState(win);
 }
 
-void NativeTextChanged(HWND hwnd, const std::string& text, bool byUser) {
+void NativeTextChanged(HWND hwnd, std::string_view text, bool byUser) {
   Window* win = Find(hwnd);
   if (!win || win->text == text) return;
-  win->text = text;
+  ReplaceText(win, text);
   if (byUser) win->changed = true;
   if (win->kind == Kind::Entry) Notify(hwnd, EN_CHANGE);
 }

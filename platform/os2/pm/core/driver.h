@@ -49,6 +49,7 @@ struct DriverFuncs {
   void (*SyncState)(Window* win) = nullptr;  // check, default, hilite, read-only, list items, selection
   void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
   void (*LayoutFrame)(Window* frame) = nullptr;
+  void (*EnterMenuBar)(Window* frame) = nullptr;  // F10: the keyboard goes to the action bar
   void (*SetMenuItem)(Window* menu, size_t index) = nullptr;  // text or attributes changed
   // Entry fields: EM_SETSEL, EM_QUERYSEL, EM_CUT, EM_COPY, EM_PASTE, EM_CLEAR.
   MRESULT (*EditOp)(Window* win, ULONG msg, MPARAM mp1) = nullptr;
@@ -88,7 +89,7 @@ struct DriverFuncs {
 // What a driver reports (GUI thread). Everything else it turns into PM messages.
 void DispatchPosted();  // its wake-up arrived: a batch of posted messages
 void ButtonClicked(HWND hwnd);
-void NativeTextChanged(HWND hwnd, const std::string& text, bool byUser);
+void NativeTextChanged(HWND hwnd, std::string_view text, bool byUser);
 void NativeListSelect(HWND hwnd, SHORT index);
 void NativeResized(HWND hwnd, LONG oldCx, LONG oldCy, LONG cx, LONG cy);
 // Before the native window shows its backing: a client with an invalid area gets WM_PAINT.

@@ -154,8 +154,12 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!frame) return 0;
       USHORT fs = SHORT1FROMMP(mp1);
       if (TranslateAccelerator(frame, mp1, mp2)) return (MRESULT)TRUE;
-      if (!(fs & KC_KEYUP) && (fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_F1 && !(fs & (KC_ALT | KC_CTRL)))
-        return (MRESULT)(uintptr_t)HelpKey(frame);
+      const bool plain = !(fs & KC_KEYUP) && (fs & KC_VIRTUALKEY) && !(fs & (KC_ALT | KC_CTRL | KC_SHIFT));
+      if (plain && SHORT2FROMMP(mp2) == VK_F1) return (MRESULT)(uintptr_t)HelpKey(frame);
+      if (plain && SHORT2FROMMP(mp2) == VK_F10 && FindChild(hwnd, FID_MENU)) {
+        Driver().EnterMenuBar(frame);
+        return (MRESULT)TRUE;
+      }
       return (MRESULT)FALSE;
     }
     case WM_COMMAND:

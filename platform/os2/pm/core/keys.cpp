@@ -61,15 +61,11 @@ void MoveFocus(Window* dlg, bool forward) {
   FocusByKey(stops[next]);
 }
 
-// Enter: the focused push button, else the default one.
+// Enter: the push button drawn as default (the focused one, else the BS_DEFAULT one).
 void PressDefault(Window* dlg) {
-  Window* focus = Find(FocusWindow());
-  if (focus && IsPushButton(focus) && focus->parent == dlg->hwnd) {
-    WinSendMsg(focus->hwnd, BM_CLICK, MPVOID, MPVOID);
-    return;
-  }
+  UpdateDefaultEmphasis(dlg);
   for (Window* child : Children(dlg->hwnd)) {
-    if (IsPushButton(child) && (child->style & BS_DEFAULT)) {
+    if (IsPushButton(child) && child->emphasis) {
       WinSendMsg(child->hwnd, BM_CLICK, MPVOID, MPVOID);
       return;
     }

@@ -90,24 +90,35 @@ bool NullDefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
   if (win->kind != Kind::Entry || win->readOnly) return false;
   USHORT fs = SHORT1FROMMP(mp1);
   if (fs & KC_KEYUP) return true;
+  const std::string& text = win->text;
   if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_BACKSPACE) {
-    std::string text = win->text;
     size_t n = text.size();
     while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xC0) == 0x80) --n;
-    if (n > 0) text.resize(n - 1);
-    SetControlText(win, text);
-    win->changed = true;
+    if (n > 0) EditEntryText(win, n - 1, text.size() - (n - 1), {});
     return true;
   }
   if (!(fs & KC_CHAR) || (fs & (KC_CTRL | KC_ALT))) return false;
   char32_t c = SHORT1FROMMP(mp2);
-  std::string add;
-  if (c < 0x80) add = char(c);
-  else if (c < 0x800) add = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-  else add = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-  if (win->text.size() + add.size() > win->textLimit) return true;
-  SetControlText(win, win->text + add);
-  win->changed = true;
+  if (c < 0x20 || c == 0x7f) {
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    return true;
+  }
+  char add[3];
+  size_t n;
+  if (c < 0x80) {
+    add[0] = char(c);
+    n = 1;
+  } else if (c < 0x800) {
+    add[0] = char(0xC0 | (c >> 6));
+    add[1] = char(0x80 | (c & 0x3F));
+    n = 2;
+  } else {
+    add[0] = char(0xE0 | (c >> 12));
+    add[1] = char(0x80 | ((c >> 6) & 0x3F));
+    add[2] = char(0x80 | (c & 0x3F));
+    n = 3;
+  }
+  EditEntryText(win, text.size(), 0, std::string_view(add, n));
   return true;
 }
 
@@ -156,6 +167,7 @@ DriverFuncs NullDriver() {
   d.SyncState = [](Window*) {};
   d.SetPresParams = [](Window*, const PRESPARAMDEF*, ULONG) {};
   d.LayoutFrame = [](Window*) {};
+  d.EnterMenuBar = [](Window*) {};
   d.SetMenuItem = [](Window*, size_t) {};
   d.EditOp = [](Window*, ULONG, MPARAM) { return MRESULT(0); };
   d.DefaultKey = NullDefaultKey;
@@ -214,6 +226,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SyncState, funcs.SyncState, null.SyncState);
   take(d.SetPresParams, funcs.SetPresParams, null.SetPresParams);
   take(d.LayoutFrame, funcs.LayoutFrame, null.LayoutFrame);
+  take(d.EnterMenuBar, funcs.EnterMenuBar, null.EnterMenuBar);
   take(d.SetMenuItem, funcs.SetMenuItem, null.SetMenuItem);
   take(d.EditOp, funcs.EditOp, null.EditOp);
   take(d.DefaultKey, funcs.DefaultKey, null.DefaultKey);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sodium.h>
 
 #include "driver.h"
 #include "pmqueue.h"
@@ -28,6 +29,7 @@ void DestroyRecord(HWND hwnd) {
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
   if (Focus() == hwnd) Focus() = NULLHANDLE;
+  if (IsSecret(win.get())) WipeString(win->text);
   if (win->kind == Kind::Frame) ForgetFrame(hwnd);
   Driver().DestroyWindow(win.get());
 }
@@ -120,7 +122,15 @@ bool IsShowing(const Window* win) {
 }
 
 HWND FocusWindow() { return Focus(); }
-void SetFocusWindow(HWND hwnd) { Focus() = Find(hwnd) ? hwnd : NULLHANDLE; }
+void SetFocusWindow(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win || Focus() == hwnd) return;
+  Window* before = FrameOf(Find(Focus()));
+  Focus() = hwnd;
+  Window* now = FrameOf(win);
+  if (before && before != now && before->isDialog) UpdateDefaultEmphasis(before);
+  if (now && now->isDialog) UpdateDefaultEmphasis(now);
+}
 
 void DestroyAll() {
   while (!Table().empty()) {
@@ -133,6 +143,30 @@ void DestroyAll() {
 }
 
 void DestroyWindowTree(HWND hwnd) { DestroyTree(hwnd); }
+
+bool IsSecret(const Window* win) {
+  return win->kind == Kind::Entry && (win->style & (ES_UNREADABLE | ES_LXSECRET));
+}
+
+void WipeString(std::string& s) {
+  s.resize(s.capacity());
+  sodium_memzero(s.data(), s.size());
+  s.clear();
+  s.shrink_to_fit();
+}
+
+void ReplaceText(Window* win, std::string_view text) {
+  if (!IsSecret(win)) {
+    win->text.assign(text);
+    return;
+  }
+  // Made apart first: text may point into the old one.
+  std::string fresh;
+  fresh.reserve(std::max<size_t>(text.size(), win->textLimit) + 1);
+  fresh.assign(text);
+  WipeString(win->text);
+  win->text.swap(fresh);
+}
 
 RECTL Union(const RECTL& a, const RECTL& b) {
   if (IsEmpty(a)) return b;

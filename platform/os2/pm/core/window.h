@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os2res.h"
@@ -68,6 +69,7 @@ struct Window {
   bool readOnly = false;
   USHORT check = 0;      // buttons: 0, 1 or 2 (indeterminate)
   bool hilite = false;
+  bool emphasis = false;  // push buttons: drawn as the default one
   std::vector<std::string> listItems;  // combination boxes
   SHORT selection = LIT_NONE;
 
@@ -106,12 +108,24 @@ void SetFocusWindow(HWND hwnd);
 Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG style, const RECTL& rect, HWND owner,
                       ULONG id, HMODULE hmod);
 MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-std::string ControlText(const Window* win);
-void SetControlText(Window* win, const std::string& text);
+const std::string& ControlText(const Window* win);
+void SetControlText(Window* win, std::string_view text);
+// Entry fields whose text is secret (ES_UNREADABLE, ES_LXSECRET): every buffer of the core that
+// held their text is wiped before it is given back.
+bool IsSecret(const Window* win);
+void WipeString(std::string& s);
+// A window's text changes; a secret one leaves no copy of the old text behind.
+void ReplaceText(Window* win, std::string_view text);
+// Typing: erase bytes at `at` and insert there; the field is marked changed and its owner hears
+// EN_CHANGE. Refused (false, with the alarm) when the result would pass the limit.
+bool EditEntryText(Window* win, size_t at, size_t erase, std::string_view insert);
 void Notify(HWND hwnd, USHORT code);
 // Arrow keys on an auto radio button move to the next one of its group and check it.
 bool MoveInRadioGroup(Window* radio, bool forward);
 bool CanTakeFocus(const Window* win);
+// The default emphasis of a dialog's push buttons follows a focused push button and goes back
+// to the BS_DEFAULT one when the focus leaves push buttons; Enter presses the button drawn so.
+void UpdateDefaultEmphasis(Window* dlg);
 
 // Frames and menus (frame.cpp). NewFrame makes the record with its menu and accelerators;
 // CreateFrame also asks the driver for the native window.

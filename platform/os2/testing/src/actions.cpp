@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "pmwin.h"
 #include "os2test.h"
 
 namespace os2test {
@@ -119,6 +120,8 @@ bool Type(HWND hwndDlg, ULONG idControl, const std::string& utf8) {
     c->setFocus(Qt::OtherFocusReason);
     QWidget* f = c->window()->focusWidget();
     if (auto* edit = qobject_cast<QLineEdit*>(f ? f : c)) edit->selectAll();
+    // A field drawn by the driver itself (a secret one) selects through the window services.
+    else if (HWND h = HwndOf(c)) WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 0x7fff), MPVOID);
     return true;
   });
   if (!focused) return false;

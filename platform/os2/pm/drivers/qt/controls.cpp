@@ -10,44 +10,30 @@
 #include <QValidator>
 
 #include "qtdriver.h"
-#include "utf8cut.h"
+#include "secretedit.h"
 #include "widgets.h"
 
 namespace os2pm::qt {
 namespace {
 
-QString TruncateToBytes(const QString& text, ULONG maxBytes) {
-  QByteArray utf8 = text.toUtf8();
-  return QString::fromUtf8(utf8.left(qsizetype(os2text::Utf8CutLength(utf8.toStdString(), maxBytes))));
+bool HasControlCharacter(const QString& text) {
+  for (QChar c : text)
+    if (c.category() == QChar::Other_Control) return true;
+  return false;
 }
 
-// Entry field limits count bytes of UTF-8.
-class ByteLimitValidator : public QValidator {
+// What the user types or pastes into an entry field goes in whole or not at all (with the
+// alarm): a change that would pass the field's limit in bytes of UTF-8, or that brings a
+// control character, is refused, so the field always shows all the user gave.
+class EntryValidator : public QValidator {
  public:
-  ByteLimitValidator(HWND hwnd, QObject* parent) : QValidator(parent), hwnd_(hwnd) {}
-  // An insertion that does not fit is cut to the room left (a key that does not fit is refused).
-  State validate(QString& input, int& pos) const override {
+  EntryValidator(HWND hwnd, QObject* parent) : QValidator(parent), hwnd_(hwnd) {}
+  State validate(QString& input, int&) const override {
     Window* win = Find(hwnd_);
-    if (!win || (ULONG)input.toUtf8().size() <= win->textLimit) return Acceptable;
-    const QString old = QString::fromStdString(win->text);
-    qsizetype prefix = 0;
-    while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix]) ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < old.size() - prefix && suffix < input.size() - prefix &&
-           old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix])
-      ++suffix;
-    QString head = input.left(prefix), tail = input.right(suffix);
-    QString inserted = input.mid(prefix, input.size() - prefix - suffix);
-    qsizetype room = (qsizetype)win->textLimit - (head + tail).toUtf8().size();
-    if (room <= 0) return Invalid;
-    QString fitted = TruncateToBytes(inserted, (ULONG)room);
-    if (fitted.isEmpty()) return Invalid;
-    input = head + fitted + tail;
-    pos = (int)(head.size() + fitted.size());
-    return Acceptable;
-  }
-  void fixup(QString& input) const override {
-    if (Window* win = Find(hwnd_)) input = TruncateToBytes(input, win->textLimit);
+    if (!win) return Acceptable;
+    if ((ULONG)input.toUtf8().size() <= win->textLimit && !HasControlCharacter(input)) return Acceptable;
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    return Invalid;
   }
 
  private:
@@ -92,7 +78,7 @@ QWidget* CreateButton(Window* win, QWidget* parent) {
   } else {
     auto* push = new QPushButton(parent);
     push->setAutoDefault(false);
-    push->setDefault(win->style & BS_DEFAULT);
+    push->setDefault(win->emphasis);
     button = push;
   }
   SetButtonText(button, win->text);
@@ -102,9 +88,14 @@ QWidget* CreateButton(Window* win, QWidget* parent) {
 
 QWidget* CreateEntry(Window* win, QWidget* parent) {
   HWND hwnd = win->hwnd;
+  if (IsSecret(win)) {
+    auto* secret = new SecretEdit(hwnd, win->style & ES_MARGIN, parent);
+    secret->TextReplaced();
+    return secret;
+  }
   auto* edit = new QLineEdit(parent);
   edit->setFrame(win->style & ES_MARGIN);
-  edit->setValidator(new ByteLimitValidator(hwnd, edit));
+  edit->setValidator(new EntryValidator(hwnd, edit));
   if (win->style & ES_UNREADABLE) edit->setEchoMode(QLineEdit::Password);
   edit->setReadOnly(win->readOnly);
   if (win->style & ES_RIGHT)
@@ -137,7 +128,7 @@ void SyncButton(Window* win, QAbstractButton* button) {
     check->setCheckState(win->check == 2 ? Qt::PartiallyChecked : win->check ? Qt::Checked : Qt::Unchecked);
   else if (button->isCheckable() || qobject_cast<QRadioButton*>(button))
     button->setChecked(win->check != 0);
-  if (auto* push = qobject_cast<QPushButton*>(button)) push->setDefault(win->style & BS_DEFAULT);
+  if (auto* push = qobject_cast<QPushButton*>(button)) push->setDefault(win->emphasis);
   if (button->isDown() != win->hilite) button->setDown(win->hilite);
 }
 
@@ -185,6 +176,10 @@ void SyncControl(Window* win) {
 
 void SetControlWidgetText(Window* win) {
   QWidget* w = WidgetOf(win);
+  if (auto* secret = dynamic_cast<SecretEdit*>(w)) {
+    secret->TextReplaced();
+    return;
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     QString text = QString::fromStdString(win->text);
     if (edit->text() != text) {
@@ -202,6 +197,17 @@ void SetControlWidgetText(Window* win) {
 }
 
 MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1) {
+  if (auto* secret = dynamic_cast<SecretEdit*>(WidgetOf(win))) {
+    switch (msg) {
+      case EM_SETSEL:
+        secret->Select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return (MRESULT)TRUE;
+      case EM_QUERYSEL:
+        return (MRESULT)(uintptr_t)secret->Selection();
+      default:
+        return (MRESULT)FALSE;  // a secret goes to no clipboard
+    }
+  }
   auto* edit = qobject_cast<QLineEdit*>(WidgetOf(win));
   if (!edit) return 0;
   switch (msg) {

@@ -156,8 +156,21 @@ QColor ColorFromPm(LONG color, const QWidget* widget) {
   return pal.color(QPalette::WindowText);
 }
 
-QImage ImageOf(Pixels& px) {
-  return QImage(reinterpret_cast<uchar*>(px.data.data()), px.cx, px.cy, px.cx * 4, QImage::Format_ARGB32_Premultiplied);
+QImage& ImageOf(Window* win, Pixels& px) {
+  auto wrap = [&px] {
+    return QImage(reinterpret_cast<uchar*>(px.data.data()), px.cx, px.cy, px.cx * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+  };
+  QtWindow* q = QtOf(win);
+  if (!q || &px != &win->backing) {
+    static QImage other;
+    other = wrap();
+    return other;
+  }
+  if (q->backing.constBits() != reinterpret_cast<const uchar*>(px.data.data()) || q->backing.width() != px.cx ||
+      q->backing.height() != px.cy)
+    q->backing = wrap();
+  return q->backing;
 }
 
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed) {
@@ -167,18 +180,18 @@ void PaintNative(Window* win, QWidget* widget, const QRect& exposed) {
   QPainter p(widget);
   p.setClipRect(exposed);
   if (win->kind == Kind::Static) PaintStatic(win, widget, p);
-  p.drawImage(0, 0, ImageOf(win->backing));
+  p.drawImage(0, 0, ImageOf(win, win->backing));
   EndNativePaint(win);
 }
 
 void FillRect(Window* win, Pixels& px, const RECTL& r, LONG color) {
-  QImage image = ImageOf(px);
+  QImage& image = ImageOf(win, px);
   QPainter p(&image);
   p.fillRect(QtRect(r, px.cy), ColorFromPm(color, WidgetOf(win)));
 }
 
 void DrawBorder(Window* win, Pixels& px, const RECTL& rect, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd) {
-  QImage image = ImageOf(px);
+  QImage& image = ImageOf(win, px);
   QRect r = QtRect(rect, px.cy);
   QWidget* w = WidgetOf(win);
   QColor fore = ColorFromPm(clrFore, w), back = ColorFromPm(clrBack, w);
@@ -198,7 +211,7 @@ void DrawBorder(Window* win, Pixels& px, const RECTL& rect, LONG cx, LONG cy, LO
 
 void DrawText(Window* win, Pixels& px, const RECTL& rect, const std::string& text, LONG clrFore, LONG clrBack,
               ULONG flCmd) {
-  QImage image = ImageOf(px);
+  QImage& image = ImageOf(win, px);
   QRect r = QtRect(rect, px.cy);
   QWidget* w = WidgetOf(win);
   QPainter p(&image);
@@ -218,7 +231,7 @@ bool TextBox(Window* win, const RECTL& rect, const std::string& text, ULONG flCm
 
 LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back, bool overpaint,
                 RECTL* box) {
-  QImage image = ImageOf(px);
+  QImage& image = ImageOf(win, px);
   QWidget* w = WidgetOf(win);
   QFont font = FontOf(win);
   QFontMetrics fm(font);

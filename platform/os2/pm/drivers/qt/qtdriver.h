@@ -30,6 +30,9 @@ struct QtWindow {
   // a window manager frames a window only once it is shown.
   QRect requestedOuter;
   QMargins usedMargins;
+  // The backing pixels as an image, kept while the pixels stay where they are: an image keeps
+  // its paint engine, which costs more to make than most drawing.
+  QImage backing;
 };
 
 inline QtWindow* QtOf(const Window* win) { return win ? static_cast<QtWindow*>(win->native) : nullptr; }
@@ -65,6 +68,7 @@ MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1);
 void BuildMenuBar(Window* frame, Window* bar);
 void SetMenuItem(Window* menu, size_t index);
 void LayoutFrame(Window* frame);
+void EnterMenuBar(Window* frame);
 void ApplyOuterGeometry(Window* win);
 
 // Input (input.cpp): key events become WM_CHAR for the PM window that has them.
@@ -74,7 +78,7 @@ bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2);
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2);
 
 // Painting (paint.cpp).
-QImage ImageOf(Pixels& px);  // shares the pixels
+QImage& ImageOf(Window* win, Pixels& px);  // shares the pixels
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed);
 void FillRect(Window* win, Pixels& px, const RECTL& r, LONG color);
 void DrawBorder(Window* win, Pixels& px, const RECTL& r, LONG cx, LONG cy, LONG fore, LONG back, ULONG fl);
@@ -97,6 +101,13 @@ bool SetPointer(HPOINTER hptr);
 HPOINTER LoadPointer(HMODULE hmod, ULONG id);
 ULONG MessageBox(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style);
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild);
+// The drive-letter form of a native name (filedlg.cpp); ERROR_FILENAME_EXCED_RANGE when it does
+// not fit cbOut, and what the user is told for a name refused so.
+APIRET DriveLetterName(const QString& native, char* out, ULONG cbOut);
+const char* RefusedNameText(APIRET rc);
+
+// Files dropped from a file manager become WM_DROPFILES (drop.cpp).
+void WatchDrops(QWidget* widget);
 
 }  // namespace os2pm::qt
 

@@ -77,6 +77,7 @@ void CreateFrame(Window* win) {
   widget->setAutoFillBackground(true);
   widget->setWindowTitle(DisplayText(win->text, false));
   widget->setFocusPolicy(Qt::NoFocus);
+  widget->setAttribute(Qt::WA_KeyboardFocusChange);
   WatchInput(widget);
 
   if (parent == HWND_DESKTOP) {
@@ -238,6 +239,8 @@ void EnableNative(Window* win, bool enable) {
 void SetFocusNative(Window* win) {
   QWidget* w = WidgetOf(win);
   if (!w) return;
+  // The focus is always shown, however it came there.
+  w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   w->setFocus(Qt::OtherFocusReason);
   if (w->isWindow()) w->activateWindow();
   else if (w->window()->isVisible()) w->window()->activateWindow();
@@ -352,6 +355,7 @@ DriverFuncs QtDriver() {
   d.SyncState = SyncControl;
   d.SetPresParams = SetPresParams;
   d.LayoutFrame = LayoutFrame;
+  d.EnterMenuBar = EnterMenuBar;
   d.SetMenuItem = SetMenuItem;
   d.EditOp = EditOp;
   d.DefaultKey = DefaultKey;
@@ -389,6 +393,7 @@ void Attach(Window* win, QWidget* widget) {
   widget->setProperty("os2.hwnd", (uint)win->hwnd);
   widget->setProperty("os2.id", (uint)win->id);
   widget->setProperty("os2.class", QString::fromStdString(win->className));
+  WatchDrops(widget);
 }
 
 void CreateNative(Window* win) {
@@ -414,6 +419,17 @@ void ApplyOuterGeometry(Window* win) {
   else w->resize(inner);
   // A window's position is that of its frame.
   w->move(q->requestedOuter.topLeft());
+}
+
+void EnterMenuBar(Window* frame) {
+  auto* bar = qobject_cast<QMenuBar*>(WidgetOf(FindChild(frame->hwnd, FID_MENU)));
+  if (!bar) return;
+  for (QAction* action : bar->actions()) {
+    if (action->isEnabled() && !action->isSeparator()) {
+      bar->setActiveAction(action);
+      return;
+    }
+  }
 }
 
 void LayoutFrame(Window* frame) {
