@@ -34,7 +34,8 @@
 #define TARNVEL_SANITIZER_HEAP 1
 #endif
 #ifdef TARNVEL_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface (its header is not installed everywhere).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace shelltest;
