@@ -25,6 +25,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Pipes, sockets and terminals can block without end; waits on them watch for a stop.
 bool Pollable(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode); }
 
+constexpr uint64_t kFlushEvery = 8u << 20;
+
 std::string TemporaryName(const std::string& base) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(randombytes_random()));
@@ -161,6 +163,13 @@ void Output::write_all(const unsigned char* data, size_t length, const StopReque
     }
     data += n;
     length -= size_t(n);
+    written_ += uint64_t(n);
+  }
+  // A file put in place must be on disk first: write-back starts as the bytes come, so the
+  // final fsync waits only for the last of them.
+  if (dir_fd_ >= 0 && written_ - flushed_ >= kFlushEvery) {
+    sync_file_range(fd_, off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
   }
 }
 

@@ -68,6 +68,8 @@ class Output {
   bool unnamed_ = false;   // an O_TMPFILE file, gone by itself when closed
   bool replace_ = false;
   bool committed_ = false;
+  uint64_t written_ = 0;
+  uint64_t flushed_ = 0;  // write-back started up to here
 };
 
 }  // namespace tarnvelcli

@@ -1,7 +1,9 @@
 // tarnvel-cli: the desktop program's files and keys from the command line.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -21,6 +23,20 @@ using namespace tarnvelcli;
 namespace {
 
 constexpr size_t kProgramStack = 1024 * 1024;
+
+// A closed standard stream must not be reused by the next open (the output would land in a key
+// file or a pipe of ours): each is held by /dev/null opened the wrong way round, so using it
+// fails with EBADF and is reported.
+void HoldClosedStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
 
 void PrintLine(const std::string& text) {
   std::string line = text + "\n";
@@ -68,6 +84,7 @@ void Complain(const std::string& message) { std::fprintf(stderr, "tarnvel-cli: %
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStreams();
   hardening::DisableCoreDumps();  // keys live in this process: no core, no ptrace by others
   signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, reported like any other
   StopRequest stop;

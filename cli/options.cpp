@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <sched.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 

@@ -38,6 +38,7 @@ static const CHAR overwriteText[] = "File already exists.  Overwrite it";
 static const CHAR noKeysText[] = "No keys are selected. Generate keys first, or choose One time keys.";
 static const CHAR longNameText[] =
     "The name of the chosen file is longer than 100 bytes. Choose a file with a shorter name.";
+static const CHAR dropOneFileText[] = "Drop a single file here, not several files or a folder.";
 static const CHAR titleError[] = "Error";
 
 /* Dialog state shared by both procedures; only one job dialog exists at a time. */
@@ -95,6 +96,39 @@ static VOID ReadNameLengths(VOID)
   targetLength = WinQueryWindowTextLength(hwndTargetField);
 }
 
+/* The source named by File list or by a drop. A cut name could name another
+ * file: refuse it whole. */
+static VOID TakeSourceName(HWND hwnd, PCSZ name)
+{
+  if (strlen(name) > NAME_LIMIT) {
+    WinMessageBox(HWND_DESKTOP, hwnd, longNameText, titleError, 0, MB_OK | MB_WARNING);
+    return;
+  }
+  strcpy(transferJob.sourceName, name);
+  WinSetWindowText(hwndSourceField, transferJob.sourceName);
+}
+
+/* The file dialog lists string 6's files in the folder of the name in the
+ * source field, else in the default folder of the settings. */
+static VOID StartingName(const JOBDLGDEF* def, PSZ fullFile, ULONG size)
+{
+  CHAR name[NAME_LIMIT + 1];
+  CHAR pattern[CCHMAXPATH];
+  PSZ cut;
+
+  pattern[0] = '\0';
+  WinLoadString(hab, NULLHANDLE, def->idFileDlgName, sizeof(pattern), pattern);
+  name[0] = '\0';
+  WinQueryWindowText(hwndSourceField, sizeof(name), name);
+  cut = strrchr(name, '\\');
+  if (cut != NULL) {
+    cut[1] = '\0';
+    snprintf(fullFile, size, "%s%s", name, pattern);
+  } else {
+    snprintf(fullFile, size, "%s:%s\\%s", settings.drive, settings.path, pattern);
+  }
+}
+
 /* File list: the standard file dialog picks the source. */
 static VOID SelectSourceFile(HWND hwnd, const JOBDLGDEF* def)
 {
@@ -108,18 +142,22 @@ static VOID SelectSourceFile(HWND hwnd, const JOBDLGDEF* def)
   title[0] = '\0';
   WinLoadString(hab, NULLHANDLE, def->idFileDlgTitle, sizeof(title), title);
   fileDlg.pszTitle = title;
-  WinLoadString(hab, NULLHANDLE, def->idFileDlgName, sizeof(fileDlg.szFullFile), fileDlg.szFullFile);
+  StartingName(def, fileDlg.szFullFile, sizeof(fileDlg.szFullFile));
 
   hwndFileDlg = WinFileDlg(HWND_DESKTOP, hwnd, &fileDlg);
   if (hwndFileDlg == NULLHANDLE || fileDlg.lReturn != DID_OK)
     return;
-  /* A cut name could name another file: refuse it whole. */
-  if (strlen(fileDlg.szFullFile) > NAME_LIMIT) {
-    WinMessageBox(HWND_DESKTOP, hwnd, longNameText, titleError, 0, MB_OK | MB_WARNING);
+  TakeSourceName(hwnd, fileDlg.szFullFile);
+}
+
+/* A file dropped on the dialog is taken as File list takes a chosen one. */
+static VOID DropSourceFile(HWND hwnd, const DROPFILES* drop)
+{
+  if (drop->cFiles != 1 || drop->cDirectories != 0) {
+    WinMessageBox(HWND_DESKTOP, hwnd, dropOneFileText, titleError, 0, MB_OK | MB_WARNING);
     return;
   }
-  strcpy(transferJob.sourceName, fileDlg.szFullFile);
-  WinSetWindowText(hwndSourceField, transferJob.sourceName);
+  TakeSourceName(hwnd, drop->szFullFile);
 }
 
 static MRESULT InitJobDialog(HWND hwnd, const JOBDLGDEF* def)
@@ -277,6 +315,15 @@ static MRESULT JobDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JO
         return StopJob(hwnd, def);
       /* Esc and Close arrive as DID_CANCEL: swallowed, only Cancel ends the dialog. */
       return (MRESULT)FALSE;
+
+    case WM_DROPFILES:
+      /* Like File list, not while a job runs. */
+      if (jobRunning)
+        return (MRESULT)FALSE;
+      DropSourceFile(hwnd, (const DROPFILES*)PVOIDFROMMP(mp1));
+      ReadNameLengths();
+      ApplyNameRule(hwnd, def);
+      return (MRESULT)TRUE;
 
     case WM_CONTROL:
       id = SHORT1FROMMP(mp1);

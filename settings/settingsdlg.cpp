@@ -17,6 +17,10 @@
 
 static const CHAR szPathMissing[] = "Your path does not exist. Create it ?";
 static const CHAR szSettingsTitle[] = "Settings Information";
+static const CHAR szDropOneFolder[] = "Drop a single folder here, not a file or several folders.";
+static const CHAR szDropLongPath[] =
+    "The path of the dropped folder is longer than 64 bytes. Choose a folder with a shorter path.";
+static const CHAR szDropNoDrive[] = "The dropped folder is not on a drive of the list.";
 static const CHAR szCreateFailed[] = "Your path could not be created.";
 static const CHAR szNotSaved[] = "The settings could not be saved.";
 static const CHAR szPathRefused[] =
@@ -273,6 +277,33 @@ static VOID SettingsDefaultKeys(HWND hwnd)
   WinDlgBox(HWND_DESKTOP, hwnd, cryptGenRand_dllFunc, hmodKeys, DLG_GENKEYS, NULL);
 }
 
+/* A folder dropped on the dialog becomes the default drive and path. */
+static VOID SettingsDropFolder(HWND hwnd, const DROPFILES* drop)
+{
+  CHAR letter[2];
+  PCSZ path = drop->szFullFile + 2; /* after "X:" */
+  SHORT item;
+
+  if (drop->cDirectories != 1 || drop->cFiles != 0) {
+    WinMessageBox(HWND_DESKTOP, hwnd, szDropOneFolder, szSettingsTitle, 0, MB_OK | MB_WARNING);
+    return;
+  }
+  if (strlen(path) > PATH_LIMIT) {
+    WinMessageBox(HWND_DESKTOP, hwnd, szDropLongPath, szSettingsTitle, 0, MB_OK | MB_WARNING);
+    return;
+  }
+  letter[0] = drop->szFullFile[0];
+  letter[1] = '\0';
+  item = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, DID_SET_DRIVE, LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST),
+                                        MPFROMP(letter)));
+  if (item == LIT_NONE) {
+    WinMessageBox(HWND_DESKTOP, hwnd, szDropNoDrive, szSettingsTitle, 0, MB_OK | MB_WARNING);
+    return;
+  }
+  WinSendDlgItemMsg(hwnd, DID_SET_DRIVE, LM_SELECTITEM, MPFROMSHORT(item), MPFROMSHORT(TRUE));
+  WinSetDlgItemText(hwnd, DID_SET_PATH, path);
+}
+
 MRESULT EXPENTRY SettingsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
   LONG* option;
@@ -280,6 +311,10 @@ MRESULT EXPENTRY SettingsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   switch (msg) {
     case WM_INITDLG:
       SettingsInitDlg(hwnd);
+      return (MRESULT)TRUE;
+
+    case WM_DROPFILES:
+      SettingsDropFolder(hwnd, (const DROPFILES*)PVOIDFROMMP(mp1));
       return (MRESULT)TRUE;
 
     case WM_CONTROL:

@@ -46,7 +46,9 @@ run[gost_enc]="openssl enc -engine gost -gost89-cbc -K $gost_key -iv $gost_iv -i
 run[gost_dec]="openssl enc -d -engine gost -gost89-cbc -K $gost_key -iv $gost_iv -in enc.gost -out out.gost 2>/dev/null"
 run[cat]="cat input > out.copy"
 run[cp]="cp input out.copy"
-cases=(tarnvel_enc tarnvel_dec tarnvel_enc_j1 tarnvel_dec_j1 age_enc age_dec aes_enc aes_dec gost_enc gost_dec cat cp)
+# tarnvel-cli syncs its output before putting it in place; the others do not.
+run[copy_sync]="dd if=input of=out.copy bs=1M conv=fsync status=none"
+cases=(tarnvel_enc tarnvel_dec tarnvel_enc_j1 tarnvel_dec_j1 age_enc age_dec aes_enc aes_dec gost_enc gost_dec cat cp copy_sync)
 
 eval "${run[tarnvel_enc]}" && mv out.tarnvel enc.tarnvel
 eval "${run[age_enc]}" && mv out.age enc.age
@@ -86,12 +88,14 @@ printf '%-34s %10s %10s\n' "age (identity file)" "${med[age_enc]}" "${med[age_de
 printf '%-34s %10s %10s\n' "openssl enc -aes-256-cbc -pbkdf2" "${med[aes_enc]}" "${med[aes_dec]}"
 printf '%-34s %10s %10s\n' "openssl enc -engine gost gost89-cbc" "${med[gost_enc]}" "${med[gost_dec]}"
 printf '%-34s %10s %10s\n' "plain copy: cat / cp" "${med[cat]}" "${med[cp]}"
+printf '%-34s %10s\n' "copy and sync: dd conv=fsync" "${med[copy_sync]}"
 echo
 echo "ratios (goal in brackets)"
 printf '%-46s %8s %8s\n' "" encrypt decrypt
 printf '%-46s %8s %8s\n' "age / tarnvel-cli (>= 2, aim 3)" "$(ratio "${med[age_enc]}" "${med[tarnvel_enc]}")" "$(ratio "${med[age_dec]}" "${med[tarnvel_dec]}")"
 printf '%-46s %8s %8s\n' "tarnvel-cli / cat (<= 1.5)" "$(ratio "${med[tarnvel_enc]}" "${med[cat]}")" "$(ratio "${med[tarnvel_dec]}" "${med[cat]}")"
 printf '%-46s %8s %8s\n' "tarnvel-cli / cp" "$(ratio "${med[tarnvel_enc]}" "${med[cp]}")" "$(ratio "${med[tarnvel_dec]}" "${med[cp]}")"
+printf '%-46s %8s %8s\n' "tarnvel-cli / dd conv=fsync (both sync)" "$(ratio "${med[tarnvel_enc]}" "${med[copy_sync]}")" "$(ratio "${med[tarnvel_dec]}" "${med[copy_sync]}")"
 printf '%-46s %8s %8s\n' "gost engine / tarnvel-cli -j 1 (>= 4 / >= 7)" "$(ratio "${med[gost_enc]}" "${med[tarnvel_enc_j1]}")" "$(ratio "${med[gost_dec]}" "${med[tarnvel_dec_j1]}")"
 printf '%-46s %8s %8s\n' "openssl aes / tarnvel-cli" "$(ratio "${med[aes_enc]}" "${med[tarnvel_enc]}")" "$(ratio "${med[aes_dec]}" "${med[tarnvel_dec]}")"
 echo
@@ -99,5 +103,10 @@ peak=0
 for c in tarnvel_enc tarnvel_dec tarnvel_enc_j1 tarnvel_dec_j1; do
   for k in ${rss[$c]}; do [ "$k" -gt "$peak" ] && peak=$k; done
 done
-echo "peak resident memory of tarnvel-cli: $((peak / 1024)) MiB (goal < 80)"
-rm -f rss.txt
+echo "peak resident memory of tarnvel-cli: $((peak / 1024)) MiB with a key file (goal < 80)"
+# A pass phrase adds Argon2id's 64 MiB, freed before the job starts.
+echo "bench pass phrase" > phrase.txt
+/usr/bin/time -f %M -o rss.txt "$cli" encrypt -q --passphrase-file phrase.txt input -o out.tarnvel
+echo "peak resident memory of tarnvel-cli: $(( $(tail -1 rss.txt) / 1024 )) MiB with a pass phrase"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine shows as noise)"
+rm -f rss.txt phrase.txt

@@ -57,7 +57,10 @@ pid_t StartCli(const std::vector<std::string>& args, int in, int out, int err) {
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
     int fds[3] = {in, out, err};
-    for (int i = 0; i < 3; ++i) dup2(fds[i] >= 0 ? fds[i] : null, i);
+    for (int i = 0; i < 3; ++i) {
+      if (fds[i] == kClosed) close(i);
+      else dup2(fds[i] >= 0 ? fds[i] : null, i);
+    }
     // The signals the test process blocks or ignores come back to their defaults.
     sigset_t none;
     sigemptyset(&none);
@@ -92,8 +95,9 @@ std::string Drain(int fd) {
 
 Result RunCli(const std::vector<std::string>& args, const std::string& input, int stdoutFd) {
   int in[2], out[2] = {-1, -1}, err[2];
-  if (pipe2(in, O_CLOEXEC) || pipe2(err, O_CLOEXEC) || (stdoutFd < 0 && pipe2(out, O_CLOEXEC))) std::abort();
-  pid_t pid = StartCli(args, in[0], stdoutFd >= 0 ? stdoutFd : out[1], err[1]);
+  const bool collect = stdoutFd == -1;
+  if (pipe2(in, O_CLOEXEC) || pipe2(err, O_CLOEXEC) || (collect && pipe2(out, O_CLOEXEC))) std::abort();
+  pid_t pid = StartCli(args, in[0], collect ? out[1] : stdoutFd, err[1]);
   close(in[0]);
   close(err[1]);
   if (out[1] >= 0) close(out[1]);

@@ -29,11 +29,15 @@ struct Result {
   std::string out, err;
 };
 
+// As a descriptor for a standard stream: the stream is closed in the child.
+inline constexpr int kClosed = -2;
+
 // Runs tarnvel-cli with args; stdin gets the given bytes through a pipe and is then closed.
 // stdout is collected through a pipe unless stdoutFd is given.
 Result RunCli(const std::vector<std::string>& args, const std::string& input = "", int stdoutFd = -1);
 
-// Starts tarnvel-cli with the given descriptors as its standard streams (-1: /dev/null).
+// Starts tarnvel-cli with the given descriptors as its standard streams (-1: /dev/null,
+// kClosed: none).
 pid_t StartCli(const std::vector<std::string>& args, int in, int out, int err);
 // Waits for the child and describes how it ended.
 Result WaitCli(pid_t pid);

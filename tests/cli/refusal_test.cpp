@@ -105,6 +105,10 @@ TEST_F(Refusal, StreamsThatFailAreReported) {
   EXPECT_EQ(r.exit, 2);
   EXPECT_EQ(r.err, Message("cannot write standard output: No space left on device"));
 
+  r = RunCli(Encrypt({dir_ / "in"}), "", kClosed);
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_EQ(r.err, Message("cannot write standard output: Bad file descriptor"));
+
   int broken[2];
   ASSERT_EQ(pipe2(broken, O_CLOEXEC), 0);
   close(broken[0]);  // nobody reads

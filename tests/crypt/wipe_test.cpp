@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "test_util.h"
 
@@ -52,41 +53,74 @@ Bytes probe_key() {
   return key;
 }
 
+enum class Op { kEncrypt, kDecrypt, kEncryptChunks, kDecryptChunks };
+
 struct Call {
   const char* name;
-  std::function<void(const gost89::Engine&, const unsigned char* key, Bytes& buf)> run;
+  Op op;
+  std::vector<uint32_t> lengths;  // one chunk each, in place in the buffer
 };
-
-std::vector<gost89_chunk> chunks_of(Bytes& buf, std::initializer_list<uint32_t> lengths) {
-  std::vector<gost89_chunk> chunks;
-  size_t at = 0;
-  for (uint32_t n : lengths) {
-    chunks.push_back({buf.data() + at, buf.data() + at, n});
-    at += n;
-  }
-  return chunks;
-}
 
 const Call kCalls[] = {
-    {"encrypt 4096", [](auto& e, auto key, Bytes& b) { gost89::encrypt_chunk(e, b.data(), 4096, b.data(), key); }},
-    {"encrypt 9", [](auto& e, auto key, Bytes& b) { gost89::encrypt_chunk(e, b.data(), 9, b.data(), key); }},
-    {"encrypt 5", [](auto& e, auto key, Bytes& b) { gost89::encrypt_chunk(e, b.data(), 5, b.data(), key); }},
-    {"decrypt 4096", [](auto& e, auto key, Bytes& b) { gost89::decrypt_chunk(e, b.data(), 4096, b.data(), key); }},
-    {"decrypt 8", [](auto& e, auto key, Bytes& b) { gost89::decrypt_chunk(e, b.data(), 8, b.data(), key); }},
-    {"decrypt 3", [](auto& e, auto key, Bytes& b) { gost89::decrypt_chunk(e, b.data(), 3, b.data(), key); }},
-    {"multi encrypt",
-     [](auto& e, auto key, Bytes& b) {
-       auto c = chunks_of(b, {4096, 4096, 1000, 5, 4096, 4096, 4096, 4096, 8, 4096, 4096, 4096, 4096, 4096, 4096, 17});
-       gost89::encrypt_chunks(e, c.data(), unsigned(c.size()), key);
-     }},
-    {"multi decrypt",
-     [](auto& e, auto key, Bytes& b) {
-       auto c = chunks_of(b, {4096, 4096, 1000, 5, 4096, 17});
-       gost89::decrypt_chunks(e, c.data(), unsigned(c.size()), key);
-     }},
+    {"encrypt 4096", Op::kEncrypt, {4096}},
+    {"encrypt 9", Op::kEncrypt, {9}},
+    {"encrypt 5", Op::kEncrypt, {5}},
+    {"decrypt 4096", Op::kDecrypt, {4096}},
+    {"decrypt 8", Op::kDecrypt, {8}},
+    {"decrypt 3", Op::kDecrypt, {3}},
+    {"multi encrypt", Op::kEncryptChunks, {4096, 4096, 1000, 5, 4096, 4096, 4096, 4096, 8, 4096, 4096, 17}},
+    {"multi decrypt", Op::kDecryptChunks, {4096, 4096, 1000, 5, 4096, 17}},
 };
 
+void run(const gost89::Engine& e, const Call& c, const unsigned char* key, Bytes& buf) {
+  std::vector<gost89_chunk> chunks;
+  size_t at = 0;
+  for (uint32_t n : c.lengths) {
+    chunks.push_back({&buf[at], &buf[at], n});
+    at += n;
+  }
+  switch (c.op) {
+    case Op::kEncrypt:
+      return gost89::encrypt_chunk(e, chunks[0].in, chunks[0].len, chunks[0].out, key);
+    case Op::kDecrypt:
+      return gost89::decrypt_chunk(e, chunks[0].in, chunks[0].len, chunks[0].out, key);
+    case Op::kEncryptChunks:
+      return gost89::encrypt_chunks(e, chunks.data(), unsigned(chunks.size()), key);
+    case Op::kDecryptChunks:
+      return gost89::decrypt_chunks(e, chunks.data(), unsigned(chunks.size()), key);
+  }
+}
+
+// xmm0-15 as the call left them, with their upper halves where the processor has AVX (the
+// assembler needs no flag for those; they run only where present). zmm16-31 are not read.
+#define GOST89_STORE16(insn, reg)                                                               \
+  insn " %%" reg "0, 0*64(%0)\n\t" insn " %%" reg "1, 1*64(%0)\n\t" insn " %%" reg "2, 2*64(%0)\n\t"    \
+  insn " %%" reg "3, 3*64(%0)\n\t" insn " %%" reg "4, 4*64(%0)\n\t" insn " %%" reg "5, 5*64(%0)\n\t"  \
+  insn " %%" reg "6, 6*64(%0)\n\t" insn " %%" reg "7, 7*64(%0)\n\t" insn " %%" reg "8, 8*64(%0)\n\t"  \
+  insn " %%" reg "9, 9*64(%0)\n\t" insn " %%" reg "10, 10*64(%0)\n\t" insn " %%" reg "11, 11*64(%0)\n\t" \
+  insn " %%" reg "12, 12*64(%0)\n\t" insn " %%" reg "13, 13*64(%0)\n\t"                                \
+  insn " %%" reg "14, 14*64(%0)\n\t" insn " %%" reg "15, 15*64(%0)\n\t"
+
+[[gnu::noinline]] Bytes vector_registers() {
+  Bytes regs(16 * 64);
+  if (__builtin_cpu_supports("avx"))
+    asm volatile(GOST89_STORE16("vmovdqu", "ymm") : : "r"(regs.data()) : "memory");
+  else
+    asm volatile(GOST89_STORE16("movdqu", "xmm") : : "r"(regs.data()) : "memory");
+  return regs;
+}
+
 class Wipe : public testing::TestWithParam<const gost89::Engine*> {};
+
+TEST_P(Wipe, NoRoundKeyLeftInTheVectorRegisters) {
+  const Bytes key = probe_key();
+  Bytes buf(16 * 4096, 0x5c);
+  for (const Call& c : kCalls) {
+    run(*GetParam(), c, key.data(), buf);
+    const Bytes regs = vector_registers();
+    EXPECT_EQ(find_key(regs, key), "") << c.name;
+  }
+}
 
 TEST_P(Wipe, NoRoundKeyLeftOnTheStack) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -96,7 +130,7 @@ TEST_P(Wipe, NoRoundKeyLeftOnTheStack) {
   Bytes buf(16 * 4096, 0x5c);
   for (const Call& c : kCalls) {
     clear_stack();
-    c.run(*GetParam(), key.data(), buf);
+    run(*GetParam(), c, key.data(), buf);
     const Bytes stack = stack_below();
     EXPECT_EQ(find_key(stack, key), "") << c.name;
   }

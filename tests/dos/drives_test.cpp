@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 using dostest::TempDir;
@@ -23,8 +25,10 @@ using dostest::TempDir;
 namespace {
 
 std::string WorkingDirectory() {
-  char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? buf : "";
+  char* cwd = ::getcwd(nullptr, 0);  // any length
+  const std::string dir = cwd ? cwd : "";
+  std::free(cwd);
+  return dir;
 }
 
 std::string CurrentDir(ULONG disk) {
@@ -259,6 +263,145 @@ TEST_F(Drives, RelativeNamesAreMeasuredWhole) {
       EXPECT_NE(0, ::access((dir + "/" + name).c_str(), F_OK)) << "no file that no absolute name can reach";
     }
   }
+}
+
+// A native path below a root, exactly length bytes long, of components of at most 50 bytes.
+std::string DeepBelowRoot(size_t length) {
+  std::string below;
+  for (char c = 'p'; below.size() + 51 < length; ++c) below += std::string(50, c) + "/";
+  return below + std::string(length - below.size(), 'z');
+}
+
+std::string ReadThrough(const std::string& os2Name, APIRET* rc) {
+  HFILE hf = 0;
+  ULONG action = 0;
+  *rc = DosOpen(os2Name.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr);
+  if (*rc != NO_ERROR) return {};
+  char buf[16];
+  ULONG got = 0;
+  *rc = DosRead(hf, buf, sizeof buf, &got);
+  DosClose(hf);
+  return std::string(buf, got);
+}
+
+// The current directory the process starts in is kept as it is on disk, even where no
+// drive-letter name spells it: relative names resolve in it, and the process comes back to it.
+TEST_F(Drives, StartingDirectoryIsKeptExactlyWhateverItsName) {
+  ASSERT_EQ(0, ::mkdir((d1 / "report").c_str(), 0755));
+  struct Case {
+    const char* what;
+    std::string below;  // native, below D:'s root
+    APIRET queryRc;     // of DosQueryCurrentDir
+    const char* decoy;  // the directory a split or shortened name would lead to
+  };
+  const Case cases[] = {
+      {"a backslash", "a\\b", ERROR_INVALID_NAME, "a/b"},
+      {"a trailing dot", "report.", ERROR_INVALID_NAME, "report"},
+      {"256 bytes deep", DeepBelowRoot(256), NO_ERROR, nullptr},
+      {"300 bytes deep", DeepBelowRoot(300), ERROR_FILENAME_EXCED_RANGE, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = d1 / c.below;
+    for (size_t slash = c.below.find('/'); slash != std::string::npos; slash = c.below.find('/', slash + 1)) {
+      ::mkdir((d1 / c.below.substr(0, slash)).c_str(), 0755);
+    }
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((dir + "/sub").c_str(), 0755));
+    dostest::WriteFile(dir + "/f", "here");
+    if (c.decoy) dostest::WriteFile(d1 / c.decoy + "/f", "decoy");
+    ASSERT_EQ(0, ::chdir(dir.c_str()));
+    ASSERT_EQ(NO_ERROR, MapTwo());
+    ULONG disk = 0, logical = 0;
+    ASSERT_EQ(NO_ERROR, DosQueryCurrentDisk(&disk, &logical));
+    ASSERT_EQ(4u, disk);
+
+    BYTE buf[CCHMAXPATH];
+    ULONG cb = sizeof buf;
+    EXPECT_EQ(c.queryRc, DosQueryCurrentDir(0, buf, &cb));
+    if (c.queryRc == NO_ERROR) {
+      std::string expected = c.below;
+      std::replace(expected.begin(), expected.end(), '/', '\\');
+      EXPECT_EQ(expected, reinterpret_cast<char*>(buf));
+    }
+
+    // A full name within the limit opens the file there; one past it is refused, never another file.
+    const bool fits = 3 + c.below.size() + 2 <= 259;
+    const APIRET expectedRc = fits ? NO_ERROR : ERROR_FILENAME_EXCED_RANGE;
+    for (const char* name : {"f", ".\\f", "D:f"}) {
+      SCOPED_TRACE(name);
+      APIRET rc = 0;
+      const std::string text = ReadThrough(name, &rc);
+      EXPECT_EQ(expectedRc, rc);
+      EXPECT_EQ(fits ? "here" : "", text);
+    }
+    char full[CCHMAXPATH];
+    if (fits) {
+      EXPECT_EQ(ERROR_INVALID_NAME, DosQueryPathInfo("f", FIL_QUERYFULLNAME, full, sizeof full))
+          << "no drive-letter name would open this file";
+      ASSERT_EQ(NO_ERROR, DosSetCurrentDir("sub"));
+      EXPECT_EQ(dir + "/sub", WorkingDirectory());
+      ASSERT_EQ(NO_ERROR, DosSetCurrentDir(".."));
+      EXPECT_EQ(dir, WorkingDirectory()) << "back up to it";
+    } else {
+      EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, DosSetCurrentDir("sub"));
+      // The directory holding the current one is in use.
+      const std::string first = c.below.substr(0, c.below.find('/'));
+      EXPECT_EQ(ERROR_CURRENT_DIRECTORY, DosDeleteDir(("D:\\" + first).c_str()));
+    }
+
+    // Another drive and back: the process returns to the very directory.
+    ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(5));
+    EXPECT_EQ(d2.path(), WorkingDirectory());
+    APIRET rc = 0;
+    EXPECT_EQ(fits ? "here" : "", ReadThrough("D:f", &rc)) << "from another drive";
+    ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+    EXPECT_EQ(dir, WorkingDirectory());
+    cb = sizeof buf;
+    EXPECT_EQ(c.queryRc, DosQueryCurrentDir(4, buf, &cb));
+  }
+}
+
+// A chain of directories deeper than any path the kernel takes whole, made and removed a
+// component at a time; the process is left at its bottom.
+class DeepChain {
+ public:
+  DeepChain(const std::string& base, int depth) : base_(base), depth_(depth), path_(base) {
+    if (::chdir(base.c_str()) != 0) throw std::runtime_error("cannot enter " + base);
+    for (int i = 0; i < depth; ++i) {
+      if (::mkdir(kPart.c_str(), 0755) != 0 || ::chdir(kPart.c_str()) != 0) throw std::runtime_error("cannot go deeper");
+      path_ += "/" + kPart;
+    }
+  }
+  ~DeepChain() {
+    if (::chdir(base_.c_str()) != 0) return;
+    int reached = 0;
+    while (reached < depth_ && ::chdir(kPart.c_str()) == 0) ++reached;
+    for (; reached > 0; --reached) {
+      if (::chdir("..") != 0 || ::rmdir(kPart.c_str()) != 0) return;
+    }
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  const std::string kPart = std::string(200, 'd');
+  std::string base_;
+  int depth_;
+  std::string path_;
+};
+
+TEST_F(Drives, StartingDirectoryPastThePathLimitIsEnteredAgain) {
+  const DeepChain chain(d1.path(), 30);
+  ASSERT_GT(chain.path().size(), size_t(PATH_MAX));
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  BYTE buf[CCHMAXPATH];
+  ULONG cb = sizeof buf;
+  EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, DosQueryCurrentDir(0, buf, &cb));
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(5));
+  EXPECT_EQ(d2.path(), WorkingDirectory());
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  EXPECT_EQ(chain.path(), WorkingDirectory());
 }
 
 TEST(NameComponents, OnlyThoseThatMapBothWaysPass) {

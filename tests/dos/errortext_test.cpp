@@ -1,8 +1,11 @@
 // Plain reasons for return codes: the sentence about a name, and the cut of a long one.
-#include <os2.h>
+#include "dostest.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -43,6 +46,39 @@ TEST(ErrorText, TellsTheReasonAboutTheName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rc);
     EXPECT_EQ(c.text, Text(c.rc, c.name));
+  }
+}
+
+// The drive-letter name of a native path on C:, which the test run maps to "/".
+std::string OnDriveC(std::string native) {
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return "C:" + native;
+}
+
+// A job's missing input is told as missing, not as a file that could not be opened as asked.
+TEST(ErrorText, OpenFailedTellsWhatIsMissing) {
+  dostest::TempDir dir;
+  dostest::WriteFile(dir / "there.txt", "x");
+  ASSERT_EQ(0, ::mkdir((dir / "folder").c_str(), 0755));
+  const std::string there = OnDriveC(dir / "there.txt");
+  const std::string missing = OnDriveC(dir / "missing.txt");
+  const std::string inMissingFolder = OnDriveC(dir / "nowhere/in.txt");
+  const std::string folder = OnDriveC(dir / "folder");
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {there, "The file " + there + " could not be opened as asked."},
+      {folder, "The file " + folder + " could not be opened as asked."},
+      {missing, "The file " + missing + " does not exist."},
+      {inMissingFolder, "The folder " + OnDriveC(dir / "nowhere") + " does not exist."},
+      {"", "The file could not be opened as asked."},
+      {"Q:\\x", "The file Q:\\x could not be opened as asked."},  // no such drive: nothing to look at
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text, Text(ERROR_OPEN_FAILED, c.name.c_str()));
   }
 }
 

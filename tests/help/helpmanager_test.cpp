@@ -193,8 +193,10 @@ TEST(HelpWindow, IndexNamesTheWindowOfEachControlsPanel)
     for (const char* entry : {"Encrypt file", "Settings", "About keys", "Tarnvel"})
       EXPECT_TRUE(lines.contains(entry)) << entry;
     for (const char* bare : {"Cancel", "OK", "Encrypt", "Stop"}) EXPECT_FALSE(lines.contains(bare)) << bare;
-    for (const QString& line : lines)
-      if (!line.trimmed().isEmpty()) EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+    for (const QString& line : lines) {
+      if (line.trimmed().isEmpty()) continue;
+      EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+    }
     os2test::OnGui([] { SaveShot(HelpWindow(), "help-index-windows"); });
     Exit(frame, ExitBy::Menu);
   });
@@ -217,10 +219,12 @@ TEST(HelpWindow, BackFollowsTheHistoryAndEscClosesAndForgetsIt)
 
     ClickHelpButton("help.contents");
     EXPECT_TRUE(LookAtHelp().backEnabled);
-    os2test::OnGui([] {
-      HelpWindow()->activateWindow();
-      QTest::keyClick(HelpWindow(), Qt::Key_Escape);
-    });
+    // Esc where the keyboard is in the help window: the text, and a button.
+    os2test::OnGui([] { QTest::keyClick(HelpWindow()->findChild<QTextBrowser*>(), Qt::Key_Escape); });
+    EXPECT_FALSE(LookAtHelp().visible) << "Esc closes the help window";
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 112));
+    ASSERT_EQ(ShownPanel(), 2100);
+    os2test::OnGui([] { QTest::keyClick(HelpWindow()->findChild<QPushButton*>("help.index"), Qt::Key_Escape); });
     EXPECT_FALSE(LookAtHelp().visible) << "Esc closes the help window";
 
     // Opened again, it starts a new history.

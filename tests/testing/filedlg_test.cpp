@@ -7,17 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QDateTime>
-#include <QStandardPaths>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
+#include "child_process.h"
 #include "helphook.h"
 #include "os2lx.h"
 #include "os2test.h"
@@ -110,30 +115,6 @@ TEST_F(FileDialog, AnswersInDriveLetterForm) {
   EXPECT_STREQ(fild.szFullFile, "T:\\sub\\file.txt");
 }
 
-// Qt's own file dialog would keep the folders browsed in the user's settings and start there the
-// next time; this one opens where it is told, wide enough to read, and records nothing.
-TEST_F(FileDialog, RecordsNothingOnDiskAndOpensWideEnough) {
-  const QString conf = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/QtProject.conf";
-  const QFileInfo before(conf);
-  const QDateTime stamp = before.exists() ? before.lastModified() : QDateTime();
-  FILEDLG fild;
-  Open(fild, "T:\sub\*", [&] {
-    ASSERT_TRUE(WaitForFileDialog());
-    const bool wide = OnGuiValue<bool>([] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "os2.filedlg" && w->isVisible())
-          return w->width() >= w->fontMetrics().averageCharWidth() * 100;
-      return false;
-    });
-    EXPECT_TRUE(wide) << "room for the name, size, type and date columns";
-    EXPECT_TRUE(AnswerFileDialog(Native("sub/file.txt")));
-  });
-  EXPECT_EQ(fild.lReturn, LONG(DID_OK));
-  const QFileInfo after(conf);
-  EXPECT_EQ(after.exists(), before.exists()) << conf.toStdString();
-  if (after.exists()) EXPECT_EQ(after.lastModified(), stamp) << conf.toStdString();
-}
-
 TEST_F(FileDialog, CancelLeavesTheNameAlone) {
   FILEDLG fild;
   const HWND hwnd = Open(fild, "*", [] {
@@ -159,6 +140,7 @@ TEST_F(FileDialog, InitialNamesSetDirectoryPatternAndFile) {
       {"T:\\*", root_, {}},
       {"T:\\sub\\file.txt", root_ + "/sub", {}},
       {"Q:\\nowhere\\*", root_ + "/sub", {}},  // an unknown drive: the current directory
+      {"T:\\gone\\deeper\\*.txt", root_, "*.txt"},  // a folder that went: the nearest one there is
   };
   for (const Case& c : cases) {
     FILEDLG fild;
@@ -175,6 +157,92 @@ TEST_F(FileDialog, InitialNamesSetDirectoryPatternAndFile) {
     EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
   }
   QDir::setCurrent(QDir::tempPath());
+}
+
+TEST_F(FileDialog, WideEnoughToReadEveryColumn) {
+  const QString longName = "a file whose name is long enough to be cut in a narrow list.txt";
+  Touch(root_ + "/sub/" + longName);
+  FILEDLG fild;
+  Open(fild, "T:\\sub\\*", [&] {
+    ASSERT_TRUE(WaitForFileDialog());
+    struct Columns {
+      bool detail = false;
+      int width = 0, screenWidth = 0;
+      int section[4] = {}, needed[4] = {};
+      int charWidth = 0;
+    };
+    Columns seen;
+    // The list is filled in the background: wait until it shows the files.
+    EXPECT_TRUE(WaitFor([&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (!d || !d->isVisible()) continue;
+        auto* view = d->findChild<QTreeView*>("treeView");
+        if (!view || !view->model() || view->model()->rowCount(view->rootIndex()) < 3) return false;
+        seen.detail = d->viewMode() == QFileDialog::Detail;
+        seen.charWidth = view->fontMetrics().averageCharWidth();
+        seen.width = d->frameGeometry().width();
+        seen.screenWidth = d->screen()->availableGeometry().width();
+        for (int i = 0; i < 4; ++i) {
+          seen.section[i] = view->header()->sectionSize(i);
+          seen.needed[i] = view->header()->sectionSizeHint(i);
+          for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            seen.needed[i] = std::max(seen.needed[i],
+                                      view->sizeHintForIndex(view->model()->index(row, i, view->rootIndex())).width());
+        }
+        return true;
+      }
+      return false;
+    }));
+    EXPECT_TRUE(seen.detail);
+    EXPECT_GE(seen.width, std::min(800, seen.screenWidth * 8 / 10));
+    EXPECT_LE(seen.width, seen.screenWidth);
+    for (int i = 1; i < 4; ++i) EXPECT_GE(seen.section[i], seen.needed[i]) << "column " << i;
+    // The name takes the room the others leave: the most, and room for 30 characters at least.
+    EXPECT_GE(seen.section[0], std::max({seen.section[1], seen.section[2], seen.section[3]}))
+        << seen.section[1] << " " << seen.section[2] << " " << seen.section[3];
+    EXPECT_GE(seen.section[0], 30 * seen.charWidth);
+    EXPECT_TRUE(AnswerFileDialog(""));
+  });
+}
+
+// Qt's file dialog would keep its history and last folder in QtProject.conf of the user's
+// configuration, and start from what another program left there.
+TEST_F(FileDialog, NothingIsReadFromOrRecordedInTheUsersConfiguration) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string child = std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/')) +
+                            "/testing_filedlg_child";
+  const std::string seeded =
+      "[FileDialog]\nhistory=file:///etc, file:///usr\nlastVisited=file:///etc\nviewMode=List\n";
+  for (bool seed : {false, true}) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string config = (home.path() + "/config").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(config)));
+    if (seed) std::ofstream(config + "/QtProject.conf") << seeded;
+    const childprocess::Outcome outcome = childprocess::Run(
+        {child, "T:\\sub\\*", Native("sub/file.txt"), root_.toStdString()},
+        {{"HOME", home.path().toStdString()},
+         {"XDG_CONFIG_HOME", config},
+         {"ASAN_OPTIONS", childprocess::SanitizerOptions()}},
+        root_.toStdString());
+    ASSERT_TRUE(outcome.exited && outcome.code == 0) << childprocess::Describe(outcome);
+    // It starts where it is told, in its own view, with no history but where it is.
+    EXPECT_NE(outcome.out.find("view=detail history=" + (root_ + "/sub\n").toStdString()), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("chosen=T:\\sub\\file.txt"), std::string::npos) << outcome.out;
+    if (seed) {
+      std::ifstream in(config + "/QtProject.conf");
+      std::stringstream kept;
+      kept << in.rdbuf();
+      EXPECT_EQ(kept.str(), seeded) << "seeded: " << seed;
+    } else {
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "/QtProject.conf")));
+    }
+    EXPECT_FALSE(QFile::exists(home.path() + "/.config/QtProject.conf")) << "seeded: " << seed;
+  }
 }
 
 TEST_F(FileDialog, NamesTooLongForTheBufferCannotBeChosen) {

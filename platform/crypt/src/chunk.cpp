@@ -63,8 +63,24 @@ constexpr size_t kStackWipeBytes = 8192;
 constexpr size_t kStackWipeBytes = 65536;
 #endif
 
+// xmm0-15, which the key schedule's own loops may use as well as the 128-bit kernels.
+inline void clear_sse_registers() {
+#if defined(__x86_64__)
+#define GOST89_ZERO(n) "pxor %%xmm" #n ", %%xmm" #n "\n\t"
+  asm volatile(GOST89_ZERO(0) GOST89_ZERO(1) GOST89_ZERO(2) GOST89_ZERO(3) GOST89_ZERO(4)
+               GOST89_ZERO(5) GOST89_ZERO(6) GOST89_ZERO(7) GOST89_ZERO(8) GOST89_ZERO(9)
+               GOST89_ZERO(10) GOST89_ZERO(11) GOST89_ZERO(12) GOST89_ZERO(13) GOST89_ZERO(14)
+               GOST89_ZERO(15)
+               :
+               : : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
+                 "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+#undef GOST89_ZERO
+#endif
+}
+
 // Declared first in a chunk call, so it runs last: the stack below the call and the vector
-// registers. Inlined even unoptimised, so wipe_stack starts at the call's own depth.
+// registers (the implementation's wider ones first). Inlined even unoptimised, so wipe_stack
+// starts at the call's own depth.
 class WipeOnReturn {
  public:
   explicit WipeOnReturn(const Engine& e) : e_(e) {}
@@ -73,6 +89,7 @@ class WipeOnReturn {
   [[gnu::always_inline]] ~WipeOnReturn() {
     wipe_stack(kStackWipeBytes);
     if (e_.clear_registers) e_.clear_registers();
+    clear_sse_registers();
   }
 
  private:

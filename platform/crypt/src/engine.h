@@ -59,7 +59,8 @@ struct Engine {
   // Up to batch_width independent blocks at once.
   void (*batch)(const RoundKeys&, const uint64_t* in, uint64_t* out, unsigned count);
   unsigned batch_width;  // <= kMaxBatch
-  // Clears the vector registers the implementation leaves key material in; null if none.
+  // Clears the vector registers wider than xmm0-15 the implementation leaves key material
+  // in (the chunk calls clear those themselves); null if none.
   void (*clear_registers)();
 };
 

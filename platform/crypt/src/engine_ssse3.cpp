@@ -28,22 +28,10 @@ inline void batch32(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* o
 #include "shuffle_common.h"
 bool supported() { return __builtin_cpu_supports("ssse3"); }
 
-// The kernels hold round keys in any of the sixteen registers.
-#define GOST89_ZERO(n) "pxor %%xmm" #n ", %%xmm" #n "\n\t"
-void clear_registers() {
-  asm volatile(GOST89_ZERO(0) GOST89_ZERO(1) GOST89_ZERO(2) GOST89_ZERO(3) GOST89_ZERO(4)
-               GOST89_ZERO(5) GOST89_ZERO(6) GOST89_ZERO(7) GOST89_ZERO(8) GOST89_ZERO(9)
-               GOST89_ZERO(10) GOST89_ZERO(11) GOST89_ZERO(12) GOST89_ZERO(13) GOST89_ZERO(14)
-               GOST89_ZERO(15)
-               :
-               : : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
-                 "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
-}
-#undef GOST89_ZERO
 }  // namespace
 
 const gost89::Engine gost89::ssse3_engine = {"ssse3", true, supported, block, cbc_encrypt,
-                                             batch, kBatchWidth, clear_registers};
+                                             batch, kBatchWidth, nullptr};
 #else
 static bool never() { return false; }
 const gost89::Engine gost89::ssse3_engine = {"ssse3", true, never, nullptr, nullptr, nullptr, 0, nullptr};

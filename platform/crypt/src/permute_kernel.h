@@ -14,6 +14,14 @@
 // four byte positions: index building, two lookups, two rotations and one three-way xor,
 // nine instructions for 16 (or 8) halves. Neither a memory address nor a branch depends on the
 // key or the data.
+//
+// The alternatives counted: byte-wide S-boxes (two 4-bit boxes folded into 256 entries) need a
+// table per byte position, so in this layout 8 vpermi2b and selects on the top bit and the
+// position per vector; byte-sliced (a register per byte position, as the AVX2 decryption does)
+// they take 2 vpermi2b and a select per register, but the addition then needs carries across
+// registers and the rotation shifts across bytes: about 45 instructions for 64 halves against 36
+// here. GFNI's affine byte maps cannot express the S-boxes, and in this layout there is no byte
+// shift left for it to do.
 #pragma once
 
 #include "padded_batch.h"

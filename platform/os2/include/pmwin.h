@@ -144,7 +144,19 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
 #define WM_CHAR 0x007a
+/* The layer's own: files or folders dropped from a file manager, sent to the dialog or frame
+ * window they were dropped on once the drop is over; mp1 points to a DROPFILES that lives
+ * until the message returns. TRUE: the window took them. */
+#define WM_DROPFILES 0x0e00
 #define WM_USER 0x1000
+
+typedef struct _DROPFILES {
+  ULONG cb;
+  HWND hwndTarget;       /* the window under the pointer: a control, or the dialog or frame */
+  ULONG cFiles;          /* files dropped */
+  ULONG cDirectories;    /* folders dropped */
+  CHAR szFullFile[260];  /* the one file or folder dropped, drive-letter form; else empty */
+} DROPFILES, *PDROPFILES;
 
 /* WM_COMMAND sources (low word of mp2). */
 #define CMDSRC_OTHER 0

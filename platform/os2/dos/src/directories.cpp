@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 namespace os2dos {
 namespace {
@@ -42,11 +44,17 @@ APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf) {
   if (!pcbBuf) return ERROR_INVALID_PARAMETER;
   DriveSnapshot drive;
   if (APIRET rc = QueryReadyDrive(disknum, &drive)) return rc;
-  if (!pBuf || drive.currentDir.size() + 1 > *pcbBuf) {
-    *pcbBuf = ULONG(drive.currentDir.size() + 1);
+  // Only a directory whose drive-letter name comes back to it is told; the layer keeps
+  // using the native one either way.
+  std::string name;
+  if (APIRET rc = NameBelowRoot(NativeBelowRoot(drive.config.root, drive.currentBelowRoot), drive.disk, &name))
+    return rc;
+  const std::string_view dir = std::string_view(name).substr(3);  // without "X:\"
+  if (!pBuf || dir.size() + 1 > *pcbBuf) {
+    *pcbBuf = ULONG(dir.size() + 1);
     return ERROR_BUFFER_OVERFLOW;
   }
-  CopyOut(drive.currentDir, reinterpret_cast<char*>(pBuf), *pcbBuf);
+  CopyOut(dir, reinterpret_cast<char*>(pBuf), *pcbBuf);
   return NO_ERROR;
 }
 
@@ -59,7 +67,7 @@ APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir) {
   if (::stat(dir.native.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
   if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
   if (::access(dir.native.c_str(), X_OK) != 0) return ERROR_ACCESS_DENIED;
-  return StoreCurrentDir(dir.disk, dir.os2Path);
+  return StoreCurrentDir(dir.disk, dir.belowRoot);
 }
 
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2) {
@@ -67,7 +75,7 @@ APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2) {
   if (!pszDirName) return ERROR_INVALID_PARAMETER;
   ResolvedName dir;
   if (APIRET rc = ResolveName(pszDirName, &dir)) return rc;
-  if (dir.os2Path.empty()) return ERROR_ACCESS_DENIED;  // the root exists
+  if (dir.belowRoot.empty()) return ERROR_ACCESS_DENIED;  // the root exists
   if (::mkdir(dir.native.c_str(), 0777) != 0) {
     // An existing name cannot be made again: the platform answers "access denied". So does a
     // directory that takes no new entries (/proc answers ENOENT with the parent right there).
@@ -83,18 +91,17 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
   ResolvedName dir;
   if (APIRET rc = ResolveName(pszDir, &dir)) return rc;
   DriveSnapshot drive;
-  if (QueryDrive(dir.disk, &drive) == NO_ERROR && !dir.os2Path.empty()) {
-    const std::string& current = drive.currentDir;
+  if (QueryDrive(dir.disk, &drive) == NO_ERROR && !dir.belowRoot.empty()) {
     // Folding keeps the separators, so the folded current directory lies below the folded
     // name exactly when the directory is or holds the current one.
-    const std::string folded = FoldCase(dir.os2Path), foldedCurrent = FoldCase(current);
+    const std::string folded = FoldCase(dir.belowRoot), foldedCurrent = FoldCase(drive.currentBelowRoot);
     if (foldedCurrent == folded ||
-        (foldedCurrent.size() > folded.size() && foldedCurrent[folded.size()] == '\\' &&
+        (foldedCurrent.size() > folded.size() && foldedCurrent[folded.size()] == '/' &&
          foldedCurrent.compare(0, folded.size(), folded) == 0)) {
       return ERROR_CURRENT_DIRECTORY;
     }
   }
-  if (dir.os2Path.empty()) return ERROR_ACCESS_DENIED;
+  if (dir.belowRoot.empty()) return ERROR_ACCESS_DENIED;
   if (::rmdir(dir.native.c_str()) != 0) return DirectoryError(errno);
   return NO_ERROR;
 }

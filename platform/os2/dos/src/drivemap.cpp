@@ -8,11 +8,13 @@
 #include "mounts.h"
 #include "util.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -36,20 +38,33 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ToBackslashes(std::string s) {
-  for (char& c : s) {
-    if (c == '/') c = '\\';
+// chdir for a directory of any length: one the kernel refuses as too long is entered a
+// component at a time, and the working directory moves only once it is reached.
+bool EnterDirectory(const std::string& native) {
+  if (::chdir(native.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG) return false;
+  int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  size_t start = 1;
+  while (dir >= 0 && start < native.size()) {
+    size_t end = native.find('/', start);
+    if (end == std::string::npos) end = native.size();
+    const int next = ::openat(dir, native.substr(start, end - start).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    dir = next;
+    start = end + 1;
   }
-  return s;
+  if (dir < 0) return false;
+  const bool entered = ::fchdir(dir) == 0;
+  ::close(dir);
+  return entered;
 }
 
-std::string NativeFromOs2Dir(const std::string& root, const std::string& dir) {
-  if (dir.empty()) return root;
-  std::string rest = dir;
-  for (char& c : rest) {
-    if (c == '\\') c = '/';
-  }
-  return root == "/" ? "/" + rest : root + "/" + rest;
+// The working directory whatever its length (a buffer of PATH_MAX would not hold every one).
+std::string WorkingDirectory() {
+  char* cwd = ::getcwd(nullptr, 0);
+  std::string dir = cwd ? cwd : "";
+  std::free(cwd);
+  return dir;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -74,7 +89,7 @@ void StoreDriveMap(const std::string& path, const std::string& text) {
 struct Drive {
   bool mapped = false;
   DriveConfig config;
-  std::string currentDir;
+  std::string currentBelowRoot;
 };
 
 class DriveMap {
@@ -96,7 +111,7 @@ class DriveMap {
     if (out) {
       out->disk = disk;
       out->config = drives_[disk - 1].config;
-      out->currentDir = drives_[disk - 1].currentDir;
+      out->currentBelowRoot = drives_[disk - 1].currentBelowRoot;
     }
     return NO_ERROR;
   }
@@ -123,11 +138,11 @@ class DriveMap {
     return NO_ERROR;
   }
 
-  APIRET StoreDir(ULONG disk, const std::string& dir) {
+  APIRET StoreDir(ULONG disk, const std::string& belowRoot) {
     std::lock_guard lock(mutex_);
     if (disk == 0) disk = current_;
     if (disk < 1 || disk > kDriveCount || !drives_[disk - 1].mapped) return ERROR_INVALID_DRIVE;
-    drives_[disk - 1].currentDir = dir;
+    drives_[disk - 1].currentBelowRoot = belowRoot;
     if (disk == current_) FollowCurrentLocked();
     return NO_ERROR;
   }
@@ -156,7 +171,7 @@ class DriveMap {
     std::string tail = native.substr(root == "/" ? 1 : root.size());
     if (!tail.empty() && tail[0] == '/') tail.erase(0, 1);
     *disk = best;
-    *rest = ToBackslashes(tail);
+    *rest = std::move(tail);
     return true;
   }
 
@@ -164,7 +179,7 @@ class DriveMap {
   void FollowCurrentLocked() const {
     const Drive& d = drives_[current_ - 1];
     if (!d.mapped) return;
-    if (::chdir(NativeFromOs2Dir(d.config.root, d.currentDir).c_str()) != 0) {
+    if (!EnterDirectory(NativeBelowRoot(d.config.root, d.currentBelowRoot))) {
       // A directory that vanished leaves the working directory where it was.
     }
   }
@@ -207,13 +222,12 @@ class DriveMap {
 
   void SetCurrentFromWorkingDirectoryLocked() {
     current_ = 0;
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) {
+    if (const std::string cwd = WorkingDirectory(); !cwd.empty()) {
       ULONG disk = 0;
       std::string rest;
-      if (ForNativeLocked(NormalisePath(buf), &disk, &rest)) {
+      if (ForNativeLocked(NormalisePath(cwd), &disk, &rest)) {
         current_ = disk;
-        drives_[disk - 1].currentDir = rest;
+        drives_[disk - 1].currentBelowRoot = std::move(rest);
       }
     }
     if (current_ == 0) {
@@ -232,6 +246,11 @@ class DriveMap {
 };
 
 }  // namespace
+
+std::string NativeBelowRoot(const std::string& root, const std::string& belowRoot) {
+  if (belowRoot.empty()) return root;
+  return root == "/" ? "/" + belowRoot : root + "/" + belowRoot;
+}
 
 std::string StoredDriveMapPath() {
   std::string base;
@@ -258,7 +277,9 @@ APIRET QueryReadyDrive(ULONG disk, DriveSnapshot* out) {
 ULONG CurrentDisk() { return DriveMap::Instance().Current(); }
 ULONG LogicalDriveBits() { return DriveMap::Instance().LogicalBits(); }
 APIRET SetCurrentDisk(ULONG disk) { return DriveMap::Instance().SetCurrent(disk); }
-APIRET StoreCurrentDir(ULONG disk, const std::string& dir) { return DriveMap::Instance().StoreDir(disk, dir); }
+APIRET StoreCurrentDir(ULONG disk, const std::string& belowRoot) {
+  return DriveMap::Instance().StoreDir(disk, belowRoot);
+}
 
 bool DriveForNative(const std::string& normalisedNative, ULONG* disk, std::string* rest) {
   return DriveMap::Instance().ForNative(normalisedNative, disk, rest);

@@ -1,8 +1,12 @@
 // Plain reasons for the platform's return codes: one table, the sentence about a name.
 #include <bsedos.h>
 
+#include "names.h"
 #include "util.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,6 +22,7 @@ struct Reason {
   Subject subject;
   const char* withName;  // "%s" stands for the subject
   const char* plain;     // when there is no name to tell
+  bool tellMissing = false;  // when the named file or its folder does not exist, that is told instead
 };
 
 constexpr Reason kReasons[] = {
@@ -61,7 +66,7 @@ constexpr Reason kReasons[] = {
      "The drive is locked by another program."},
     {ERROR_BROKEN_PIPE, Subject::kName, "The program reading %s has ended.", "The program reading the data has ended."},
     {ERROR_OPEN_FAILED, Subject::kName, "The file %s could not be opened as asked.",
-     "The file could not be opened as asked."},
+     "The file could not be opened as asked.", true},
     {ERROR_BUFFER_OVERFLOW, Subject::kNone, nullptr, "The text is too long for its buffer."},
     {ERROR_DISK_FULL, Subject::kNone, nullptr, "The disk is full."},
     {ERROR_SEM_TIMEOUT, Subject::kNone, nullptr, "The wait timed out."},
@@ -120,9 +125,22 @@ std::string SubjectOf(std::string_view name, Subject subject) {
   return {};
 }
 
+// Why a named file is missing: it is not there, or neither is its folder; NO_ERROR when it
+// exists or the name does not resolve.
+APIRET WhyMissing(std::string_view name) {
+  ResolvedName resolved;
+  if (name.empty() || ResolveName(name, &resolved) != NO_ERROR) return NO_ERROR;
+  struct stat st {};
+  if (::stat(resolved.native.c_str(), &st) == 0 || errno != ENOENT) return NO_ERROR;
+  return ParentIsDirectory(resolved.native) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
 std::string ReasonText(APIRET rc, std::string_view name) {
   const Reason* reason = FindReason(rc);
   if (!reason) return "The system reported error " + std::to_string(rc) + ".";
+  if (reason->tellMissing) {
+    if (const APIRET missing = WhyMissing(name)) reason = FindReason(missing);
+  }
   const std::string subject = reason->withName ? SubjectOf(Printable(name), reason->subject) : std::string();
   if (subject.empty()) return reason->plain;
   const std::string_view pattern = reason->withName;

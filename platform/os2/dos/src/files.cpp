@@ -154,7 +154,7 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
                       const OpenRequest& req) {
   ResolvedName resolved;
   if (APIRET rc = ResolveName(name, &resolved)) return rc;
-  if (resolved.os2Path.empty()) return ERROR_ACCESS_DENIED;  // a drive's root is a directory
+  if (resolved.belowRoot.empty()) return ERROR_ACCESS_DENIED;  // a drive's root is a directory
   const std::string& native = resolved.native;
 
   int extra = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO or device must not hang the open

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace os2dos {
@@ -20,7 +21,9 @@ namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-APIRET SplitComponents(std::string_view path, std::vector<std::string>* parts) {
+// Applies a drive-letter path to parts; *asOnDisk, the count of leading parts taken from the
+// current directory as they are, drops with each part that ".." takes away.
+APIRET SplitComponents(std::string_view path, std::vector<std::string>* parts, size_t* asOnDisk) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find_first_of("\\/", start);
@@ -29,6 +32,7 @@ APIRET SplitComponents(std::string_view path, std::vector<std::string>* parts) {
     if (part == "..") {
       // Never above the drive's root.
       if (!parts->empty()) parts->pop_back();
+      *asOnDisk = std::min(*asOnDisk, parts->size());
     } else if (!part.empty() && part != ".") {
       while (part.size() > 1 && part.back() == '.') part.pop_back();
       if (part != ".") {
@@ -94,25 +98,33 @@ APIRET ResolveName(std::string_view name, ResolvedName* out) {
   DriveSnapshot drive;
   if (APIRET rc = QueryReadyDrive(disk, &drive)) return rc;
 
+  // The current directory is the native one, whatever its drive-letter form would be.
   std::vector<std::string> parts;
   if (name.empty() || (name[0] != '\\' && name[0] != '/')) {
-    if (APIRET rc = SplitComponents(drive.currentDir, &parts)) return rc;
+    const std::string_view current = drive.currentBelowRoot;
+    for (size_t start = 0; start < current.size();) {
+      size_t end = current.find('/', start);
+      if (end == std::string_view::npos) end = current.size();
+      parts.emplace_back(current.substr(start, end - start));
+      start = end + 1;
+    }
   }
-  if (APIRET rc = SplitComponents(name, &parts)) return rc;
+  size_t asOnDisk = parts.size();
+  if (APIRET rc = SplitComponents(name, &parts, &asOnDisk)) return rc;
 
   std::string native = drive.config.root;
-  std::string os2Path;
-  for (const std::string& part : parts) {
-    const std::string onDisk = FindOnDisk(native, part);
+  std::string belowRoot;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string onDisk = i < asOnDisk ? parts[i] : FindOnDisk(native, parts[i]);
     native += (native == "/" ? "" : "/") + onDisk;
-    if (!os2Path.empty()) os2Path += '\\';
-    os2Path += onDisk;
+    if (!belowRoot.empty()) belowRoot += '/';
+    belowRoot += onDisk;
   }
   // A relative name is measured whole: "X:\" and the path below the root.
-  if (3 + os2Path.size() > kMaxNameBytes) return ERROR_FILENAME_EXCED_RANGE;
+  if (3 + belowRoot.size() > kMaxNameBytes) return ERROR_FILENAME_EXCED_RANGE;
   out->disk = drive.disk;
   out->native = std::move(native);
-  out->os2Path = std::move(os2Path);
+  out->belowRoot = std::move(belowRoot);
   return NO_ERROR;
 }
 

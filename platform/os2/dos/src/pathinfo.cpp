@@ -112,11 +112,9 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
     const std::string base = root;
     const bool below = base == "/" || real == base || real.compare(0, base.size() + 1, base + "/") == 0;
     if (below) {
-      std::string rest = real.substr(base == "/" ? 1 : std::min(real.size(), base.size() + 1));
-      for (char& c : rest)
-        if (c == '/') c = '\\';
-      const std::string full = std::string(1, char('A' + resolved.disk - 1)) + ":\\" + rest;
-      if (full.size() > os2dos::kMaxNameBytes) return ERROR_FILENAME_EXCED_RANGE;
+      // A component with no drive-letter form leaves the file without a full name.
+      std::string full;
+      if (APIRET rc = os2dos::NameBelowRoot(real, resolved.disk, &full)) return rc;
       return os2dos::CopyOut(full, static_cast<PSZ>(pInfoBuf), cbInfoBuf) ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
     }
   }

@@ -27,6 +27,7 @@
 #include <Qt>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "os2def.h"
 
@@ -74,6 +75,10 @@ struct MessageBoxInfo {
 };
 bool WaitForMessageBox(MessageBoxInfo* info, int msTimeout = 5000);
 bool AnswerMessageBox(ULONG mbid);  // clicks that button of the open box
+
+// Drops files as a file manager does (file:// URLs) on a control, or with idControl 0 on the window
+// itself; true when the window services took the drop. What the window does with it follows later.
+bool Drop(HWND hwndDlgOrFrame, ULONG idControl, const std::vector<std::string>& nativePaths);
 
 bool WaitForFileDialog(int msTimeout = 5000);
 bool AnswerFileDialog(const std::string& nativePath);  // empty = Cancel

@@ -10,12 +10,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 
@@ -39,17 +43,6 @@ bool ToNative(const std::string& os2Name, QString* native) {
   return true;
 }
 
-APIRET FromNative(const QString& native, char* out, ULONG cbOut) {
-  char os2Name[4096];
-  const APIRET rc = LxPathFromNative(QFile::encodeName(native).constData(), os2Name, sizeof os2Name);
-  if (rc == ERROR_BUFFER_OVERFLOW) return ERROR_FILENAME_EXCED_RANGE;
-  if (rc != NO_ERROR) return rc;
-  const size_t length = std::strlen(os2Name);
-  if (length >= cbOut) return ERROR_FILENAME_EXCED_RANGE;
-  std::memcpy(out, os2Name, length + 1);
-  return NO_ERROR;
-}
-
 QList<QUrl> DriveRoots() {
   QList<QUrl> roots;
   for (ULONG drive = 1; drive <= 26; ++drive) {
@@ -57,6 +50,17 @@ QList<QUrl> DriveRoots() {
     if (LxQueryDriveRoot(drive, root, sizeof root) == NO_ERROR) roots.append(QUrl::fromLocalFile(QFile::decodeName(root)));
   }
   return roots;
+}
+
+// The directory itself, or for one that is gone the nearest one above it; empty for none.
+QString NearestDirectory(const QString& native) {
+  QString path = QDir::cleanPath(QDir(native).absolutePath());
+  while (!QFileInfo(path).isDir()) {
+    const QString up = QFileInfo(path).path();
+    if (up == path) return {};
+    path = up;
+  }
+  return path;
 }
 
 struct InitialName {
@@ -83,8 +87,9 @@ InitialName SplitInitialName(const char* fullFile) {
   if (dir.size() > 1 && !isRoot) dir.pop_back();
 
   InitialName initial;
-  if (!ToNative(dir.empty() ? std::string(".") : dir, &initial.directory) || !QFileInfo(initial.directory).isDir())
-    initial.directory = QDir::currentPath();
+  QString native;
+  if (ToNative(dir.empty() ? std::string(".") : dir, &native)) initial.directory = NearestDirectory(native);
+  if (initial.directory.isEmpty()) initial.directory = QDir::currentPath();
   const QString name = QString::fromUtf8(last.c_str());
   if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
     initial.pattern = name == QLatin1String("*") || name == QLatin1String("*.*") ? QString() : name;
@@ -108,13 +113,12 @@ class PickerDialog final : public QFileDialog {
     if (r == QDialog::Accepted) {
       const QStringList files = selectedFiles();
       char os2Name[CCHMAXPATH];
-      const APIRET rc = files.isEmpty() ? ERROR_FILE_NOT_FOUND
-                                        : FromNative(QFileInfo(files.first()).absoluteFilePath(), os2Name, sizeof os2Name);
+      const APIRET rc =
+          files.isEmpty() ? ERROR_FILE_NOT_FOUND
+                          : os2pm::qt::DriveLetterName(QFileInfo(files.first()).absoluteFilePath(), os2Name, sizeof os2Name);
       if (rc != NO_ERROR) {
-        const char* text = rc == ERROR_FILENAME_EXCED_RANGE
-                               ? "The full name of this file is too long. Choose a file with a shorter name."
-                               : "This file is not on any drive. Choose a file on a drive.";
-        WinMessageBox(HWND_DESKTOP, NULLHANDLE, text, windowTitle().toUtf8().constData(), 0, MB_OK | MB_ERROR);
+        WinMessageBox(HWND_DESKTOP, NULLHANDLE, os2pm::qt::RefusedNameText(rc), windowTitle().toUtf8().constData(), 0,
+                      MB_OK | MB_ERROR);
         return;
       }
       chosen_ = os2Name;
@@ -130,15 +134,32 @@ class PickerDialog final : public QFileDialog {
   bool accepted_ = false;
 };
 
+// Wide enough to read a long name with its size, type and date, and no wider than the screen:
+// size, type and date are as wide as what they show once the folder is read, and the name
+// takes the rest.
+void SizeForReading(QFileDialog* dialog, const QScreen* screen) {
+  dialog->setViewMode(QFileDialog::Detail);
+  const QFontMetrics fm = dialog->fontMetrics();
+  QSize size = QSize(900, 540).expandedTo(QSize(fm.averageCharWidth() * 110, fm.height() * 30));
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
+  if (auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+    splitter->setSizes({size.width() / 6, size.width() - size.width() / 6});
+  auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = qobject_cast<QFileSystemModel*>(view ? view->model() : nullptr);
+  if (!model || view->header()->count() < 4) return;
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  auto fitColumns = [view] {
+    for (int i = 1; i < 4; ++i) view->resizeColumnToContents(i);
+  };
+  fitColumns();
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fitColumns);
+}
+
 void Place(QWidget* dialog, QWidget* owner, const FILEDLG& fild) {
-  dialog->adjustSize();
   QScreen* screen = QGuiApplication::primaryScreen();
-  // Wide and tall enough to read the names, sizes and dates of the detail view.
-  if (screen) {
-    const QSize room = screen->availableGeometry().size() * 9 / 10;
-    const QFontMetrics fm = dialog->fontMetrics();
-    dialog->resize(dialog->size().expandedTo(QSize(fm.averageCharWidth() * 110, fm.height() * 30)).boundedTo(room));
-  }
   if (fild.fl & FDS_CENTER) {
     const QRect area = owner && owner->isVisible() ? owner->window()->frameGeometry()
                        : screen                    ? screen->availableGeometry()
@@ -153,6 +174,22 @@ void Place(QWidget* dialog, QWidget* owner, const FILEDLG& fild) {
 }  // namespace
 
 namespace os2pm::qt {
+
+APIRET DriveLetterName(const QString& native, char* out, ULONG cbOut) {
+  char os2Name[4096];
+  const APIRET rc = LxPathFromNative(QFile::encodeName(native).constData(), os2Name, sizeof os2Name);
+  if (rc == ERROR_BUFFER_OVERFLOW) return ERROR_FILENAME_EXCED_RANGE;
+  if (rc != NO_ERROR) return rc;
+  const size_t length = std::strlen(os2Name);
+  if (length >= cbOut) return ERROR_FILENAME_EXCED_RANGE;
+  std::memcpy(out, os2Name, length + 1);
+  return NO_ERROR;
+}
+
+const char* RefusedNameText(APIRET rc) {
+  return rc == ERROR_FILENAME_EXCED_RANGE ? "The full name of this file is too long. Choose a file with a shorter name."
+                                          : "This file is not on any drive. Choose a file on a drive.";
+}
 
 // Qt's file dialog keeps what was browsed in the user's "QtProject" settings and starts where it
 // was last time. While this one lives, the settings go to a directory that cannot be made, so
@@ -192,6 +229,7 @@ HWND FileDialog(HWND hwndOwner, PFILEDLG pfild) {
                                          : saveAs ? QStringLiteral("Save As") : QStringLiteral("Open"));
   if (pfild->pszOKButton) dialog->setLabelText(QFileDialog::Accept, MnemonicFromPm(pfild->pszOKButton));
   dialog->setSidebarUrls(DriveRoots());
+  dialog->setHistory({});
   dialog->setDirectory(initial.directory);
   if (!initial.pattern.isEmpty()) dialog->setNameFilters({initial.pattern, QStringLiteral("*")});
   if (!initial.file.isEmpty()) dialog->selectFile(initial.file);
@@ -212,6 +250,7 @@ HWND FileDialog(HWND hwndOwner, PFILEDLG pfild) {
   dialog->setProperty("os2.hwnd", uint(hwnd));
   dialog->setProperty("os2.owner", uint(hwndOwner));
 
+  SizeForReading(dialog, owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen());
   Place(dialog, owner, *pfild);
   os2pm::ModalOwnerLock ownerLock(hwndOwner);
   dialog->winId();

@@ -98,6 +98,11 @@ bool DisplayReachable() {
 
 }  // namespace
 
+size_t& WidgetsToDelete() {
+  static size_t count = 0;
+  return count;
+}
+
 bool Init() {
   if (!qApp) {
     if (!DisplayReachable()) return false;
@@ -119,6 +124,15 @@ bool Init() {
     });
   }
   return true;
+}
+
+// Widgets of destroyed windows are deleted later (a window may go from inside one of its own
+// widget's signals). Qt deletes such widgets only when an event loop it runs returns, and this
+// layer runs none: they go here, when the program's loop waits, or they would stay for good.
+void Collect() {
+  if (WidgetsToDelete() == 0) return;
+  WidgetsToDelete() = 0;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void Terminate() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

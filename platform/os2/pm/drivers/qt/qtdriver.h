@@ -94,6 +94,8 @@ bool IsGuiThread();
 void ProcessEvents(bool wait);
 void Wake();
 void Linger();
+void Collect();
+size_t& WidgetsToDelete();  // deleted later since the last Collect
 void RunOnGuiThread(const std::function<void()>& fn);
 
 // Pointers (pointers.cpp), modal native windows (msgbox.cpp, filedlg.cpp).
@@ -101,6 +103,13 @@ bool SetPointer(HPOINTER hptr);
 HPOINTER LoadPointer(HMODULE hmod, ULONG id);
 ULONG MessageBox(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style);
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild);
+// The drive-letter form of a native name (filedlg.cpp); ERROR_FILENAME_EXCED_RANGE when it does
+// not fit cbOut, and what the user is told for a name refused so.
+APIRET DriveLetterName(const QString& native, char* out, ULONG cbOut);
+const char* RefusedNameText(APIRET rc);
+
+// Files dropped from a file manager become WM_DROPFILES (drop.cpp).
+void WatchDrops(QWidget* widget);
 
 }  // namespace os2pm::qt
 
