@@ -140,6 +140,17 @@ void Terminate() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredD
 bool IsGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 void ProcessEvents(bool wait) {
+  // The widgets of destroyed windows go through deleteLater. Qt deletes them once the event
+  // loop or event handler that was running when they were destroyed has returned; a window
+  // destroyed outside any (a dialog of WinDlgBox called from WinDispatchMsg) would wait for a
+  // return that never comes and keep its widgets and their backing store for good. Called
+  // from no event processing of ours, no Qt handler is running: they can all go now.
+  static int depth = 0;
+  if (depth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting;
   QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                        : QEventLoop::AllEvents);
 }
