@@ -176,8 +176,8 @@ void SyncControl(Window* win) {
 
 void SetControlWidgetText(Window* win) {
   QWidget* w = WidgetOf(win);
-  if (auto* secret = dynamic_cast<SecretEdit*>(w)) {
-    secret->TextReplaced();
+  if (IsSecret(win)) {
+    if (w) static_cast<SecretEdit*>(w)->TextReplaced();
     return;
   }
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -197,7 +197,7 @@ void SetControlWidgetText(Window* win) {
 }
 
 MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1) {
-  if (auto* secret = dynamic_cast<SecretEdit*>(WidgetOf(win))) {
+  if (auto* secret = IsSecret(win) ? static_cast<SecretEdit*>(WidgetOf(win)) : nullptr) {
     switch (msg) {
       case EM_SETSEL:
         secret->Select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
