@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 using dostest::TempDir;
@@ -23,8 +25,10 @@ using dostest::TempDir;
 namespace {
 
 std::string WorkingDirectory() {
-  char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? buf : "";
+  char* cwd = ::getcwd(nullptr, 0);  // any length
+  const std::string dir = cwd ? cwd : "";
+  std::free(cwd);
+  return dir;
 }
 
 std::string CurrentDir(ULONG disk) {
@@ -357,6 +361,47 @@ TEST_F(Drives, StartingDirectoryIsKeptExactlyWhateverItsName) {
     cb = sizeof buf;
     EXPECT_EQ(c.queryRc, DosQueryCurrentDir(4, buf, &cb));
   }
+}
+
+// A chain of directories deeper than any path the kernel takes whole, made and removed a
+// component at a time; the process is left at its bottom.
+class DeepChain {
+ public:
+  DeepChain(const std::string& base, int depth) : base_(base), depth_(depth), path_(base) {
+    if (::chdir(base.c_str()) != 0) throw std::runtime_error("cannot enter " + base);
+    for (int i = 0; i < depth; ++i) {
+      if (::mkdir(kPart.c_str(), 0755) != 0 || ::chdir(kPart.c_str()) != 0) throw std::runtime_error("cannot go deeper");
+      path_ += "/" + kPart;
+    }
+  }
+  ~DeepChain() {
+    if (::chdir(base_.c_str()) != 0) return;
+    int reached = 0;
+    while (reached < depth_ && ::chdir(kPart.c_str()) == 0) ++reached;
+    for (; reached > 0; --reached) {
+      if (::chdir("..") != 0 || ::rmdir(kPart.c_str()) != 0) return;
+    }
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  const std::string kPart = std::string(200, 'd');
+  std::string base_;
+  int depth_;
+  std::string path_;
+};
+
+TEST_F(Drives, StartingDirectoryPastThePathLimitIsEnteredAgain) {
+  const DeepChain chain(d1.path(), 30);
+  ASSERT_GT(chain.path().size(), size_t(PATH_MAX));
+  ASSERT_EQ(NO_ERROR, MapTwo());
+  BYTE buf[CCHMAXPATH];
+  ULONG cb = sizeof buf;
+  EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, DosQueryCurrentDir(0, buf, &cb));
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(5));
+  EXPECT_EQ(d2.path(), WorkingDirectory());
+  ASSERT_EQ(NO_ERROR, DosSetDefaultDisk(4));
+  EXPECT_EQ(chain.path(), WorkingDirectory());
 }
 
 TEST(NameComponents, OnlyThoseThatMapBothWaysPass) {

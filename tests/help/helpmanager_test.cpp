@@ -219,10 +219,12 @@ TEST(HelpWindow, BackFollowsTheHistoryAndEscClosesAndForgetsIt)
 
     ClickHelpButton("help.contents");
     EXPECT_TRUE(LookAtHelp().backEnabled);
-    os2test::OnGui([] {
-      HelpWindow()->activateWindow();
-      QTest::keyClick(HelpWindow(), Qt::Key_Escape);
-    });
+    // Esc where the keyboard is in the help window: the text, and a button.
+    os2test::OnGui([] { QTest::keyClick(HelpWindow()->findChild<QTextBrowser*>(), Qt::Key_Escape); });
+    EXPECT_FALSE(LookAtHelp().visible) << "Esc closes the help window";
+    ASSERT_TRUE(os2test::SelectMenuItem(frame, 112));
+    ASSERT_EQ(ShownPanel(), 2100);
+    os2test::OnGui([] { QTest::keyClick(HelpWindow()->findChild<QPushButton*>("help.index"), Qt::Key_Escape); });
     EXPECT_FALSE(LookAtHelp().visible) << "Esc closes the help window";
 
     // Opened again, it starts a new history.

@@ -1,5 +1,6 @@
 /* The real program as a user meets it: build/bin/tarnvel under an X server of
- * its own, driven by keyboard events only, encrypts and decrypts a file. */
+ * its own, driven by keyboard events, encrypts and decrypts a file, and takes a
+ * file dragged from another program. */
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -104,8 +105,47 @@ class Smoke : public ::testing::Test {
 
   void TearDown() override
   {
+    Stop(source_pid_);
     Stop(program_pid_);
     Stop(xvfb_);
+  }
+
+  // The centre of the visible window with that exact title; false when there is none.
+  bool Centre(const std::string& title, int* x, int* y)
+  {
+    const std::string cmd = "DISPLAY=" + display_ + " timeout 20 xdotool search --sync --onlyvisible --name '^" +
+                            title + "$' getwindowgeometry --shell 2>/dev/null";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out)
+      return false;
+    int left = -1, top = -1, width = -1, height = -1;
+    char line[256];
+    while (fgets(line, sizeof line, out)) {
+      sscanf(line, "X=%d", &left);
+      sscanf(line, "Y=%d", &top);
+      sscanf(line, "WIDTH=%d", &width);
+      sscanf(line, "HEIGHT=%d", &height);
+    }
+    pclose(out);
+    *x = left + width / 2;
+    *y = top + height / 2;
+    return left >= 0 && top >= 0 && width > 0 && height > 0;
+  }
+
+  // Presses the mouse in one window, moves it over to the other in steps and lets go there.
+  bool DragAndDrop(const std::string& from, const std::string& to)
+  {
+    int x0, y0, x1, y1;
+    if (!Centre(from, &x0, &y0) || !Centre(to, &x1, &y1))
+      return false;
+    bool ok = XdoOk("mousemove " + std::to_string(x0) + " " + std::to_string(y0)) && XdoOk("mousedown 1");
+    for (int step = 1; ok && step <= 8; ++step) {
+      usleep(100000);  // the drag source and the target answer each move before the next
+      ok = XdoOk("mousemove " + std::to_string(x0 + (x1 - x0) * step / 8) + " " +
+                 std::to_string(y0 + (y1 - y0) * step / 8));
+    }
+    usleep(200000);
+    return XdoOk("mouseup 1") && ok;
   }
 
   bool XdoOk(const std::string& args)
@@ -151,11 +191,58 @@ class Smoke : public ::testing::Test {
     return false;
   }
 
+  // Starts the program in home/work with an empty home: the first start writes its profile
+  // there, and the default names lie in the home directory. Then makes the selected keys from a
+  // pass phrase (Generate keys, Alt+G).
+  void StartWithKeys(const TempDir& home)
+  {
+    mkdir(home.file("work").c_str(), 0700);
+    WriteFile(home.file("drives"), "C: /\nH: " + home.path() + "\n");
+    program_pid_ = Spawn({program_},
+                         {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home.path(),
+                          "XDG_CONFIG_HOME=" + home.file(".config"), "OS2_DRIVEMAP=" + home.file("drives")},
+                         home.file("work"));
+    ASSERT_TRUE(FocusWindow("Tarnvel")) << "main window";
+    ASSERT_TRUE(Keys("alt+g"));
+    ASSERT_TRUE(FocusWindow("Tarnvel - Generate keys")) << "key dialog";
+    ASSERT_TRUE(TypeText("smoke test pass phrase"));
+    ASSERT_TRUE(Keys("Return"));
+    ASSERT_TRUE(WindowGone("Tarnvel - Generate keys"));
+  }
+
+  // F3 in the main window; true when the program then ends with 0.
+  bool Exit()
+  {
+    if (!FocusWindow("Tarnvel") || !Keys("F3"))
+      return false;
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && (ended = waitpid(program_pid_, &status, WNOHANG)) == 0; ++i)
+      usleep(100000);
+    if (ended != program_pid_)
+      return false;  // still running: TearDown stops it
+    program_pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // The menu keys in the main window, and the job dialog they open has the keyboard.
+  bool OpenJobDialog(const std::string& keys, const std::string& title)
+  {
+    return FocusWindow("Tarnvel") && Keys(keys) && FocusWindow(title);
+  }
+
+  // The job in the dialog ends with the completion box; OK, then Cancel closes the dialog.
+  bool CompleteAndClose(const std::string& title)
+  {
+    return FocusWindow("Completion status") && Keys("Return") && WindowGone("Completion status") &&
+           FocusWindow(title) && Keys("alt+c") && WindowGone(title);
+  }
+
   bool Keys(const std::string& keys) { return XdoOk("key --delay 60 " + keys); }
   bool TypeText(const std::string& text) { return XdoOk("type --delay 20 '" + text + "'"); }
 
   std::string program_, display_;
-  pid_t xvfb_ = -1, program_pid_ = -1;
+  pid_t xvfb_ = -1, program_pid_ = -1, source_pid_ = -1;
 };
 
 TEST_F(Smoke, EncryptAndDecryptAFileWithTheKeyboard)
@@ -163,61 +250,53 @@ TEST_F(Smoke, EncryptAndDecryptAFileWithTheKeyboard)
   TempDir home;
   const std::string plain = PatternBytes(3 * 4096 + 777, 21);
   WriteFile(home.file("plain.bin"), plain);
-  // An empty home and working directory: the first start writes its profile there,
-  // and the default names lie in the home directory.
-  mkdir(home.file("work").c_str(), 0700);
-  WriteFile(home.file("drives"), "C: /\nH: " + home.path() + "\n");
-  program_pid_ = Spawn({program_},
-                       {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home.path(),
-                        "XDG_CONFIG_HOME=" + home.file(".config"), "OS2_DRIVEMAP=" + home.file("drives")},
-                       home.file("work"));
-  ASSERT_TRUE(FocusWindow("Tarnvel")) << "main window";
-
-  // Keys first: Generate keys (Alt+G), a pass phrase, OK.
-  ASSERT_TRUE(Keys("alt+g"));
-  ASSERT_TRUE(FocusWindow("Tarnvel - Generate keys")) << "key dialog";
-  ASSERT_TRUE(TypeText("smoke test pass phrase"));
-  ASSERT_TRUE(Keys("Return"));
-  ASSERT_TRUE(WindowGone("Tarnvel - Generate keys"));
+  StartWithKeys(home);
+  if (HasFatalFailure())
+    return;
 
   // File, Encrypt: the source typed, the default target, Enter starts.
-  ASSERT_TRUE(FocusWindow("Tarnvel"));
-  ASSERT_TRUE(Keys("alt+f e"));
-  ASSERT_TRUE(FocusWindow("Tarnvel - Encypt file")) << "encrypt dialog";
+  ASSERT_TRUE(OpenJobDialog("alt+f e", "Tarnvel - Encypt file")) << "encrypt dialog";
   ASSERT_TRUE(TypeText("H:\\plain.bin"));
   ASSERT_TRUE(Keys("Return"));
-  ASSERT_TRUE(FocusWindow("Completion status")) << "encryption did not complete";
-  ASSERT_TRUE(Keys("Return"));
-  ASSERT_TRUE(WindowGone("Completion status"));
-  ASSERT_TRUE(FocusWindow("Tarnvel - Encypt file"));
-  ASSERT_TRUE(Keys("alt+c"));
-  ASSERT_TRUE(WindowGone("Tarnvel - Encypt file"));
+  ASSERT_TRUE(CompleteAndClose("Tarnvel - Encypt file")) << "encryption did not complete";
 
   // File, Decrypt: both default names, Enter starts.
-  ASSERT_TRUE(FocusWindow("Tarnvel"));
-  ASSERT_TRUE(Keys("alt+f d"));
-  ASSERT_TRUE(FocusWindow("Tarnvel - Decrypt file")) << "decrypt dialog";
+  ASSERT_TRUE(OpenJobDialog("alt+f d", "Tarnvel - Decrypt file")) << "decrypt dialog";
   ASSERT_TRUE(Keys("Return"));
-  ASSERT_TRUE(FocusWindow("Completion status")) << "decryption did not complete";
-  ASSERT_TRUE(Keys("Return"));
-  ASSERT_TRUE(WindowGone("Completion status"));
-  ASSERT_TRUE(FocusWindow("Tarnvel - Decrypt file"));
-  ASSERT_TRUE(Keys("alt+c"));
-  ASSERT_TRUE(WindowGone("Tarnvel - Decrypt file"));
-
-  ASSERT_TRUE(FocusWindow("Tarnvel"));
-  ASSERT_TRUE(Keys("F3"));
-  int status = 0;
-  for (int i = 0; i < 100 && waitpid(program_pid_, &status, WNOHANG) == 0; ++i)
-    usleep(100000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  program_pid_ = -1;
+  ASSERT_TRUE(CompleteAndClose("Tarnvel - Decrypt file")) << "decryption did not complete";
+  EXPECT_TRUE(Exit());
 
   const std::string cipher = ReadFile(home.file("UNTITLED.TNV"));
   EXPECT_EQ(cipher.size(), plain.size());
   EXPECT_FALSE(cipher == plain);
   EXPECT_TRUE(ReadFile(home.file("Decrypt")) == plain);
   EXPECT_TRUE(FileExists(home.file("work/Tarnvel.ini")));
+}
+
+TEST_F(Smoke, AFileDraggedFromAnotherProgramOntoTheEncryptDialogIsEncrypted)
+{
+  TempDir home;
+  const std::string plain = PatternBytes(2 * 4096 + 5, 7);
+  WriteFile(home.file("dropped.bin"), plain);
+  StartWithKeys(home);
+  if (HasFatalFailure())
+    return;
+  ASSERT_TRUE(OpenJobDialog("alt+f e", "Tarnvel - Encypt file")) << "encrypt dialog";
+
+  const char* build = getenv("TARNVEL_BUILD_DIR");
+  source_pid_ = Spawn({std::string(build ? build : ".") + "/tests/jobs_drag_source", home.file("dropped.bin")},
+                      {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"}, "");
+  ASSERT_TRUE(DragAndDrop("tarnvel-drag-source", "Tarnvel - Encypt file"));
+
+  // The dropped file is the source: Enter encrypts it to the default name.
+  ASSERT_TRUE(FocusWindow("Tarnvel - Encypt file"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(CompleteAndClose("Tarnvel - Encypt file")) << "the dropped file was not encrypted";
+  EXPECT_TRUE(Exit());
+
+  const std::string cipher = ReadFile(home.file("UNTITLED.TNV"));
+  EXPECT_EQ(cipher.size(), plain.size());
+  EXPECT_FALSE(cipher == plain);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Dialogs from templates and their controls, driven through real widgets.
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -600,6 +602,70 @@ TEST_F(DialogTest, DialogBoxReturnsTheDismissValueAndLocksItsOwner) {
   EXPECT_TRUE(Widget(dlg)->isEnabled()) << "the owner is enabled again";
   Pump(20);
   EXPECT_TRUE(LogOf(WM_COMMAND).empty()) << "no click reached the disabled owner";
+}
+
+}  // namespace
+
+namespace {
+
+// Opening and closing a dialog from the program's message loop, again and again, leaves
+// nothing behind: no widget and no growth of the resident memory beyond the first rounds.
+constexpr ULONG WM_OPEN_AGAIN = WM_USER + 7;
+int roundsLeft = 0;
+
+MRESULT EXPENTRY ClosingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    // Drawn into, as a progress dialog is, then closed as its user would.
+    HPS hps = WinGetPS(WinWindowFromID(hwnd, ID_BAR));
+    RECTL r{0, 0, 40, 8};
+    WinFillRect(hps, &r, CLR_BLUE);
+    WinReleasePS(hps);
+    WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY OpenerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_OPEN_AGAIN) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, ClosingDlgProc, Module(), kDlgControls, nullptr);
+  WinPostMsg(hwnd, --roundsLeft > 0 ? WM_OPEN_AGAIN : WM_QUIT, MPVOID, MPVOID);
+  return 0;
+}
+
+long ResidentKiB() {
+  FILE* f = fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void RunRounds(HWND opener, int rounds) {
+  roundsLeft = rounds;
+  WinPostMsg(opener, WM_OPEN_AGAIN, MPVOID, MPVOID);
+  QMSG qmsg;
+  while (WinGetMsg(Anchor(), &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(Anchor(), &qmsg);
+}
+
+TEST(DialogLifetime, TwoHundredDialogsLeaveNothingBehind) {
+  Anchor();
+  ASSERT_TRUE(WinRegisterClass(Anchor(), "Opener", OpenerProc, 0, 0));
+  HWND opener = WinCreateWindow(HWND_OBJECT, "Opener", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+  ASSERT_NE(opener, NULLHANDLE);
+  RunRounds(opener, 20);  // the first rounds fill caches of Qt's and the fonts'
+  const qsizetype widgets = QApplication::allWidgets().size();
+  const long before = ResidentKiB();
+  RunRounds(opener, 200);
+  EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "every dialog's widgets are gone";
+  const long growth = ResidentKiB() - before;
+#ifndef __SANITIZE_ADDRESS__  // its quarantine holds freed memory back on purpose
+  EXPECT_LT(growth, 4 * 1024) << "resident memory grew by " << growth << " KiB over 200 dialogs";
+#else
+  (void)growth;
+#endif
+  WinDestroyWindow(opener);
 }
 
 }  // namespace

@@ -90,6 +90,10 @@ int CountInMemory(const Masked& secret, bool wide) {
 }
 
 TEST(SecretFields, NoCopyOfThePassPhraseOrAKeyWordOutlivesTheKeyDialog) {
+#ifdef __SANITIZE_ADDRESS__
+  // Its shadow and allocator reserve terabytes that reading would bring in.
+  GTEST_SKIP() << "the memory search needs a process without AddressSanitizer";
+#endif
   HAB hab = WinInitialize(0);
   ASSERT_NE(hab, NULLHANDLE);
   HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -7,10 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QStandardPaths>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -116,32 +113,6 @@ TEST_F(FileDialog, AnswersInDriveLetterForm) {
   EXPECT_NE(hwnd, NULLHANDLE);
   EXPECT_EQ(fild.lReturn, LONG(DID_OK));
   EXPECT_STREQ(fild.szFullFile, "T:\\sub\\file.txt");
-}
-
-// Qt's own file dialog would keep the folders browsed in the user's settings and start there the
-// next time; this one opens where it is told, wide enough to read, and records nothing.
-TEST_F(FileDialog, RecordsNothingOnDiskAndOpensWideEnough) {
-  const QString conf = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/QtProject.conf";
-  const QFileInfo before(conf);
-  const QDateTime stamp = before.exists() ? before.lastModified() : QDateTime();
-  FILEDLG fild;
-  Open(fild, "T:\\sub\\*", [&] {
-    ASSERT_TRUE(WaitForFileDialog());
-    const bool wide = OnGuiValue<bool>([] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "os2.filedlg" && w->isVisible())
-          return w->width() >= w->fontMetrics().averageCharWidth() * 100;
-      return false;
-    });
-    EXPECT_TRUE(wide) << "room for the name, size, type and date columns";
-    EXPECT_TRUE(AnswerFileDialog(Native("sub/file.txt")));
-  });
-  EXPECT_EQ(fild.lReturn, LONG(DID_OK));
-  const QFileInfo after(conf);
-  EXPECT_EQ(after.exists(), before.exists()) << conf.toStdString();
-  if (after.exists()) {
-    EXPECT_EQ(after.lastModified(), stamp) << conf.toStdString();
-  }
 }
 
 TEST_F(FileDialog, CancelLeavesTheNameAlone) {

@@ -30,6 +30,9 @@ struct DriverFuncs {
   // The core took a batch of posts and will look again soon: the driver may hold the queue's
   // wake-ups meanwhile (os2pmq::HoldWakes) and must release them (os2pmq::ReleaseWakes).
   void (*Linger)() = nullptr;
+  // The program's own loop asks for a message: nothing of the program's is on the stack, so
+  // what destroyed windows left for later can go now.
+  void (*Collect)() = nullptr;
   // Runs fn on the GUI thread and waits for it (a send from another thread).
   void (*RunOnGuiThread)(const std::function<void()>& fn) = nullptr;
 

@@ -164,6 +164,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
 BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
   LoopState& s = State();
   if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
+  Driver().Collect();
   static Clock::time_point sinceEvents = Clock::now();
   for (;;) {
     if (s.quitPending) {

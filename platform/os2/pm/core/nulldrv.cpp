@@ -153,6 +153,7 @@ DriverFuncs NullDriver() {
   d.ProcessEvents = NullProcessEvents;
   d.Wake = NullWake;
   d.Linger = [] {};
+  d.Collect = [] {};
   d.RunOnGuiThread = NullRunOnGuiThread;
   d.CreateWindow = [](Window*) {};
   d.DestroyWindow = [](Window*) {};
@@ -212,6 +213,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.ProcessEvents, funcs.ProcessEvents, null.ProcessEvents);
   take(d.Wake, funcs.Wake, null.Wake);
   take(d.Linger, funcs.Linger, null.Linger);
+  take(d.Collect, funcs.Collect, null.Collect);
   take(d.RunOnGuiThread, funcs.RunOnGuiThread, null.RunOnGuiThread);
   take(d.CreateWindow, funcs.CreateWindow, null.CreateWindow);
   take(d.DestroyWindow, funcs.DestroyWindow, null.DestroyWindow);

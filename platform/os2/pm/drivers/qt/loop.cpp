@@ -98,6 +98,11 @@ bool DisplayReachable() {
 
 }  // namespace
 
+size_t& WidgetsToDelete() {
+  static size_t count = 0;
+  return count;
+}
+
 bool Init() {
   if (!qApp) {
     if (!DisplayReachable()) return false;
@@ -121,11 +126,31 @@ bool Init() {
   return true;
 }
 
+// Widgets of destroyed windows are deleted later (a window may go from inside one of its own
+// widget's signals). Qt deletes such widgets only when an event loop it runs returns, and this
+// layer runs none: they go here, when the program's loop waits, or they would stay for good.
+void Collect() {
+  if (WidgetsToDelete() == 0) return;
+  WidgetsToDelete() = 0;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Terminate() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 bool IsGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 void ProcessEvents(bool wait) {
+  // The widgets of destroyed windows go through deleteLater. Qt deletes them once the event
+  // loop or event handler that was running when they were destroyed has returned; a window
+  // destroyed outside any (a dialog of WinDlgBox called from WinDispatchMsg) would wait for a
+  // return that never comes and keep its widgets and their backing store for good. Called
+  // from no event processing of ours, no Qt handler is running: they can all go now.
+  static int depth = 0;
+  if (depth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting;
   QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                        : QEventLoop::AllEvents);
 }

@@ -94,6 +94,8 @@ bool IsGuiThread();
 void ProcessEvents(bool wait);
 void Wake();
 void Linger();
+void Collect();
+size_t& WidgetsToDelete();  // deleted later since the last Collect
 void RunOnGuiThread(const std::function<void()>& fn);
 
 // Pointers (pointers.cpp), modal native windows (msgbox.cpp, filedlg.cpp).

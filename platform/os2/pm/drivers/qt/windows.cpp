@@ -168,6 +168,7 @@ void DestroyNative(Window* win) {
     w->hide();
     // Later: the window may be destroyed from inside one of its own widget's signals.
     w->deleteLater();
+    ++WidgetsToDelete();
   }
   delete q;
 }
@@ -341,6 +342,7 @@ DriverFuncs QtDriver() {
   d.ProcessEvents = ProcessEvents;
   d.Wake = Wake;
   d.Linger = Linger;
+  d.Collect = Collect;
   d.RunOnGuiThread = RunOnGuiThread;
   d.CreateWindow = CreateNative;
   d.DestroyWindow = DestroyNative;
