@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -22,7 +23,7 @@ using namespace tarnvelcli;
 
 namespace {
 
-constexpr size_t kProgramStack = 1024 * 1024;
+constexpr size_t kProgramStack = std::max<size_t>(1024 * 1024, SecretThread::kDefaultStack);
 
 // A closed standard stream must not be reused by the next open (the output would land in a key
 // file or a pipe of ours): each is held by /dev/null opened the wrong way round, so using it

@@ -31,7 +31,11 @@ class Secret {
 // left out of core dumps and wiped when the thread has been joined.
 class SecretThread {
  public:
+#if defined(__SANITIZE_THREAD__)
+  static constexpr size_t kDefaultStack = 4 * 1024 * 1024;  // ThreadSanitizer's own need
+#else
   static constexpr size_t kDefaultStack = 256 * 1024;  // enough for the cipher and Argon2
+#endif
   explicit SecretThread(std::function<void()> work, size_t stackBytes = kDefaultStack);  // throws std::system_error
   ~SecretThread();                                    // joins
   SecretThread(const SecretThread&) = delete;

@@ -17,6 +17,11 @@
 
 namespace clitest {
 
+namespace {
+// A child that ends early must fail a test, not kill the test process by SIGPIPE.
+const bool kPipesFail = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}  // namespace
+
 const char kKeyWords[] = "1981A28B 0BF29905 D348FD26 F924A58A 68FB3FFD 42DD8309 66E0A046 A4E65897\n";
 const unsigned char kKey[32] = {0x8B, 0xA2, 0x81, 0x19, 0x05, 0x99, 0xF2, 0x0B, 0x26, 0xFD, 0x48,
                                 0xD3, 0x8A, 0xA5, 0x24, 0xF9, 0xFD, 0x3F, 0xFB, 0x68, 0x09, 0x83,

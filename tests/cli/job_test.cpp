@@ -53,6 +53,11 @@ std::string RunThroughPipes(const std::string& inputName, Direction direction, u
 }  // namespace
 
 TEST(Job, EveryLengthFromZeroTo8200) {
+#ifdef TARNVEL_SANITIZE_THREAD
+  // Inputs under one buffer take no second thread, so there is nothing for the thread
+  // sanitizer here, and its unoptimised cipher makes the loop take minutes.
+  GTEST_SKIP() << "single-threaded; runs in the plain and address-sanitizer builds";
+#endif
   StopRequest stop;
   TempDir dir;
   const std::string file = dir / "plain";
