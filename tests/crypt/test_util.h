@@ -32,8 +32,12 @@ inline std::vector<const gost89::Engine*> runnable_engines() {
   std::vector<const gost89::Engine*> out;
   for (const gost89::Engine* e : gost89::all_engines())
     if (e->supported()) out.push_back(e);
+#ifndef __SANITIZE_THREAD__
+  // The models are plain single-threaded code: under ThreadSanitizer they would only run forty
+  // times slower and show nothing the other builds do not.
   for (const gost89::Engine* e : {&avx512_model_engine, &avx512vl_model_engine})
     if (e->supported()) out.push_back(e);
+#endif
   return out;
 }
 

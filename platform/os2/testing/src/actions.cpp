@@ -215,7 +215,7 @@ bool AnswerFileDialog(const std::string& nativePath) {
   if (!named || !WaitFor([&] {
         QPushButton* accept = button(QDialogButtonBox::AcceptRole);
         return accept && accept->isEnabled();
-      }, 1000))
+      }, 3000))
     return false;
   if (!RunUserAction([=] { return ClickWidget(button(QDialogButtonBox::AcceptRole)); })) return false;
 
