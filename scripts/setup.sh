@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev libengine-gost-openssl libcrypto++-dev libssl-dev
   age
-  valgrind xvfb xauth xdotool imagemagick
+  valgrind xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 )

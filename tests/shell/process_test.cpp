@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -62,6 +64,56 @@ void ExpectNoDisplayExit(const fs::path& program, const fs::path& cwd, const std
   EXPECT_EQ(o.out, "");
 }
 
+// An X server (Xvfb) of the test's own, ended with the test.
+class XServer {
+ public:
+  XServer() {
+    int displayPipe[2];
+    if (pipe(displayPipe) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(displayPipe[0]);
+      std::string fd = std::to_string(displayPipe[1]);
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", (char*)nullptr);
+      _exit(127);
+    }
+    close(displayPipe[1]);
+    std::string number;
+    char c;
+    while (read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
+    close(displayPipe[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }
+  EnvChanges env() const {
+    return {{"DISPLAY", display_},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"ASAN_OPTIONS", SanitizerOptions()}};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+bool HaveXTools(const char* tools) {
+  return RunChild({"/bin/sh", "-c", std::string("for t in ") + tools + "; do command -v $t || exit 1; done"}, {}, "/",
+                  5000)
+             .code == 0;
+}
+
 }  // namespace
 
 TEST(Process, WithoutADisplayItSaysSoOnOneLineAndExitsWithOne) {
@@ -89,32 +141,11 @@ TEST(Process, ClassRegistrationFailureEndsWithExitCodeOne) {
 
 // Under an X server (Xvfb) the program starts, shows its window and ends with F3, exit code 0.
 TEST(Process, RunsOnAnXServerAndEndsWithF3) {
-  if (RunChild({"/bin/sh", "-c", "command -v Xvfb && command -v xdotool"}, {}, "/", 5000).code != 0)
-    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  if (!HaveXTools("Xvfb xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   Scratch scratch;
-  int displayPipe[2];
-  ASSERT_EQ(pipe(displayPipe), 0);
-  pid_t server = fork();
-  if (server == 0) {
-    close(displayPipe[0]);
-    std::string fd = std::to_string(displayPipe[1]);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", (char*)nullptr);
-    _exit(127);
-  }
-  close(displayPipe[1]);
-  std::string number;
-  char c;
-  while (read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
-  close(displayPipe[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  std::string display = ":" + number;
-  EnvChanges env = {{"DISPLAY", display},
-                    {"WAYLAND_DISPLAY", std::nullopt},
-                    {"QT_QPA_PLATFORM", "xcb"},
-                    {"ASAN_OPTIONS", SanitizerOptions()}};
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  EnvChanges env = server.env();
 
   pid_t program = 0;
   Outcome result;
@@ -126,8 +157,6 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
                        "sleep 0.3; xdotool key --clearmodifiers F3"},
                       env, scratch.dir, 25000);
   runner.join();
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
   EXPECT_EQ(found.code, 0) << Describe(found);
   EXPECT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.code, 0) << Describe(result);
@@ -137,4 +166,48 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
   std::string max, core, file, size, soft, hard;
   limits >> max >> core >> file >> size >> soft >> hard;
   EXPECT_EQ(soft + " " + hard, "0 0") << found.out;
+}
+
+// A dialog frame with a title bar and a system menu asks the window manager for exactly those: no
+// maximize or minimize button, and a size that cannot change.
+TEST(Process, DialogFramesAskForTheirFlagsOnlyAndAFixedSize) {
+  if (!HaveXTools("Xvfb xdotool xprop")) GTEST_SKIP() << "Xvfb, xdotool or xprop is not installed";
+  Scratch scratch;
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  EnvChanges env = server.env();
+
+  pid_t program = 0;
+  Outcome result;
+  std::thread runner([&] { result = RunChild({Program().string()}, env, scratch.dir, 30000, &program); });
+  Outcome found = RunChild({"/bin/sh", "-c",
+                            "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
+                            "xdotool windowfocus --sync $w && sleep 0.3 && xdotool key --clearmodifiers alt+f && "
+                            "sleep 0.3 && xdotool key e && "
+                            "d=$(timeout 15 xdotool search --sync --onlyvisible --name 'Encypt file' | head -n 1) && "
+                            "xprop -id $d _MOTIF_WM_HINTS WM_NORMAL_HINTS"},
+                           env, scratch.dir, 25000);
+  if (program > 0) kill(program, SIGTERM);
+  runner.join();
+  ASSERT_EQ(found.code, 0) << Describe(found);
+
+  // _MOTIF_WM_HINTS is flags, functions, decorations. Maximize and minimize are neither offered
+  // (functions 16, 8) nor drawn (decorations 64, 32); the title (8) and the system menu (16) are.
+  std::string hints = found.out.substr(std::min(found.out.find("= "), found.out.size()));
+  unsigned long flags = 0, functions = 0, decorations = 0;
+  ASSERT_EQ(sscanf(hints.c_str(), "= %lx, %lx, %lx", &flags, &functions, &decorations), 3) << found.out;
+  EXPECT_EQ(functions & (16 | 8), 0u) << found.out;
+  EXPECT_EQ(decorations & (64 | 32), 0u) << found.out;
+  EXPECT_EQ(decorations & (8 | 16), 8u | 16u) << found.out;
+
+  // WM_NORMAL_HINTS: the minimum size is the maximum size.
+  auto sizeAfter = [&](const std::string& label) {
+    size_t at = found.out.find(label);
+    if (at == std::string::npos) return std::string();
+    at += label.size();
+    return found.out.substr(at, found.out.find('\n', at) - at);
+  };
+  std::string minimum = sizeAfter("minimum size: ");
+  EXPECT_FALSE(minimum.empty()) << found.out;
+  EXPECT_EQ(minimum, sizeAfter("maximum size: ")) << found.out;
 }
