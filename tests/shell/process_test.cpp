@@ -108,6 +108,23 @@ class XServer {
   std::string display_;
 };
 
+// The program on an X server, and a shell script of X tools that drives it; the program is ended
+// with SIGTERM afterwards when asked.
+struct XRun {
+  Outcome program, script;
+};
+
+XRun RunOnXServer(const XServer& server, const fs::path& dir, const std::vector<std::string>& argv,
+                  const std::string& script, bool endProgram) {
+  XRun run;
+  pid_t pid = 0;
+  std::thread runner([&] { run.program = RunChild(argv, server.env(), dir, 30000, &pid); });
+  run.script = RunChild({"/bin/sh", "-c", script}, server.env(), dir, 25000);
+  if (endProgram && pid > 0) kill(pid, SIGTERM);
+  runner.join();
+  return run;
+}
+
 bool HaveXTools(const char* tools) {
   return RunChild({"/bin/sh", "-c", std::string("for t in ") + tools + "; do command -v $t || exit 1; done"}, {}, "/",
                   5000)
@@ -145,18 +162,14 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
   Scratch scratch;
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  EnvChanges env = server.env();
-
-  pid_t program = 0;
-  Outcome result;
-  std::thread runner([&] { result = RunChild({Program().string(), "ignored", "arguments"}, env, scratch.dir, 30000, &program); });
-  Outcome found = RunChild({"/bin/sh", "-c",
-                       "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
-                       "xdotool windowactivate --sync $w 2>/dev/null || xdotool windowfocus --sync $w; "
-                       "pid=$(xdotool getwindowpid $w 2>/dev/null); [ -n \"$pid\" ] && grep '^Max core' /proc/$pid/limits; "
-                       "sleep 0.3; xdotool key --clearmodifiers F3"},
-                      env, scratch.dir, 25000);
-  runner.join();
+  XRun run = RunOnXServer(server, scratch.dir, {Program().string(), "ignored", "arguments"},
+                          "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
+                          "xdotool windowactivate --sync $w 2>/dev/null || xdotool windowfocus --sync $w; "
+                          "pid=$(xdotool getwindowpid $w 2>/dev/null); [ -n \"$pid\" ] && grep '^Max core' /proc/$pid/limits; "
+                          "sleep 0.3; xdotool key --clearmodifiers F3",
+                          false);
+  const Outcome& found = run.script;
+  const Outcome& result = run.program;
   EXPECT_EQ(found.code, 0) << Describe(found);
   EXPECT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.code, 0) << Describe(result);
@@ -175,20 +188,14 @@ TEST(Process, DialogFramesAskForTheirFlagsOnlyAndAFixedSize) {
   Scratch scratch;
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  EnvChanges env = server.env();
-
-  pid_t program = 0;
-  Outcome result;
-  std::thread runner([&] { result = RunChild({Program().string()}, env, scratch.dir, 30000, &program); });
-  Outcome found = RunChild({"/bin/sh", "-c",
-                            "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
-                            "xdotool windowfocus --sync $w && sleep 0.3 && xdotool key --clearmodifiers alt+f && "
-                            "sleep 0.3 && xdotool key e && "
-                            "d=$(timeout 15 xdotool search --sync --onlyvisible --name 'Encypt file' | head -n 1) && "
-                            "xprop -id $d _MOTIF_WM_HINTS WM_NORMAL_HINTS"},
-                           env, scratch.dir, 25000);
-  if (program > 0) kill(program, SIGTERM);
-  runner.join();
+  XRun run = RunOnXServer(server, scratch.dir, {Program().string()},
+                          "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
+                          "xdotool windowfocus --sync $w && sleep 0.3 && xdotool key --clearmodifiers alt+f && "
+                          "sleep 0.3 && xdotool key e && "
+                          "d=$(timeout 15 xdotool search --sync --onlyvisible --name 'Encypt file' | head -n 1) && "
+                          "xprop -id $d _MOTIF_WM_HINTS WM_NORMAL_HINTS",
+                          true);
+  const Outcome& found = run.script;
   ASSERT_EQ(found.code, 0) << Describe(found);
 
   // _MOTIF_WM_HINTS is flags, functions, decorations. Maximize and minimize are neither offered
