@@ -15,9 +15,7 @@
 
 #include "avx512_model_engine.h"
 #include "engine.h"
-#ifdef CTGRIND_KEYLIB
 #include "keys.h"
-#endif
 
 namespace {
 
@@ -70,7 +68,6 @@ void run_exports() {
   }
 }
 
-#ifdef CTGRIND_KEYLIB
 // The key check value the key dialog shows.
 void run_key_check_value() {
   std::printf("key check value\n");
@@ -78,7 +75,6 @@ void run_key_check_value() {
   const uint32_t kcv = keylib::KeyCheckValue(s.key);
   VALGRIND_MAKE_MEM_DEFINED(&kcv, sizeof kcv);  // shown to the user: no longer a secret
 }
-#endif
 
 }  // namespace
 
@@ -100,8 +96,6 @@ int main(int argc, char** argv) {
   for (const gost89::Engine* e : {&crypt_test::avx512_model_engine, &crypt_test::avx512vl_model_engine})
     if (e->supported()) run_engine(*e);
   run_exports();
-#ifdef CTGRIND_KEYLIB
   run_key_check_value();
-#endif
   return 0;
 }
