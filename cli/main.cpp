@@ -52,8 +52,8 @@ void Transfer(const Options& o, StopRequest& stop) {
   std::unique_ptr<Secret> key = ObtainKey({o.passphrase_file, o.key_file, encrypt}, stop);
   std::optional<Progress> progress;
   if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());
-  JobSpec spec{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs};
-  RunJob(input, output, spec, progress ? &*progress : nullptr, stop);
+  JobParams params{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs};
+  RunJob(input, output, params, progress ? &*progress : nullptr, stop);
   if (stop.requested()) throw Interrupted();
   output.commit();
 }

@@ -71,13 +71,13 @@ struct Buffer {
 // free, queued for a worker, being transformed, or done and waiting for its turn to be written.
 class Job {
  public:
-  Job(Input& input, Output& output, const JobSpec& spec, StopRequest& stop)
-      : input_(input), output_(output), spec_(spec), stop_(stop) {
+  Job(Input& input, Output& output, const JobParams& params, StopRequest& stop)
+      : input_(input), output_(output), params_(params), stop_(stop) {
     // A file of known size needs no more workers than it has buffers, and one buffer more
     // than that to see its end; the size is only a hint (a file may grow while it is read).
     size_t needed = kMaxInFlight / kBufferBytes;
     if (auto size = input.size()) needed = std::min<uint64_t>(needed, *size / kBufferBytes + 1);
-    workers_ = unsigned(std::min<size_t>(spec.workers, needed));
+    workers_ = unsigned(std::min<size_t>(params.workers, needed));
     size_t count = std::clamp<size_t>(2 * size_t(workers_) + 2, 2, kMaxInFlight / kBufferBytes);
     for (size_t i = std::min(count, needed + 1); i > 0; --i) free_.push_back(&buffers_.emplace_back());
   }
@@ -94,7 +94,7 @@ class Job {
     Buffer* first = take_free();
     first->length = input_.read_full(first->data.get(), kBufferBytes, stop_);
     if (first->length < kBufferBytes) {
-      TransformBuffer(first->data.get(), first->length, spec_.direction, spec_.key);
+      TransformBuffer(first->data.get(), first->length, params_.direction, params_.key);
       output_.write_all(first->data.get(), first->length, stop_);
       if (progress) progress->finish(first->length);
       return first->length;
@@ -190,7 +190,7 @@ class Job {
         queued_.pop_front();
         --idle_;
       }
-      TransformBuffer(b->data.get(), b->length, spec_.direction, spec_.key);
+      TransformBuffer(b->data.get(), b->length, params_.direction, params_.key);
       std::lock_guard lock(mutex_);
       b->ready = true;
       ++idle_;
@@ -238,7 +238,7 @@ class Job {
 
   Input& input_;
   Output& output_;
-  const JobSpec spec_;
+  const JobParams params_;
   StopRequest& stop_;
   unsigned workers_;
   std::vector<std::unique_ptr<SecretThread>> workers_started_;  // touched by the reader only, joined after it
@@ -260,9 +260,9 @@ class Job {
 
 }  // namespace
 
-uint64_t RunJob(Input& input, Output& output, const JobSpec& spec, Progress* progress, StopRequest& stop) {
+uint64_t RunJob(Input& input, Output& output, const JobParams& params, Progress* progress, StopRequest& stop) {
   kboxinit();
-  Job job(input, output, spec, stop);
+  Job job(input, output, params, stop);
   return job.run(progress);
 }
 

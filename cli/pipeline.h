@@ -19,14 +19,14 @@ inline constexpr size_t kChunkBytes = 4096;
 inline constexpr size_t kBufferBytes = 1u << 20;  // one read or write call
 inline constexpr size_t kMaxInFlight = 64u << 20;
 
-struct JobSpec {
+struct JobParams {
   Direction direction;
   const unsigned char* key;  // 32 bytes, unchanged while the job runs
   unsigned workers;          // at least 1
 };
 
 // Returns the bytes written; throws Failure or Interrupted. progress may be null.
-uint64_t RunJob(Input& input, Output& output, const JobSpec& spec, Progress* progress, StopRequest& stop);
+uint64_t RunJob(Input& input, Output& output, const JobParams& params, Progress* progress, StopRequest& stop);
 
 // The transform of one buffer, chunk by chunk in place: what the desktop job writes for it.
 void TransformBuffer(unsigned char* data, size_t length, Direction direction, const unsigned char* key);

@@ -43,7 +43,7 @@ std::string RunThroughPipes(const std::string& inputName, Direction direction, u
   {
     Input input(inputName);
     Output output(result.writer(), input, OutputPolicy{});
-    RunJob(input, output, JobSpec{direction, kKey, workers}, nullptr, stop);
+    RunJob(input, output, JobParams{direction, kKey, workers}, nullptr, stop);
     output.commit();
   }
   result.close_writer();
