@@ -1,6 +1,7 @@
 // Failures and exit statuses. Everything below main() throws Failure; main() prints it once.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +27,16 @@ class Interrupted : public std::exception {
  public:
   const char* what() const noexcept override { return "interrupted"; }
 };
+
+// Runs body and hands what it throws to failed: how a thread of a job reports to the others.
+template <class Body, class Failed>
+void RunReporting(Body body, Failed failed) {
+  try {
+    body();
+  } catch (...) {
+    failed(std::current_exception());
+  }
+}
 
 // "cannot <verb> 'name': <strerror(err)>"; name is quoted unless it is a stream's description.
 [[noreturn]] void FailSystem(const std::string& verb, const std::string& name, int err);

@@ -80,6 +80,25 @@ size_t Input::read_full(unsigned char* buffer, size_t capacity, const StopReques
   return filled;
 }
 
+size_t Input::read_at(unsigned char* buffer, size_t length, uint64_t offset) {
+  size_t filled = 0;
+  while (filled < length) {
+    ssize_t n = pread(fd_, buffer + filled, length - filled, off_t(offset + filled));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EFAULT) break;  // the buffer's pages could not be had
+      FailSystem("read", name_, errno);
+    }
+    if (n == 0) break;
+    filled += size_t(n);
+  }
+  return filled;
+}
+
+void Input::seek(uint64_t offset) {
+  if (lseek(fd_, off_t(offset), SEEK_SET) < 0) FailSystem("read", name_, errno);
+}
+
 Output::Output(const std::string& path, const Input& input, const OutputPolicy& policy) {
   struct stat st;
   if (path.empty() || path == "-") {
@@ -130,14 +149,14 @@ void Output::open_temporary(const std::string& path, const struct stat* existing
   replace_ = existing != nullptr;
   const mode_t mode = existing ? existing->st_mode & 07777 : 0666;
 
-  fd_ = openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  fd_ = openat(dir_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd_ >= 0) {
     unnamed_ = true;
   } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
     // No unnamed files here: a hidden name beside the output, removed on every failure.
     do {
       temp_base_ = TemporaryName(final_base_);
-      fd_ = openat(dir_fd_, temp_base_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+      fd_ = openat(dir_fd_, temp_base_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
     } while (fd_ < 0 && errno == EEXIST);
     if (fd_ < 0) temp_base_.clear();
   }
@@ -171,6 +190,26 @@ void Output::write_all(const unsigned char* data, size_t length, const StopReque
     sync_file_range(fd_, off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
     flushed_ = written_;
   }
+}
+
+int Output::fresh_file() const { return dir_fd_ >= 0 && written_ == 0 ? fd_ : -1; }
+
+void Output::write_at(const unsigned char* data, size_t length, uint64_t offset) {
+  while (length > 0) {
+    ssize_t n = pwrite(fd_, data, length, off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailSystem("write", name_, errno);
+    }
+    data += n;
+    length -= size_t(n);
+    offset += uint64_t(n);
+  }
+}
+
+void Output::continue_after(uint64_t length) {
+  if (lseek(fd_, off_t(length), SEEK_SET) < 0) FailSystem("write", name_, errno);
+  written_ = flushed_ = length;
 }
 
 void Output::link_into_place() {

@@ -26,6 +26,10 @@ class Input {
 
   // Fills buffer up to capacity, short only at the end of input; 0 at the end.
   size_t read_full(unsigned char* buffer, size_t capacity, const StopRequest& stop);
+  // A regular file's bytes at offset, without moving the position; short at the end of the
+  // file or where the buffer cannot take them (a mapping of a full file system).
+  size_t read_at(unsigned char* buffer, size_t length, uint64_t offset);
+  void seek(uint64_t offset);
 
  private:
   int fd_ = 0;
@@ -50,6 +54,13 @@ class Output {
 
   const std::string& name() const { return name_; }
   void write_all(const unsigned char* data, size_t length, const StopRequest& stop);
+
+  // A new file of ours with nothing written yet may be written in place, by several threads at
+  // once: its descriptor then, opened for reading and writing; -1 for everything else.
+  int fresh_file() const;
+  void write_at(const unsigned char* data, size_t length, uint64_t offset);
+  // Streaming continues after the first length bytes, which were written in place.
+  void continue_after(uint64_t length);
   // A replaced or new file: sync it, put it in place, sync its directory. Streams: nothing.
   void commit();
 

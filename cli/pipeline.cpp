@@ -16,6 +16,7 @@
 
 #include "failure.h"
 #include "files.h"
+#include "inplace.h"
 #include "progress.h"
 #include "secret.h"
 #include "stop_request.h"
@@ -71,12 +72,13 @@ struct Buffer {
 // free, queued for a worker, being transformed, or done and waiting for its turn to be written.
 class Job {
  public:
-  Job(Input& input, Output& output, const JobParams& params, StopRequest& stop)
-      : input_(input), output_(output), params_(params), stop_(stop) {
+  // already: the bytes done before, in place; the stream goes on after them.
+  Job(Input& input, Output& output, const JobParams& params, StopRequest& stop, uint64_t already)
+      : input_(input), output_(output), params_(params), stop_(stop), already_(already) {
     // A file of known size needs no more workers than it has buffers, and one buffer more
     // than that to see its end; the size is only a hint (a file may grow while it is read).
     size_t needed = kMaxInFlight / kBufferBytes;
-    if (auto size = input.size()) needed = std::min<uint64_t>(needed, *size / kBufferBytes + 1);
+    if (auto size = input.size()) needed = std::min<uint64_t>(needed, (*size - std::min(*size, already)) / kBufferBytes + 1);
     workers_ = unsigned(std::min<size_t>(params.workers, needed));
     size_t count = std::clamp<size_t>(2 * size_t(workers_) + 2, 2, kMaxInFlight / kBufferBytes);
     for (size_t i = std::min(count, needed + 1); i > 0; --i) free_.push_back(&buffers_.emplace_back());
@@ -96,7 +98,7 @@ class Job {
     if (first->length < kBufferBytes) {
       TransformBuffer(first->data.get(), first->length, params_.direction, params_.key);
       output_.write_all(first->data.get(), first->length, stop_);
-      if (progress) progress->finish(first->length);
+      if (progress) progress->finish(already_ + first->length);
       return first->length;
     }
     first->sequence = 0;
@@ -118,11 +120,7 @@ class Job {
  private:
   template <class Body>
   void guarded(Body body) {
-    try {
-      body();
-    } catch (...) {
-      abandon(std::current_exception());
-    }
+    RunReporting(body, [this](std::exception_ptr failure) { abandon(failure); });
   }
 
   // Ends the job for every thread; the first failure is the one reported.
@@ -220,14 +218,14 @@ class Job {
       if (!b) break;
       output_.write_all(b->data.get(), b->length, stop_);
       written += b->length;
-      if (progress) progress->update(written);
+      if (progress) progress->update(already_ + written);
       std::lock_guard lock(mutex_);
       b->ready = false;
       free_.push_back(b);
       free_cv_.notify_one();
     }
     if (stop_.requested()) throw Interrupted();
-    if (progress && !abandoned()) progress->finish(written);
+    if (progress && !abandoned()) progress->finish(already_ + written);
     return written;
   }
 
@@ -240,6 +238,7 @@ class Job {
   Output& output_;
   const JobParams params_;
   StopRequest& stop_;
+  const uint64_t already_;
   unsigned workers_;
   std::vector<std::unique_ptr<SecretThread>> workers_started_;  // touched by the reader only, joined after it
   std::deque<Buffer> buffers_;  // never moved: the queues hold their addresses
@@ -262,8 +261,9 @@ class Job {
 
 uint64_t RunJob(Input& input, Output& output, const JobParams& params, Progress* progress, StopRequest& stop) {
   kboxinit();
-  Job job(input, output, params, stop);
-  return job.run(progress);
+  const uint64_t done = TransformInPlace(input, output, params, progress, stop);
+  Job job(input, output, params, stop, done);
+  return done + job.run(progress);
 }
 
 }  // namespace tarnvelcli

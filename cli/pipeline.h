@@ -1,6 +1,8 @@
 // Moves a stream through the chunk cipher. Every 4096-byte chunk is enciphered on its own, so
 // one reader fills buffers, N workers transform them through the multi-chunk call, and the
-// calling thread writes them back in input order. At most 64 MiB are in flight.
+// calling thread writes them back in input order. At most 64 MiB are in flight. A file into a
+// new file goes in place first (inplace.h), and the stream takes only what follows its whole
+// chunks.
 #pragma once
 
 #include <cstddef>

@@ -5,15 +5,34 @@
 # writes a fresh output after a sync. Prints seconds per GiB, the ratios of the goals and the peak
 # resident memory of tarnvel-cli.
 #
-#   bench/cli/run.sh                       # 1 GiB in build/bench-cli, 3 rounds
-#   TARNVEL_BENCH_MIB=256 TARNVEL_BENCH_ROUNDS=5 TARNVEL_BENCH_DIR=/dev/shm/x bench/cli/run.sh
+# Both ends are in memory (a tmpfs) where there is room, so the figures are the programs' own and
+# not the disk's: tarnvel-cli syncs its output before it puts it in place, the others do not,
+# and on a disk that sync is the disk's time. TARNVEL_BENCH_DIR measures somewhere else.
+#
+#   bench/cli/run.sh                       # 1 GiB in /dev/shm (else build/bench-cli), 3 rounds
+#   TARNVEL_BENCH_MIB=256 TARNVEL_BENCH_ROUNDS=5 TARNVEL_BENCH_DIR=build/x bench/cli/run.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
 cli=$build/bin/tarnvel-cli
 mib=${TARNVEL_BENCH_MIB:-1024}
 rounds=${TARNVEL_BENCH_ROUNDS:-3}
-dir=${TARNVEL_BENCH_DIR:-$build/bench-cli}
+
+# The input, one encrypted file per tool and one output: seven times the size, with room to spare.
+in_memory_room() {
+  [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
+    [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -gt $(((mib * 8) << 10)) ]
+}
+if [ -n "${TARNVEL_BENCH_DIR:-}" ]; then
+  dir=$TARNVEL_BENCH_DIR
+  keep=1
+elif in_memory_room; then
+  dir=/dev/shm/tarnvel-bench-cli.$$
+  keep=0  # memory is given back at the end
+else
+  dir=$build/bench-cli
+  keep=1
+fi
 
 [ -x "$cli" ] || { echo "build tarnvel-cli first (scripts/build.sh)" >&2; exit 1; }
 for tool in age age-keygen openssl /usr/bin/time; do
@@ -21,7 +40,7 @@ for tool in age age-keygen openssl /usr/bin/time; do
 done
 mkdir -p "$dir"
 cd "$dir"
-trap 'rm -f out.* enc.*' EXIT
+if [ "$keep" = 1 ]; then trap 'rm -f out.* enc.*' EXIT; else trap 'rm -rf "$dir"' EXIT; fi
 
 # The input, the keys and each tool's encrypted file, made once.
 if [ ! -f input ] || [ "$(stat -c %s input)" -ne $((mib << 20)) ]; then
@@ -80,7 +99,7 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 echo
-echo "$mib MiB in $dir, $(nproc) processors, tarnvel-cli -j default = $(nproc), medians of $rounds"
+echo "$mib MiB in $dir ($(stat -f -c %T .)), $(nproc) processors, tarnvel-cli -j default = $(nproc), medians of $rounds"
 printf '%-34s %10s %10s\n' "seconds per GiB" encrypt decrypt
 printf '%-34s %10s %10s\n' "tarnvel-cli" "${med[tarnvel_enc]}" "${med[tarnvel_dec]}"
 printf '%-34s %10s %10s\n' "tarnvel-cli -j 1" "${med[tarnvel_enc_j1]}" "${med[tarnvel_dec_j1]}"

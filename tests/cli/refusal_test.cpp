@@ -152,23 +152,52 @@ TEST_F(Refusal, ForceReplacesInPlaceKeepingModeAndLinks) {
 }
 
 TEST_F(Refusal, SignalsMidJobLeaveTheOldOutputAndNoTemporaryFile) {
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(sig));
-    const std::string before = Snapshot(dir_.path());
+  // Each start returns once the job is under way, with the end of a pipe to close after it. A
+  // pipe goes through the stream; a file into a file with eight workers goes in place, through
+  // a mapping of the output.
+  struct Started {
+    pid_t pid;
+    int end;
+  };
+  auto fromPipe = [&]() -> Started {
     int in[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    if (pipe2(in, O_CLOEXEC)) return {-1, -1};
     pid_t pid = StartCli(Encrypt({"-o", dir_ / "old", "--force", "-j", "4"}), in[0], -1, -1);
     close(in[0]);
-    // Once these bytes are in the pipe the job has read most of them: it is under way, and
-    // then waits for more input that does not come.
+    // Once these bytes are in the pipe the job has read most of them, and then waits for more
+    // input that does not come.
     std::string chunk = RandomBytes(3u << 20, 5);
-    ASSERT_EQ(write(in[1], chunk.data(), chunk.size()), ssize_t(chunk.size()));
-    kill(pid, sig);
-    Result r = WaitCli(pid);
-    close(in[1]);
-    EXPECT_EQ(r.signal, sig);
-    EXPECT_EQ(ReadFile(dir_ / "old"), "old output\n");
-    EXPECT_EQ(Snapshot(dir_.path()), before);
+    EXPECT_EQ(write(in[1], chunk.data(), chunk.size()), ssize_t(chunk.size()));
+    return {pid, in[1]};
+  };
+  TempDir big;
+  const std::string sparse = big / "sparse";
+  int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t(2) << 30), 0);
+  close(fd);
+  auto inPlace = [&]() -> Started {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC)) return {-1, -1};
+    pid_t pid = StartCli(Encrypt({sparse, "-o", dir_ / "old", "--force", "-j", "8", "--progress"}), -1, -1, err[1]);
+    close(err[1]);
+    char first;
+    EXPECT_EQ(read(err[0], &first, 1), 1);  // the first megabyte is done
+    return {pid, err[0]};
+  };
+  for (auto [what, start] : {std::pair{"a pipe", std::function<Started()>(fromPipe)}, {"in place", inPlace}}) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(what) + ", " + strsignal(sig));
+      const std::string before = Snapshot(dir_.path());
+      Started job = start();
+      ASSERT_GT(job.pid, 0);
+      kill(job.pid, sig);
+      Result r = WaitCli(job.pid);
+      close(job.end);
+      EXPECT_EQ(r.signal, sig);
+      EXPECT_EQ(ReadFile(dir_ / "old"), "old output\n");
+      EXPECT_EQ(Snapshot(dir_.path()), before);
+    }
   }
 }
 
@@ -218,11 +247,16 @@ TEST_F(Refusal, AFullFilesystemKeepsTheOldOutput) {
   auto report = InSmallFilesystem(small, "1m", [&]() -> std::string {
     WriteFile(small + "/old", std::string(200000, 'o'));
     const std::string before = Snapshot(small);
-    Result r = RunCli(Encrypt({dir_ / "big", "-o", small + "/old", "--force", "-j", "4"}));
     std::string problems;
-    if (r.exit != 2) problems += "exit " + std::to_string(r.exit) + "; ";
-    if (r.err != Message("cannot write '" + small + "/old': No space left on device")) problems += "message " + r.err;
-    if (Snapshot(small) != before) problems += "the file system changed; ";
+    // Four workers stream through a writer; eight write in place, through a mapping.
+    for (const char* jobs : {"4", "8"}) {
+      Result r = RunCli(Encrypt({dir_ / "big", "-o", small + "/old", "--force", "-j", jobs}));
+      const std::string with = std::string(" with -j ") + jobs + "; ";
+      if (r.exit != 2) problems += "exit " + std::to_string(r.exit) + with;
+      if (r.err != Message("cannot write '" + small + "/old': No space left on device"))
+        problems += "message " + r.err + with;
+      if (Snapshot(small) != before) problems += "the file system changed" + with;
+    }
     return problems;
   });
   if (!report) GTEST_SKIP() << "no private tmpfs can be mounted here (no mount or user namespace)";

@@ -1,0 +1,158 @@
+#include "inplace.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "failure.h"
+#include "files.h"
+#include "pipeline.h"
+#include "progress.h"
+#include "secret.h"
+#include "stop_request.h"
+
+namespace tarnvelcli {
+
+namespace {
+
+constexpr size_t kUnitBytes = kBufferBytes;
+// In place, each worker also reads its unit and allocates its pages, about half the cipher's own
+// time again; the stream gives those to a reader and a writer of their own. With fewer workers
+// than this the cipher is the limit and the stream is faster; with more, the stream's one
+// writer is.
+constexpr unsigned kInPlaceMinWorkers = 6;
+
+// The first length bytes of a new file, sized and mapped shared for writing. Pages leave the
+// process as soon as their unit is done, so the resident memory stays at the units in flight.
+class SharedMapping {
+ public:
+  SharedMapping(int fd, uint64_t length) : fd_(fd), length_(length) {
+    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return;
+    if (ftruncate(fd, off_t(length)) != 0) {
+      munmap(p, length);
+      return;
+    }
+    bytes_ = static_cast<unsigned char*>(p);
+  }
+  ~SharedMapping() {
+    if (bytes_) munmap(bytes_, length_);
+  }
+  SharedMapping(const SharedMapping&) = delete;
+  SharedMapping& operator=(const SharedMapping&) = delete;
+
+  unsigned char* at(uint64_t offset) const { return bytes_ + offset; }
+  bool mapped() const { return bytes_ != nullptr; }
+
+  // The unit's pages stay in the file, dirty where it has a disk, with write-back started so
+  // that the final sync waits only for the last of them.
+  void release(uint64_t offset, size_t length) const {
+    madvise(bytes_ + offset, length, MADV_DONTNEED);
+    sync_file_range(fd_, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
+  }
+
+ private:
+  int fd_;
+  uint64_t length_;
+  unsigned char* bytes_ = nullptr;
+};
+
+class InPlaceJob {
+ public:
+  InPlaceJob(Input& input, Output& output, const JobParams& params, StopRequest& stop, const SharedMapping& mapping,
+             uint64_t length)
+      : input_(input), output_(output), params_(params), stop_(stop), mapping_(mapping), length_(length) {}
+
+  void run(Progress* progress) {
+    const uint64_t units = (length_ + kUnitBytes - 1) / kUnitBytes;
+    const unsigned workers = unsigned(std::min<uint64_t>({params_.workers, units, kMaxInFlight / kUnitBytes}));
+    {
+      // The workers' stacks hold the expanded round keys: secret memory, wiped at the end.
+      std::vector<std::unique_ptr<SecretThread>> others;
+      guarded([&] {
+        for (unsigned i = 1; i < workers; ++i)
+          others.push_back(std::make_unique<SecretThread>([this] { guarded([this] { work(nullptr); }); }));
+      });
+      guarded([&] { work(progress); });
+    }  // joined
+    if (failure_) std::rethrow_exception(failure_);
+    if (stop_.requested()) throw Interrupted();
+  }
+
+ private:
+  template <class Body>
+  void guarded(Body body) {
+    RunReporting(body, [this](std::exception_ptr failure) {
+      std::lock_guard lock(failure_mutex_);
+      if (!failure_) failure_ = failure;
+      abandoned_ = true;
+    });
+  }
+
+  // Takes units in turn until none is left; only the calling thread draws the progress.
+  void work(Progress* progress) {
+    while (!abandoned_ && !stop_.requested()) {
+      const uint64_t offset = next_.fetch_add(kUnitBytes);
+      if (offset >= length_) return;
+      const size_t length = size_t(std::min<uint64_t>(kUnitBytes, length_ - offset));
+      transform_unit(offset, length);
+      const uint64_t done = done_ += length;
+      if (progress) progress->update(done);
+    }
+  }
+
+  void transform_unit(uint64_t offset, size_t length) {
+    unsigned char* at = mapping_.at(offset);
+    if (input_.read_at(at, length, offset) == length) {
+      TransformBuffer(at, length, params_.direction, params_.key);
+    } else {
+      // The mapping could not take the bytes, or the input shrank: the unit again through
+      // ordinary calls, whose errors say which.
+      std::vector<unsigned char> buffer(length);
+      if (input_.read_at(buffer.data(), length, offset) != length)
+        Fail("cannot read " + Quoted(input_.name()) + ": the file shrank while it was read");
+      TransformBuffer(buffer.data(), length, params_.direction, params_.key);
+      output_.write_at(buffer.data(), length, offset);
+    }
+    mapping_.release(offset, length);
+  }
+
+  Input& input_;
+  Output& output_;
+  const JobParams& params_;
+  StopRequest& stop_;
+  const SharedMapping& mapping_;
+  const uint64_t length_;
+  std::atomic<uint64_t> next_{0};
+  std::atomic<uint64_t> done_{0};
+  std::atomic<bool> abandoned_{false};
+  std::mutex failure_mutex_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+uint64_t TransformInPlace(Input& input, Output& output, const JobParams& params, Progress* progress,
+                          StopRequest& stop) {
+  const auto size = input.size();
+  const int fd = output.fresh_file();
+  if (params.workers < kInPlaceMinWorkers || !size || *size < kUnitBytes || fd < 0) return 0;
+  // Whole chunks only: the last, short one keeps the cipher's own rule, and a file that grows
+  // meanwhile goes on from a chunk boundary.
+  const uint64_t length = *size - *size % kChunkBytes;
+  SharedMapping mapping(fd, length);
+  if (!mapping.mapped()) return 0;
+  InPlaceJob(input, output, params, stop, mapping, length).run(progress);
+  input.seek(length);
+  output.continue_after(length);
+  return length;
+}
+
+}  // namespace tarnvelcli
