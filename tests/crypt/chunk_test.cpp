@@ -101,7 +101,7 @@ TEST_P(Chunk, OneBitOfDamageStaysLocal) {
   }
 }
 
-// Chunks of mixed lengths, 1 to 16 of them: identical to one call per chunk, and back.
+// Chunks of mixed lengths, 1 to the most a call takes: identical to one call per chunk, and back.
 TEST_P(Chunk, MultiChunkEqualsPerChunkCalls) {
   const gost89::Engine& e = *GetParam();
   std::mt19937 rng(16);

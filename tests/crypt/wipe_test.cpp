@@ -145,7 +145,7 @@ TEST(Wipe, ExportedCallsLeaveNoRoundKey) {
 #endif
   kboxinit();
   const Bytes key = probe_key();
-  Bytes buf(16 * 4096, 0xa3);
+  Bytes buf(GOST89_MAX_CHUNKS * 4096, 0xa3);
   uint32_t len;
   gost89_chunk chunks[GOST89_MAX_CHUNKS];
   for (unsigned i = 0; i < GOST89_MAX_CHUNKS; ++i) chunks[i] = {&buf[4096 * i], &buf[4096 * i], 4096};

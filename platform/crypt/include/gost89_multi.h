@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define GOST89_MAX_CHUNKS 16u
+#define GOST89_MAX_CHUNKS 32u
 
 enum {
   GOST89_OK = 0,

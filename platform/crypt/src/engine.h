@@ -12,7 +12,7 @@ struct gost89_chunk;
 namespace gost89 {
 
 // The chunk limit of the multi-chunk call: one CBC chain per lane.
-inline constexpr unsigned kMaxLanes = 16;
+inline constexpr unsigned kMaxLanes = 32;
 // Widest batch of independent blocks any implementation takes at once.
 inline constexpr unsigned kMaxBatch = 64;
 
