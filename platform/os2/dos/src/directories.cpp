@@ -5,6 +5,7 @@
 #include "casefold.h"
 #include "drivemap.h"
 #include "errors.h"
+#include "mounts.h"
 #include "names.h"
 #include "util.h"
 
@@ -94,12 +95,7 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
   if (QueryDrive(dir.disk, &drive) == NO_ERROR && !dir.belowRoot.empty()) {
     // Folding keeps the separators, so the folded current directory lies below the folded
     // name exactly when the directory is or holds the current one.
-    const std::string folded = FoldCase(dir.belowRoot), foldedCurrent = FoldCase(drive.currentBelowRoot);
-    if (foldedCurrent == folded ||
-        (foldedCurrent.size() > folded.size() && foldedCurrent[folded.size()] == '/' &&
-         foldedCurrent.compare(0, folded.size(), folded) == 0)) {
-      return ERROR_CURRENT_DIRECTORY;
-    }
+    if (PathWithin(FoldCase(drive.currentBelowRoot), FoldCase(dir.belowRoot))) return ERROR_CURRENT_DIRECTORY;
   }
   if (dir.belowRoot.empty()) return ERROR_ACCESS_DENIED;
   if (::rmdir(dir.native.c_str()) != 0) return DirectoryError(errno);

@@ -33,11 +33,6 @@ std::string HomeDirectory() {
   return {};
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // chdir for a directory of any length: one the kernel refuses as too long is entered a
 // component at a time, and the working directory moves only once it is reached.
 bool EnterDirectory(const std::string& native) {

@@ -2,6 +2,7 @@
 #include <bsedos.h>
 
 #include "names.h"
+#include "utf8cut.h"
 #include "util.h"
 
 #include <sys/stat.h>
@@ -154,7 +155,5 @@ std::string ReasonText(APIRET rc, std::string_view name) {
 APIRET APIENTRY DosQueryErrorText(APIRET rc, PCSZ pszName, PCHAR pszBuf, ULONG cbBuf) {
   if (!pszBuf || cbBuf == 0) return ERROR_BUFFER_OVERFLOW;
   const std::string text = os2dos::ReasonText(rc, pszName ? pszName : "");
-  const std::string_view shown = os2dos::Utf8Prefix(text, cbBuf - 1);
-  os2dos::CopyOut(shown, pszBuf, cbBuf);
-  return shown.size() == text.size() ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
+  return os2text::CopyUtf8Cut(text, pszBuf, cbBuf) == text.size() ? NO_ERROR : ERROR_BUFFER_OVERFLOW;
 }

@@ -3,8 +3,7 @@
 #include <bseerr.h>
 
 #include "mounts.h"
-
-#include <sys/stat.h>
+#include "util.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,11 +13,6 @@ namespace {
 
 constexpr ULONG kDiskD = 4;
 constexpr const char* kMediaFolders[] = {"/media", "/run/media", "/mnt"};
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool BelowMediaFolder(const std::string& mountPoint) {
   for (const char* base : kMediaFolders) {

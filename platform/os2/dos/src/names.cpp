@@ -77,9 +77,7 @@ APIRET CheckComponent(std::string_view part) {
 
 bool ParentIsDirectory(const std::string& native) {
   const size_t slash = native.rfind('/');
-  const std::string parent = slash == 0 ? "/" : native.substr(0, slash);
-  struct stat st {};
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return IsDirectory(slash == 0 ? "/" : native.substr(0, slash));
 }
 
 APIRET ResolveName(std::string_view name, ResolvedName* out) {

@@ -4,6 +4,7 @@
 #include <os2lx.h>
 
 #include "errors.h"
+#include "mounts.h"
 #include "names.h"
 #include "util.h"
 
@@ -73,11 +74,7 @@ void PackTime(const timespec& ts, FDATE* date, FTIME* time) {
 APIRET QueryStatus(const std::string& native, FILESTATUS3* status) {
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) {
-    if (errno == ENOENT) {
-      struct stat parent {};
-      return ::stat(Parent(native).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode) ? ERROR_FILE_NOT_FOUND
-                                                                                     : ERROR_PATH_NOT_FOUND;
-    }
+    if (errno == ENOENT) return os2dos::ParentIsDirectory(native) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : os2dos::ErrorFromErrno(errno);
   }
   *status = FILESTATUS3{};
@@ -109,9 +106,7 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
   // The drive the name was given on, while the file lies below its root.
   char root[CCHMAXPATH * 4];
   if (LxQueryDriveRoot(resolved.disk, root, sizeof root) == NO_ERROR) {
-    const std::string base = root;
-    const bool below = base == "/" || real == base || real.compare(0, base.size() + 1, base + "/") == 0;
-    if (below) {
+    if (os2dos::PathWithin(real, root)) {
       // A component with no drive-letter form leaves the file without a full name.
       std::string full;
       if (APIRET rc = os2dos::NameBelowRoot(real, resolved.disk, &full)) return rc;

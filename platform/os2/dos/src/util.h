@@ -2,6 +2,7 @@
 #pragma once
 
 #include <os2def.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -25,12 +26,9 @@ inline std::string UpperAscii(std::string_view s) {
   return out;
 }
 
-// The longest start of text of at most max bytes that ends on a UTF-8 character boundary.
-inline std::string_view Utf8Prefix(std::string_view text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut);
+inline bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Copies text and its terminator into a caller's buffer; false when it does not fit.
