@@ -30,16 +30,6 @@ RECTL OuterRect(const Window* win) {
   return r;
 }
 
-const std::string& TextOf(const Window* win) {
-  switch (win->kind) {
-    case Kind::Entry:
-    case Kind::Combo:
-      return ControlText(win);
-    default:
-      return win->text;
-  }
-}
-
 }  // namespace
 
 PFNWP ClassProc(const Window* win) {
@@ -268,9 +258,6 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   std::string_view text = pszText ? pszText : "";
   switch (win->kind) {
     case Kind::Frame:
-      win->text.assign(text);
-      Driver().SetText(win);
-      break;
     case Kind::Static:
     case Kind::Button:
     case Kind::Entry:
@@ -290,12 +277,12 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
     if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = 0;
     return 0;
   }
-  return (LONG)os2text::CopyUtf8Cut(TextOf(win), pchBuffer, cchBufferMax > 0 ? size_t(cchBufferMax) : 0);
+  return (LONG)os2text::CopyUtf8Cut(ControlText(win), pchBuffer, cchBufferMax > 0 ? size_t(cchBufferMax) : 0);
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
   Window* win = Find(hwnd);
-  return win ? (LONG)TextOf(win).size() : 0;
+  return win ? (LONG)ControlText(win).size() : 0;
 }
 
 BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {

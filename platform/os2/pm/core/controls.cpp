@@ -10,12 +10,17 @@ namespace os2pm {
 namespace {
 
 ULONG Primary(const Window* win) { return win->style & BS_PRIMARYSTYLES; }
+
+}  // namespace
+
 bool IsPushButton(const Window* w) { return w->kind == Kind::Button && Primary(w) == BS_PUSHBUTTON; }
 bool IsRadio(const Window* win) { return Primary(win) == BS_AUTORADIOBUTTON || Primary(win) == BS_RADIOBUTTON; }
 bool IsCheck(const Window* win) {
   ULONG p = Primary(win);
   return p == BS_AUTOCHECKBOX || p == BS_CHECKBOX || p == BS_3STATE || p == BS_AUTO3STATE;
 }
+
+namespace {
 
 // Auto radio buttons of one group: from a WS_GROUP sibling up to the next one.
 std::vector<Window*> RadioGroup(Window* button) {
@@ -355,7 +360,7 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   std::string_view text = pszText ? pszText : "";
   ReplaceText(win, kind == Kind::Entry ? os2text::Utf8Cut(text, win->textLimit) : text);
   win->readOnly = style & ES_READONLY;
-  win->emphasis = kind == Kind::Button && (style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON && (style & BS_DEFAULT);
+  win->emphasis = IsPushButton(win) && (style & BS_DEFAULT);
   Driver().CreateWindow(win);
   if (kind == Kind::Static) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
   return win;

@@ -15,6 +15,9 @@
 
 namespace os2pm {
 
+// The system pointer SPTR_x has the handle kSysPointerBase + x, in the core and every driver.
+inline constexpr HPOINTER kSysPointerBase = 0x100;
+
 struct TextExtent {
   LONG cx = 0, cy = 0;
 };

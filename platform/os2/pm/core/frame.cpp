@@ -21,13 +21,11 @@ std::map<HWND, std::vector<Accelerator>>& Accelerators() {
   return table;
 }
 
-char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 bool AcceleratorMatches(const Accelerator& a, USHORT fs, USHORT ch, USHORT vk) {
   if (bool(fs & KC_ALT) != bool(a.fs & AF_ALT) || bool(fs & KC_CTRL) != bool(a.fs & AF_CONTROL)) return false;
   if (a.fs & AF_VIRTUALKEY) return (fs & KC_VIRTUALKEY) && vk == a.key && bool(fs & KC_SHIFT) == bool(a.fs & AF_SHIFT);
   // A character accelerator matches the letter in either case.
-  if (a.fs & AF_CHAR) return (fs & KC_CHAR) && Lower(ch) == Lower(a.key);
+  if (a.fs & AF_CHAR) return (fs & KC_CHAR) && AsciiLower(ch) == AsciiLower(a.key);
   return false;
 }
 
@@ -69,11 +67,9 @@ void BuildMenu(Window* frame, const MENUDEF* def) {
       Window* sub = NewWindow(Kind::Menu, owner->hwnd, frame->hwnd, d.id, 0);
       sub->className = "#4";
       item.submenu = sub->hwnd;
-      owner->items.push_back(item);
       stack.push_back(sub);
-    } else {
-      owner->items.push_back(item);
     }
+    owner->items.push_back(item);
   }
 }
 
@@ -131,12 +127,9 @@ bool HelpKey(Window* frame) {
   ULONG item = 0;
   if (Window* focus = Find(FocusWindow()))
     if (FrameOf(focus) == frame && focus != frame) item = focus->id;
-  if (frame->isDialog) {
-    if (!CallHelpHandler(hwnd, frame->id, item, false))
-      WinPostMsg(hwnd, WM_HELP, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-  } else {
-    CallHelpHandler(hwnd, frame->id, item, false);
-  }
+  // A dialog nobody's help answers hears WM_HELP itself.
+  if (!CallHelpHandler(hwnd, frame->id, item, false) && frame->isDialog)
+    WinPostMsg(hwnd, WM_HELP, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
   return true;
 }
 

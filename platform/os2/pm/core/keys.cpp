@@ -6,21 +6,17 @@
 namespace os2pm {
 namespace {
 
-bool IsPushButton(const Window* w) { return w->kind == Kind::Button && (w->style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON; }
-
-char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 // The letter after '~' in a PM text, 0 if none.
 char32_t MnemonicOf(const std::string& text) {
   size_t tilde = text.find('~');
   if (tilde == std::string::npos || tilde + 1 >= text.size()) return 0;
-  return Lower(static_cast<unsigned char>(text[tilde + 1]));
+  return AsciiLower(static_cast<unsigned char>(text[tilde + 1]));
 }
 
 // "~x" in a button's text, or in a DT_MNEMONIC label (which passes the focus on to the next
 // control that takes it).
 bool PressMnemonic(Window* dlg, char32_t letter) {
-  letter = Lower(letter);
+  letter = AsciiLower(letter);
   std::vector<Window*> children = Children(dlg->hwnd);
   for (size_t i = 0; i < children.size(); ++i) {
     Window* c = children[i];

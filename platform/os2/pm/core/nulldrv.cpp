@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "driver.h"
+#include "utf8cut.h"
 
 namespace os2pm {
 namespace {
@@ -103,21 +104,8 @@ bool NullDefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
     WinAlarm(HWND_DESKTOP, WA_ERROR);
     return true;
   }
-  char add[3];
-  size_t n;
-  if (c < 0x80) {
-    add[0] = char(c);
-    n = 1;
-  } else if (c < 0x800) {
-    add[0] = char(0xC0 | (c >> 6));
-    add[1] = char(0x80 | (c & 0x3F));
-    n = 2;
-  } else {
-    add[0] = char(0xE0 | (c >> 12));
-    add[1] = char(0x80 | ((c >> 6) & 0x3F));
-    add[2] = char(0x80 | (c & 0x3F));
-    n = 3;
-  }
+  char add[4];
+  const size_t n = os2text::Utf8Encode(c, add);
   EditEntryText(win, text.size(), 0, std::string_view(add, n));
   return true;
 }

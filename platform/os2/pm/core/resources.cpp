@@ -10,8 +10,6 @@
 namespace os2pm {
 namespace {
 
-constexpr HPOINTER kSysPointerBase = 0x100;
-
 HPOINTER& CurrentPointer() {
   static HPOINTER current = kSysPointerBase + SPTR_ARROW;
   return current;

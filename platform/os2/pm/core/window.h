@@ -104,7 +104,10 @@ bool OnGuiThread();
 HWND FocusWindow();
 void SetFocusWindow(HWND hwnd);
 
-// Controls (controls.cpp).
+// Controls (controls.cpp). The button kinds by their primary style.
+bool IsPushButton(const Window* w);
+bool IsRadio(const Window* w);  // auto or not
+bool IsCheck(const Window* w);  // check boxes, two- or three-state
 Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG style, const RECTL& rect, HWND owner,
                       ULONG id, HMODULE hmod);
 MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -145,6 +148,8 @@ bool HelpKey(Window* frame);
 // then shows its text selected).
 bool DialogKey(Window* dlg, MPARAM mp1, MPARAM mp2);
 void FocusByKey(Window* win);
+// Mnemonics and character accelerators match a letter in either case.
+inline char32_t AsciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 // Help hook.
 BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);

@@ -67,11 +67,11 @@ QWidget* CreateButton(Window* win, QWidget* parent) {
   HWND hwnd = win->hwnd;
   ULONG primary = win->style & BS_PRIMARYSTYLES;
   QAbstractButton* button;
-  if (primary == BS_AUTORADIOBUTTON || primary == BS_RADIOBUTTON) {
+  if (IsRadio(win)) {
     auto* radio = new PmRadioButton(parent);
     radio->setAutoExclusive(false);
     button = radio;
-  } else if (primary == BS_AUTOCHECKBOX || primary == BS_CHECKBOX || primary == BS_3STATE || primary == BS_AUTO3STATE) {
+  } else if (IsCheck(win)) {
     auto* check = new PmCheckBox(parent);
     check->setTristate(primary == BS_3STATE || primary == BS_AUTO3STATE);
     button = check;

@@ -120,8 +120,6 @@ QIcon IconFromResource(HMODULE hmod, ULONG id) {
 
 namespace {
 
-constexpr HPOINTER kSysPointerBase = 0x100;
-
 struct PointerState {
   int overrides = 0;  // override cursors this driver has set
   std::map<HPOINTER, QCursor> loaded;

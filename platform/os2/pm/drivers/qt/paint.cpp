@@ -62,7 +62,7 @@ void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
       break;
     }
     case SS_FGNDRECT:
-      p.fillRect(r, win->hasForeground ? fore : pal.color(QPalette::WindowText));
+      p.fillRect(r, fore);
       break;
     case SS_BKGNDRECT:
       p.fillRect(r, pal.color(QPalette::Window));

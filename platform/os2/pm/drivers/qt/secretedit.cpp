@@ -6,6 +6,7 @@
 #include <QStyleOptionFrame>
 
 #include "qtdriver.h"
+#include "utf8cut.h"
 
 namespace os2pm::qt {
 namespace {
@@ -21,29 +22,6 @@ char32_t Decode(const std::string& text, size_t at, size_t* length) {
   for (size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
   *length = n;
   return cp;
-}
-
-size_t Encode(char32_t c, char out[4]) {
-  if (c < 0x80) {
-    out[0] = char(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = char(0xC0 | (c >> 6));
-    out[1] = char(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = char(0xE0 | (c >> 12));
-    out[1] = char(0x80 | ((c >> 6) & 0x3F));
-    out[2] = char(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = char(0xF0 | (c >> 18));
-  out[1] = char(0x80 | ((c >> 12) & 0x3F));
-  out[2] = char(0x80 | ((c >> 6) & 0x3F));
-  out[3] = char(0x80 | (c & 0x3F));
-  return 4;
 }
 
 }  // namespace
@@ -87,10 +65,7 @@ void SecretEdit::focusOutEvent(QFocusEvent* event) {
 
 void SecretEdit::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
-  Window* win = Find(hwnd_);
-  cursor_ = win ? win->text.size() : 0;
-  allSelected_ = false;
-  update();
+  TextReplaced();  // the cursor to the end, nothing selected
   event->accept();
 }
 
@@ -158,7 +133,7 @@ void SecretEdit::keyPressEvent(QKeyEvent* event) {
         break;
       }
       char bytes[4];
-      size_t n = Encode(c, bytes);
+      size_t n = os2text::Utf8Encode(c, bytes);
       size_t from = allSelected_ ? 0 : cursor_, erase = allSelected_ ? text.size() : 0;
       if (EditEntryText(win, from, erase, std::string_view(bytes, n))) cursor_ = from + n;
       break;

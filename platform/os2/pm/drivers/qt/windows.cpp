@@ -129,10 +129,12 @@ void CreateControl(Window* win) {
   QRect rect = QtRect(win->rect, ParentHeight(win));
   ULONG style = win->style;
   switch (win->kind) {
-    case Kind::Entry:
+    case Kind::Entry: {
       // The margin is drawn outside the field's rectangle.
-      if (style & ES_MARGIN) rect.adjust(-3, -3, 3, 3);
+      const int m = OutsideMargin(win);
+      rect.adjust(-m, -m, m, m);
       break;
+    }
     case Kind::Combo: {
       // The rectangle includes the list; the box itself sits at its top.
       int h = widget->sizeHint().height();
