@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "block_io.h"
 #include "engine.h"
@@ -16,10 +17,10 @@ void encryption_keys(const void* key, RoundKeys& rk) {
     rk.k[i] = rk.k[8 + i] = rk.k[16 + i] = rk.k[31 - i] = load_word(bytes + 4 * i);
 }
 
+// The same network with the rounds in reverse order.
 void decryption_keys(const void* key, RoundKeys& rk) {
-  const auto* bytes = static_cast<const unsigned char*>(key);
-  for (int i = 0; i < 8; ++i)
-    rk.k[31 - i] = rk.k[23 - i] = rk.k[15 - i] = rk.k[i] = load_word(bytes + 4 * i);
+  encryption_keys(key, rk);
+  std::reverse(std::begin(rk.k), std::end(rk.k));
 }
 
 void wipe_memory(void* p, size_t n) {

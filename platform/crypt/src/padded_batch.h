@@ -10,8 +10,8 @@
 template <unsigned Max, class Kernel>
 inline void padded_batch(const uint64_t* in, uint64_t* out, unsigned count, unsigned width,
                          Kernel&& kernel) {
-  uint64_t pin[Max] = {}, pout[Max];
   if (count == width) return kernel(in, out);
+  uint64_t pin[Max] = {}, pout[Max];
   std::memcpy(pin, in, count * sizeof(uint64_t));
   kernel(pin, pout);
   std::memcpy(out, pout, count * sizeof(uint64_t));
