@@ -18,9 +18,9 @@ namespace tarnvelcli {
 
 namespace {
 
-// The Generate keys window takes at most this many bytes; a longer pass phrase could not be
-// typed there, so it is refused here too.
-constexpr size_t kMaxPassphrase = 255;
+// A pass phrase longer than the Generate keys window takes could not be typed there, so it is
+// refused here too.
+using keylib::kPassphraseLimit;
 constexpr size_t kMaxSecretFile = 4096;
 
 // A file's bytes in secret memory, up to the first newline when firstLine is set.
@@ -63,8 +63,8 @@ size_t LineLength(const char* text, size_t length) {
 
 void CheckPassphraseLength(size_t length, const std::string& where) {
   if (length == 0) Fail("empty pass phrase " + where);
-  if (length > kMaxPassphrase)
-    Fail("pass phrase " + where + " is longer than " + std::to_string(kMaxPassphrase) + " bytes");
+  if (length > kPassphraseLimit)
+    Fail("pass phrase " + where + " is longer than " + std::to_string(kPassphraseLimit) + " bytes");
 }
 
 // The terminal with echo off for as long as it lives.
@@ -146,7 +146,7 @@ std::unique_ptr<Secret> ObtainKey(const KeyOptions& options, const StopRequest& 
     CheckPassphraseLength(length, "in " + Quoted(options.passphrase_file));
     Derive(text.bytes->chars(), length, *key);
   } else {
-    Secret first(kMaxPassphrase + 2), second(kMaxPassphrase + 2);
+    Secret first(kPassphraseLimit + 2), second(kPassphraseLimit + 2);
     size_t length;
     {
       Terminal terminal;

@@ -125,10 +125,17 @@ void UpdateCheckValue(HWND hwnd) {
   }
 }
 
+using PassphraseText = TextBuffer<kPassphraseLimit + 1>;
+
+// The pass phrase field's text; returns its length.
+ULONG ReadPassphrase(HWND hwnd, PassphraseText& passphrase) {
+  return WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
+}
+
 // A changed pass phrase: its key is derived on the deriver's worker once typing pauses.
 void PassphraseChanged(HWND hwnd) {
-  TextBuffer<kPassphraseLimit + 1> passphrase;
-  ULONG length = WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
+  PassphraseText passphrase;
+  ULONG length = ReadPassphrase(hwnd, passphrase);
   if (length == 0)
     Deriver().Cancel();
   else
@@ -200,8 +207,8 @@ bool PassphraseKey(HWND hwnd, unsigned char key[kKeyBytes], bool* derived) {
       *derived = false;
       return true;
     default: {  // no worker thread: derive here
-      TextBuffer<kPassphraseLimit + 1> passphrase;
-      ULONG length = WinQueryDlgItemText(hwnd, kIdPassphrase, sizeof passphrase.text, passphrase.text);
+      PassphraseText passphrase;
+      ULONG length = ReadPassphrase(hwnd, passphrase);
       SetWaiting(true);
       *derived = DeriveKey(passphrase.text, length, key);
       SetWaiting(false);

@@ -19,9 +19,6 @@ inline constexpr ULONG kIdHelp = DID_KEY_HELP;
 inline constexpr ULONG kIdShowKey = DID_KEY_SHOWKEY;
 inline constexpr ULONG kIdCheckValue = DID_KEY_CHECKVALUE;
 
-// Longest pass phrase in bytes of UTF-8.
-inline constexpr ULONG kPassphraseLimit = 255;
-
 // The set the next dialog works on; the dialog has no creation data.
 void SetDialogKeySet(KeySet* keySet);
 

@@ -11,6 +11,9 @@ namespace keylib {
 
 inline constexpr size_t kKeyBytes = 32;
 inline constexpr size_t kKeyWords = 8;
+// Longest pass phrase in bytes of UTF-8: what the Generate keys window takes, and so every
+// other way in.
+inline constexpr size_t kPassphraseLimit = 255;
 
 // Values of KeySet::libraryWord1: where the set's key came from.
 enum KeyOrigin : uint32_t {

@@ -43,7 +43,7 @@ void PassphraseDeriver::Request(std::string_view phrase, std::function<void()> o
     std::lock_guard lock(mutex_);
     DropLocked();
     ++generation_;
-    length_ = std::min(phrase.size(), kPhraseBytes);
+    length_ = std::min(phrase.size(), kPassphraseLimit);
     std::memcpy(phrase_, phrase.data(), length_);
     changedAt_ = std::chrono::steady_clock::now();
     hurry_ = false;
@@ -117,7 +117,7 @@ void PassphraseDeriver::Run() {
       continue;
     }
     const uint64_t generation = generation_;
-    char phrase[kPhraseBytes + 1];
+    char phrase[kPassphraseLimit + 1];
     const size_t length = length_;
     std::memcpy(phrase, phrase_, length);
     lock.unlock();

@@ -31,7 +31,7 @@ class PassphraseDeriver {
   PassphraseDeriver(const PassphraseDeriver&) = delete;
   PassphraseDeriver& operator=(const PassphraseDeriver&) = delete;
 
-  // Replaces the pass phrase (at most kPhraseBytes bytes) and drops any earlier result. Once
+  // Replaces the pass phrase (at most kPassphraseLimit bytes) and drops any earlier result. Once
   // the text has stood for the pause its key is derived and onReady runs on the worker thread.
   void Request(std::string_view phrase, std::function<void()> onReady);
   // No pass phrase: whatever is pending or derived is dropped.
@@ -40,8 +40,6 @@ class PassphraseDeriver {
   void Hurry();
   // The state of the current pass phrase; with kReady its key and check value are copied out.
   Result Take(unsigned char key[kKeyBytes], uint32_t* kcv);
-
-  static constexpr size_t kPhraseBytes = 255;
 
  private:
   static VOID APIENTRY ThreadMain(ULONG ticket);
@@ -59,7 +57,7 @@ class PassphraseDeriver {
   uint64_t derived_ = 0;     // the generation whose result is stored
   std::chrono::steady_clock::time_point changedAt_;
   bool hurry_ = false;
-  char phrase_[kPhraseBytes + 1] = {};
+  char phrase_[kPassphraseLimit + 1] = {};
   size_t length_ = 0;
   std::function<void()> onReady_;
   unsigned char key_[kKeyBytes] = {};
