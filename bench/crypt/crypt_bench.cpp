@@ -441,10 +441,12 @@ int main() {
        m("gostEncryptStr") / m(serial + " 1-block latency"), 0.90);
   goal(("gostEncryptStr vs own ECB 1-block (" + serial + ")").c_str(),
        m("gostEncryptStr") / m(serial + " ECB 1-block"), 0.90);
-  if (gost89::avx512_engine.supported()) {
-    goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, 10.0);
-    goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, 8.0);
-    goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, 10.0);
+  const bool wide = gost89::avx512_engine.supported();
+  if (!wide) std::printf("  (no AVX-512 here: the goals of the avx2 path)\n");
+  goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, wide ? 10.0 : 8.0);
+  goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, wide ? 8.0 : 6.0);
+  goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, wide ? 10.0 : 8.0);
+  if (wide) {
     goal("gostDecryptStr vs own avx2 decrypt", m("gostDecryptStr") / m("avx2 decrypt"), 1.5);
     goal("gostEncryptChunks vs own avx2 multi encrypt",
          m("gostEncryptChunks") / m("avx2 multi encrypt"), 1.5);
@@ -455,11 +457,6 @@ int main() {
     for (const char* dir : {"decrypt", "multi encrypt", "multi decrypt"})
       std::printf("  %-20s %6.2fx\n", dir,
                   m(std::string("avx512vl ") + dir) / m(std::string("avx512 ") + dir));
-  } else {
-    std::printf("  (no AVX-512 here: the goals of the avx2 path)\n");
-    goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, 8.0);
-    goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, 6.0);
-    goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, 8.0);
   }
   // The constant-time rule: the shuffle path wherever it is within 10% of the tables.
   std::printf("\nshuffle path vs fastest table path (shuffle is the default where >= 0.90x):\n");
