@@ -42,6 +42,9 @@ pid_t StartCli(const std::vector<std::string>& args, int in, int out, int err);
 // Waits for the child and describes how it ended.
 Result WaitCli(pid_t pid);
 
+// What tarnvel-cli prints on standard error for a failure: the message on a line of its own.
+inline std::string Message(const std::string& text) { return "tarnvel-cli: " + text + "\n"; }
+
 // Reads everything from fd until end of file.
 std::string Drain(int fd);
 

@@ -22,8 +22,6 @@ using namespace clitest;
 
 namespace {
 
-std::string Message(const std::string& text) { return "tarnvel-cli: " + text + "\n"; }
-
 class Keys : public ::testing::Test {
  protected:
   void SetUp() override {

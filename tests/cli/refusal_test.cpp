@@ -42,8 +42,6 @@ class Refusal : public ::testing::Test {
   std::string plain_;
 };
 
-std::string Message(const std::string& text) { return "tarnvel-cli: " + text + "\n"; }
-
 }  // namespace
 
 TEST_F(Refusal, RefusalsAndFailuresLeaveEveryFileAsItWas) {

@@ -71,4 +71,12 @@ void MakeSparseFile(const std::string& path, long long size) {
   if (!sized) throw std::runtime_error("cannot size " + path);
 }
 
+std::string BesideTestProgram(const std::string& name) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "./" + name;
+  const std::string program(self, size_t(n));
+  return program.substr(0, program.rfind('/')) + "/" + name;
+}
+
 }  // namespace testfiles

@@ -28,4 +28,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // A new file of size bytes that takes no disk space; throws std::runtime_error when it cannot be made.
 void MakeSparseFile(const std::string& path, long long size);
 
+// A helper program built beside the running test program ("./name" when that cannot be told).
+std::string BesideTestProgram(const std::string& name);
+
 }  // namespace testfiles

@@ -41,15 +41,6 @@ PrivateEnvironment& Environment() {
 
 const PrivateEnvironment& kEnvironmentAtStart = Environment();
 
-// The helper lies beside the test programs.
-std::string ChildPath() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "./dos_child";
-  std::string dir(self, size_t(n));
-  return dir.substr(0, dir.rfind('/')) + "/dos_child";
-}
-
 int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int* toChild,
           int* fromChild) {
   int in[2], out[2];
@@ -58,7 +49,7 @@ int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  std::vector<std::string> argStore = {ChildPath()};
+  std::vector<std::string> argStore = {testfiles::BesideTestProgram("dos_child")};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());

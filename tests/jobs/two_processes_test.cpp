@@ -22,17 +22,6 @@ using namespace jobtest;
 
 namespace {
 
-// The helper program lies beside the test programs.
-std::string ChildPath()
-{
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0)
-    return "./jobs_child";
-  std::string dir(self, size_t(n));
-  return dir.substr(0, dir.rfind('/')) + "/jobs_child";
-}
-
 // Whether the file grows past size within the limit.
 bool GrowsPast(const std::string& path, long long size, int msLimit)
 {
@@ -62,7 +51,7 @@ bool Spawn(ChildProcess* child, const std::string& source, const std::string& ta
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
   posix_spawn_file_actions_addclose(&actions, toChild[1]);
   posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-  std::string path = ChildPath();
+  std::string path = testfiles::BesideTestProgram("jobs_child");
   std::string sourceArg = source, targetArg = target;
   char* argv[] = {path.data(), sourceArg.data(), targetArg.data(), nullptr};
   int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv, environ);

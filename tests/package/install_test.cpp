@@ -62,8 +62,9 @@ void ExpectWindowAndProfile(const fs::path& program, const fs::path& cwd, EnvCha
   EXPECT_TRUE(o.exited) << Describe(o);
   EXPECT_EQ(o.code, 0) << Describe(o);
   EXPECT_EQ(o.out.rfind("window up: Tarnvel []\n", 0), 0u) << Describe(o);
-  if (askForHelp)
+  if (askForHelp) {
     EXPECT_NE(o.out.find("\nwindow up: Tarnvel Help [os2.helpwindow]\n"), std::string::npos) << Describe(o);
+  }
   EXPECT_TRUE(fs::is_regular_file(profileDir / "Tarnvel.ini")) << profileDir;
 }
 

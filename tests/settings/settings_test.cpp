@@ -629,7 +629,7 @@ TEST_F(SettingsDialogTest, OkRestoresTheWorkingDirectoryExactly)
     EXPECT_EQ(result_, (ULONG)DID_SET_OK);
     EXPECT_EQ(fs::current_path(), c.start);
     EXPECT_TRUE(fs::exists(c.start / "Tarnvel.ini")) << "the profile is written where the program runs";
-    EXPECT_TRUE(fs::is_directory((c.drive[0] == 'C' ? C() : D()) / (c.path + 1)));
+    EXPECT_TRUE(fs::is_directory(map_->dirOf(c.drive[0]) / (c.path + 1)));
     EXPECT_FALSE(fs::exists(C() / "a" / "b" / "Tarnvel.ini"));
   }
 }
@@ -677,8 +677,7 @@ TEST_F(SettingsDialogTest, OkTellsWhenTheSettingsCannotBeSaved)
     if (c.directory) {
       EXPECT_TRUE(fs::is_directory(Profile()));
     } else {
-      std::ifstream in(Profile());
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Tarnvel]\npath=\\old\n");
+      EXPECT_EQ(testfiles::ReadFile(Profile()), "[Tarnvel]\npath=\\old\n");
     }
     fs::remove_all(Profile());
   }

@@ -26,6 +26,7 @@
 #include "helphook.h"
 #include "os2lx.h"
 #include "os2test.h"
+#include "testfiles.h"
 #include "testdlg.h"
 
 using namespace os2test;
@@ -209,11 +210,8 @@ TEST_F(FileDialog, WideEnoughToReadEveryColumn) {
 // Qt's file dialog would keep its history and last folder in QtProject.conf of the user's
 // configuration, and start from what another program left there.
 TEST_F(FileDialog, NothingIsReadFromOrRecordedInTheUsersConfiguration) {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  const std::string child = std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/')) +
-                            "/testing_filedlg_child";
+  const std::string child = testfiles::BesideTestProgram("testing_filedlg_child");
+  ASSERT_EQ(child[0], '/');
   const std::string seeded =
       "[FileDialog]\nhistory=file:///etc, file:///usr\nlastVisited=file:///etc\nviewMode=List\n";
   for (bool seed : {false, true}) {
