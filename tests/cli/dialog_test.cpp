@@ -7,6 +7,7 @@
 
 #include "cli_support.h"
 #include "contracts/tarnvel.h"
+#include "key_dialog_fixture.h"
 #include "keys.h"
 #include "os2test.h"
 
@@ -14,49 +15,25 @@ using namespace clitest;
 
 namespace {
 
-class Window : public ::testing::Test {
+class Window : public KeyDialog {
  protected:
-  static void SetUpTestSuite() {
-    hab_ = WinInitialize(0);
-    hmq_ = WinCreateMsgQueue(hab_, 0);
-  }
-  static void TearDownTestSuite() {
-    WinDestroyMsgQueue(hmq_);
-    WinTerminate(hab_);
-  }
-
-  // Types the pass phrase into dialog 300 as a user does and presses Enter.
+  // Types the pass phrase into dialog 300 as a user does and presses Enter, which waits for
+  // the key to be derived.
   KeySet MakeKeys(const std::string& passphrase) {
     KeySet set;
     clrKeys(&set);
-    os2test::RunScript(
-        [&] {
-          HWND dlg = os2test::WaitForDialog(300);
-          ASSERT_NE(dlg, NULLHANDLE) << "dialog 300 did not open";
+    Show(
+        &set,
+        [&](HWND dlg) {
           EXPECT_TRUE(os2test::Type(dlg, 305, passphrase));
           EXPECT_TRUE(os2test::PressKey(dlg, Qt::Key_Return));
-          if (!os2test::WaitForDialogGone(dlg, 10000)) {
-            ADD_FAILURE() << "dialog still open";
-            os2test::OnGui([&] { WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
-            os2test::WaitForDialogGone(dlg);
-          }
         },
-        [&] {
-          cryptDll_GrkInit(&set, hab_);
-          HMODULE hmod = NULLHANDLE;
-          if (DosQueryModuleHandle("Tarnvel.dll", &hmod) != NO_ERROR) return;
-          WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, cryptGenRand_dllFunc, hmod, 300, nullptr);
-        });
+        10000);
     return set;
   }
 
-  static HAB hab_;
-  static HMQ hmq_;
   TempDir dir_;
 };
-
-HAB Window::hab_ = NULLHANDLE;
-HMQ Window::hmq_ = NULLHANDLE;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include "contracts/tarnvel.h"
 #include "helprecorder.h"
+#include "key_dialog_fixture.h"
 #include "keylib_test_util.h"
 #include "keys.h"
 #include "os2test.h"
@@ -87,47 +88,6 @@ bool Hidden(HWND hwndDlg, ULONG id) {
   });
 }
 
-class KeyDialog : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    hab_ = WinInitialize(0);
-    hmq_ = WinCreateMsgQueue(hab_, 0);
-  }
-  static void TearDownTestSuite() {
-    WinDestroyMsgQueue(hmq_);
-    WinTerminate(hab_);
-  }
-
-  // Shows dialog 300 on set the way every caller does, while steps() acts as the user.
-  // Whatever steps() leaves open is cancelled, so a failed step cannot hang the test.
-  ULONG Show(KeySet* set, const std::function<void(HWND)>& steps) {
-    ULONG result = DID_ERROR;
-    os2test::RunScript(
-        [&] {
-          HWND dlg = os2test::WaitForDialog(300);
-          ASSERT_NE(dlg, NULLHANDLE) << "dialog 300 did not open";
-          steps(dlg);
-          if (!os2test::WaitForDialogGone(dlg, 2000)) {
-            ADD_FAILURE() << "dialog still open after the steps";
-            os2test::OnGui([&] { WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
-            os2test::WaitForDialogGone(dlg);
-          }
-        },
-        [&] {
-          cryptDll_GrkInit(set, hab_);
-          HMODULE hmod = NULLHANDLE;
-          if (DosQueryModuleHandle("Tarnvel.dll", &hmod) != NO_ERROR) return;
-          result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, cryptGenRand_dllFunc, hmod, 300, nullptr);
-        });
-    return result;
-  }
-
-  static HAB hab_;
-  static HMQ hmq_;
-};
-
-HAB KeyDialog::hab_ = NULLHANDLE;
-HMQ KeyDialog::hmq_ = NULLHANDLE;
 
 }  // namespace
 
