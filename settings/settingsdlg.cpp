@@ -130,19 +130,26 @@ static VOID PathOnDrive(ULONG disk, PCSZ path, PSZ name, ULONG cbName)
   snprintf(name, cbName, "%c:%s", (CHAR)('A' + disk - 1), path[0] != '\0' ? path : "\\");
 }
 
+/* Whether the name is that of a directory, without entering it. */
+static BOOL IsDirectoryName(PCSZ name)
+{
+  FILESTATUS3 status;
+
+  return DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof(status)) == NO_ERROR &&
+         (status.attrFile & FILE_DIRECTORY) != 0;
+}
+
 /* Whether the directory exists on the chosen drive. On the current drive it is tested
  * without entering it, so the process's working directory never moves for the test; on
  * another drive that drive's current directory becomes the tested one. */
 static BOOL PathExists(ULONG disk, ULONG currentDisk, PCSZ path)
 {
   CHAR name[CCHMAXPATH];
-  FILESTATUS3 status;
 
   PathOnDrive(disk, path, name, sizeof(name));
   if (disk != currentDisk)
     return DosSetCurrentDir(name) == NO_ERROR;
-  return DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof(status)) == NO_ERROR &&
-         (status.attrFile & FILE_DIRECTORY) != 0;
+  return IsDirectoryName(name);
 }
 
 /* Creates the missing directories of the path on the chosen drive one by one, each by its
@@ -152,7 +159,6 @@ static BOOL PathExists(ULONG disk, ULONG currentDisk, PCSZ path)
 static ULONG CreatePath(ULONG disk, PCSZ path)
 {
   CHAR name[CCHMAXPATH];
-  FILESTATUS3 status;
   ULONG length;
   ULONG end;
   APIRET rc;
@@ -164,8 +170,7 @@ static ULONG CreatePath(ULONG disk, PCSZ path)
       continue;
     name[end] = '\0';
     rc = DosCreateDir(name, NULL);
-    if (rc != NO_ERROR && (DosQueryPathInfo(name, FIL_STANDARD, &status, sizeof(status)) != NO_ERROR ||
-                           (status.attrFile & FILE_DIRECTORY) == 0))
+    if (rc != NO_ERROR && !IsDirectoryName(name))
       return rc;
     if (end < length)
       name[end] = '\\';
