@@ -61,6 +61,8 @@ class Pages {
   unsigned char* bytes_ = nullptr;
 };
 
+// data and length belong to the thread holding the buffer; sequence and ready are read by the
+// writer for every buffer, so they are written under the job's lock only.
 struct Buffer {
   Pages data;
   size_t length = 0;
@@ -147,10 +149,14 @@ class Job {
       start_worker_if_needed();
       Buffer* b = take_free();
       if (!b) return;
-      b->length = input_.read_full(b->data.get(), kBufferBytes, stop_);
+      // The bytes and their length belong to this thread until the buffer is queued; its
+      // sequence and state are read by the writer's scan of every buffer, so they change
+      // under the lock only.
+      const size_t length = input_.read_full(b->data.get(), kBufferBytes, stop_);
+      std::lock_guard lock(mutex_);
+      b->length = length;
       b->sequence = sequence;
       b->ready = false;
-      std::lock_guard lock(mutex_);
       if (b->length) queued_.push_back(b);
       else free_.push_back(b);
       if (b->length < kBufferBytes) {
