@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "failure.h"
-#include "hardening.h"
+#include <hardening.h>
 #include "files.h"
 #include "keysource.h"
 #include "options.h"

@@ -1,5 +1,5 @@
 /* DSKAUX directory tree creation. */
-#include "contracts/dskaux.h"
+#include "dskaux.h"
 
 #include <string.h>
 

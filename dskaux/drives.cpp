@@ -1,5 +1,5 @@
 /* DSKAUX drive queries: QueryDrives, QueryDriveName, QueryVolumeLabel, QueryDiskSpace. */
-#include "contracts/dskaux.h"
+#include "dskaux.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
 /* Registers the library's module name when it is loaded. */
-#include "contracts/dskaux.h"
+#include "dskaux.h"
 
 [[maybe_unused]] static const HMODULE hmodDskaux = LxRegisterModule("DSKAUX");

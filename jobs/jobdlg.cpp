@@ -5,13 +5,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "contracts/genkeys.h"
-#include "contracts/tarnvel.h"
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "jobs/transfer.h"
-#include "records/globals.h"
-#include "resources/main_res.h"
+#include "genkeys.h"
+#include "tarnvel.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include "transfer.h"
+#include "globals.h"
+#include "main_res.h"
 
 #define NAME_LIMIT 100 /* characters of a name; the job record holds them and a zero */
 

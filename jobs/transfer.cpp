@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "contracts/crypt.h"
-#include "records/globals.h"
+#include "crypt.h"
+#include "globals.h"
 
 TransferJob transferJob;
 

@@ -4,7 +4,7 @@
 
 #include <os2.h>
 
-#include "records/failtext.h"
+#include "failtext.h"
 
 #define WM_JOB_STARTED (WM_USER + 1)
 #define WM_JOB_FINISHED (WM_USER + 2)

@@ -5,7 +5,7 @@
 
 #include <os2.h>
 
-#include "contracts/records.h"
+#include "records.h"
 
 extern HAB hab;
 extern HWND hwndFrame;

@@ -1,10 +1,10 @@
 /* Help table 1000, its subtables and the Product information dialog 1000. */
 #include <os2.h>
 
-#include "contracts/genkeys.h"
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "settings/crypt_settings.h"
+#include "genkeys.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include "crypt_settings.h"
 #include "crypt_abt.h"
 #include "help_res.h"
 #include "main_res.h"

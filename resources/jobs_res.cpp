@@ -1,8 +1,8 @@
 /* Dialog templates 100 (Encrypt file) and 200 (Decrypt file). */
 #include <os2.h>
 
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
 
 #define ARRAY_COUNT(a) (sizeof(a) / sizeof((a)[0]))
 

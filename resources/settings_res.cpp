@@ -1,7 +1,7 @@
 /* Settings dialog template 500. */
 #include <os2.h>
 
-#include "settings/crypt_settings.h"
+#include "crypt_settings.h"
 
 static const DLGITEMDEF settingsItems[] = {
   { DLG_SETTINGS, WC_FRAME, "Tarnvel - Settings",

@@ -5,11 +5,11 @@
 
 #include "settingsdlg.h"
 #include "crypt_settings.h"
-#include "../contracts/dskaux.h"
-#include "../contracts/genkeys.h"
-#include "../contracts/tarnvel.h"
-#include "../records/failtext.h"
-#include "../records/globals.h"
+#include "dskaux.h"
+#include "genkeys.h"
+#include "tarnvel.h"
+#include "failtext.h"
+#include "globals.h"
 
 #define MAX_DRIVES 26
 #define PATH_LIMIT 64

@@ -3,14 +3,14 @@
 
 #include "shell.h"
 #include "startup.h"
-#include "../jobs/crypt_dec.h"
-#include "../jobs/crypt_enc.h"
-#include "../jobs/jobdlg.h"
-#include "../resources/crypt_abt.h"
-#include "../resources/help_res.h"
-#include "../resources/main_res.h"
-#include "../settings/crypt_settings.h"
-#include "../settings/settingsdlg.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include "jobdlg.h"
+#include "crypt_abt.h"
+#include "help_res.h"
+#include "main_res.h"
+#include "crypt_settings.h"
+#include "settingsdlg.h"
 
 /* Two fixed lines, anchored to the lower left corner. */
 static VOID Paint(HWND hwnd)

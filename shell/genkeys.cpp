@@ -2,8 +2,8 @@
 #include <string.h>
 
 #include "shell.h"
-#include "../contracts/genkeys.h"
-#include "../contracts/tarnvel.h"
+#include "genkeys.h"
+#include "tarnvel.h"
 
 /* An empty selected set starts from the default keys when there are any. */
 static VOID PrepareSelectedKeys(VOID)

@@ -1,9 +1,9 @@
 /* Help: the help instance, the Help menu and Product information. */
 #include "shell.h"
 
-#include "../resources/crypt_abt.h"
-#include "../resources/help_res.h"
-#include "../resources/main_res.h"
+#include "crypt_abt.h"
+#include "help_res.h"
+#include "main_res.h"
 
 static HWND hwndHelp;
 static LONG helpAvailable;

@@ -5,7 +5,7 @@
 
 #include <os2.h>
 
-#include "records/globals.h"
+#include "globals.h"
 
 extern HMQ hmq;
 extern HWND hwndClient;

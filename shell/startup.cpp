@@ -6,10 +6,10 @@
 
 #include "shell.h"
 #include "startup.h"
-#include "../resources/main_res.h"
-#include "../contracts/crypt.h"
-#include "../contracts/tarnvel.h"
-#include "../settings/settingsdlg.h"
+#include "main_res.h"
+#include "crypt.h"
+#include "tarnvel.h"
+#include "settingsdlg.h"
 
 HMQ hmq;
 HWND hwndClient;

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "contracts/crypt.h"
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "jobs/jobdlg.h"
-#include "jobs/transfer.h"
-#include "os2test.h"
-#include "records/globals.h"
+#include "crypt.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include "jobdlg.h"
+#include "transfer.h"
+#include <os2test.h>
+#include "globals.h"
 
 namespace {
 

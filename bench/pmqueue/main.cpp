@@ -27,10 +27,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "os2.h"
-#include "os2res.h"
+#include <os2.h>
+#include <os2res.h>
 #include "pmqueue.h"
-#include "pmwin.h"
+#include <pmwin.h>
 
 namespace {
 

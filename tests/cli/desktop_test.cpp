@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "cli_support.h"
-#include "contracts/crypt.h"
-#include "jobs/transfer.h"
+#include "crypt.h"
+#include "transfer.h"
 #include "keys.h"
-#include "records/globals.h"
+#include "globals.h"
 #include "worker_support.h"
 
 using namespace clitest;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "cli_support.h"
-#include "contracts/tarnvel.h"
+#include "tarnvel.h"
 #include "key_dialog_fixture.h"
 #include "keys.h"
-#include "os2test.h"
+#include <os2test.h>
 
 using namespace clitest;
 

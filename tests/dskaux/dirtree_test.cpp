@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "contracts/dskaux.h"
+#include "dskaux.h"
 #include "drivemap.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "contracts/dskaux.h"
+#include "dskaux.h"
 #include "drivemap.h"
 
 using testfiles::TempDriveMap;

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "contracts/dskaux.h"
+#include "dskaux.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "os2test.h"
+#include <os2test.h>
 #include "program_helpers.h"
-#include "resources/crypt_abt.h"
+#include "crypt_abt.h"
 #include "shell.h"
 
 namespace fs = std::filesystem;

@@ -17,14 +17,14 @@
 #include <string>
 #include <thread>
 
-#include "contracts/crypt.h"
-#include "contracts/tarnvel.h"
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "jobs/jobdlg.h"
-#include "jobs/transfer.h"
-#include "os2test.h"
-#include "records/globals.h"
+#include "crypt.h"
+#include "tarnvel.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include "jobdlg.h"
+#include "transfer.h"
+#include <os2test.h>
+#include "globals.h"
 #include "worker_support.h"
 
 using namespace jobtest;

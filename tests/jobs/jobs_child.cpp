@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "contracts/crypt.h"
-#include "jobs/transfer.h"
-#include "records/globals.h"
+#include "crypt.h"
+#include "transfer.h"
+#include "globals.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "contracts/crypt.h"
-#include "jobs/transfer.h"
+#include "crypt.h"
+#include "transfer.h"
 
 namespace jobtest {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "contracts/crypt.h"
-#include "jobs/transfer.h"
-#include "records/globals.h"
+#include "crypt.h"
+#include "transfer.h"
+#include "globals.h"
 #include "worker_support.h"
 
 using namespace jobtest;

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "contracts/tarnvel.h"
-#include "helprecorder.h"
+#include "tarnvel.h"
+#include <helprecorder.h>
 #include "key_dialog_fixture.h"
 #include "keylib_test_util.h"
 #include "keys.h"
-#include "os2test.h"
+#include <os2test.h>
 
 // Every pointer change the module asks for, passed on to the window services.
 static std::vector<HPOINTER> pointerLog;

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "contracts/tarnvel.h"
-#include "os2test.h"
+#include "tarnvel.h"
+#include <os2test.h>
 
 class KeyDialog : public ::testing::Test {
  protected:

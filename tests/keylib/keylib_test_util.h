@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "contracts/records.h"
+#include "records.h"
 #include "testfiles.h"
 
 namespace keylib_test {

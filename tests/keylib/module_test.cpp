@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "contracts/tarnvel.h"
+#include "tarnvel.h"
 #include "keydlg.h"
 #include "keylib_test_util.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "os2.h"
+#include <os2.h>
 
 TEST(Anchor, NoDisplayGivesNullHandleNotAnAbort) {
   unsetenv("DISPLAY");

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "os2.h"
+#include <os2.h>
 #include "pmcore.h"
 #include "pmqt.h"
 

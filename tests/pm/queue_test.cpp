@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "os2.h"
+#include <os2.h>
 #include "pmqueue.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "contracts/tarnvel.h"
-#include "os2test.h"
+#include "tarnvel.h"
+#include <os2test.h>
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "helphook.h"
-#include "os2lx.h"
-#include "os2res.h"
-#include "pmwin.h"
+#include <os2lx.h>
+#include <os2res.h>
+#include <pmwin.h>
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "contracts/tarnvel.h"
+#include "tarnvel.h"
 #include "drivemap.h"
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "os2test.h"
-#include "settings/crypt_settings.h"
-#include "shell/shell.h"
-#include "resources/main_res.h"
-#include "shell/startup.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include <os2test.h>
+#include "crypt_settings.h"
+#include "shell.h"
+#include "main_res.h"
+#include "startup.h"
 
 namespace fs = std::filesystem;
 using namespace os2test;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "contracts/tarnvel.h"
+#include "tarnvel.h"
 #include "drivemap.h"
-#include "os2test.h"
-#include "settings/crypt_settings.h"
-#include "settings/settingsdlg.h"
-#include "records/globals.h"
+#include <os2test.h>
+#include "crypt_settings.h"
+#include "settingsdlg.h"
+#include "globals.h"
 
 namespace fs = std::filesystem;
 using namespace os2test;

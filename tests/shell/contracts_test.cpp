@@ -9,8 +9,8 @@
 #include <vector>
 
 // Declared twice, by the contract and by the cipher library's own header: a mismatch does not compile.
-#include "contracts/crypt.h"
-#include "gost89.h"
+#include "crypt.h"
+#include <gost89.h>
 
 namespace {
 

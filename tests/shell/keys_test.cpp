@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "os2test.h"
+#include <os2test.h>
 #include "program_helpers.h"
 #include "shell.h"
-#include "contracts/genkeys.h"
-#include "resources/main_res.h"
+#include "genkeys.h"
+#include "main_res.h"
 #include "startup.h"
 
 namespace fs = std::filesystem;

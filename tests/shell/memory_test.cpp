@@ -17,11 +17,11 @@
 #include <filesystem>
 #include <string>
 
-#include "contracts/tarnvel.h"
-#include "jobs/crypt_enc.h"
-#include "os2test.h"
+#include "tarnvel.h"
+#include "crypt_enc.h"
+#include <os2test.h>
 #include "program_helpers.h"
-#include "resources/main_res.h"
+#include "main_res.h"
 #include "shell.h"
 #include "testfiles.h"
 

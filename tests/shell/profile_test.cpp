@@ -13,8 +13,8 @@
 #include <fstream>
 #include <random>
 
-#include "contracts/tarnvel.h"
-#include "os2test.h"
+#include "tarnvel.h"
+#include <os2test.h>
 #include "program_helpers.h"
 #include "shell.h"
 #include "startup.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "contracts/tarnvel.h"
-#include "os2test.h"
+#include "tarnvel.h"
+#include <os2test.h>
 #include "shell.h"
-#include "resources/main_res.h"
+#include "main_res.h"
 #include "startup.h"
 
 namespace fs = std::filesystem;

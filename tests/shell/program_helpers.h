@@ -10,7 +10,7 @@
 
 #include <os2.h>
 
-#include "records/globals.h"
+#include "globals.h"
 #include "testfiles.h"
 
 namespace shelltest {

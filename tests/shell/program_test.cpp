@@ -11,18 +11,18 @@
 #include <fstream>
 #include <filesystem>
 
-#include "contracts/tarnvel.h"
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "resources/crypt_abt.h"
-#include "settings/crypt_settings.h"
-#include "os2test.h"
+#include "tarnvel.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include "crypt_abt.h"
+#include "crypt_settings.h"
+#include <os2test.h>
 #include "program_helpers.h"
 #include "shell.h"
 #include "spies.h"
-#include "contracts/genkeys.h"
-#include "resources/help_res.h"
-#include "resources/main_res.h"
+#include "genkeys.h"
+#include "help_res.h"
+#include "main_res.h"
 #include "startup.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "contracts/tarnvel.h"
+#include "tarnvel.h"
 
 namespace spy {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "contracts/records.h"
+#include "records.h"
 
 namespace spy {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "helphook.h"
-#include "os2test.h"
+#include <os2test.h>
 #include "testdlg.h"
 
 using namespace os2test;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "jobs/crypt_dec.h"
-#include "jobs/crypt_enc.h"
-#include "os2test.h"
+#include "crypt_dec.h"
+#include "crypt_enc.h"
+#include <os2test.h>
 #include "program_helpers.h"
-#include "resources/main_res.h"
-#include "settings/crypt_settings.h"
+#include "main_res.h"
+#include "crypt_settings.h"
 
 namespace fs = std::filesystem;
 using namespace shelltest;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "os2test.h"
+#include <os2test.h>
 #include "testdlg.h"
 
 namespace {

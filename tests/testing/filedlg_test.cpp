@@ -24,8 +24,8 @@
 
 #include "child_process.h"
 #include "helphook.h"
-#include "os2lx.h"
-#include "os2test.h"
+#include <os2lx.h>
+#include <os2test.h>
 #include "testfiles.h"
 #include "testdlg.h"
 

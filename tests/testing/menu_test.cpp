@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "helphook.h"
-#include "os2res.h"
-#include "os2test.h"
+#include <os2res.h>
+#include <os2test.h>
 #include "testdlg.h"
 
 using namespace os2test;

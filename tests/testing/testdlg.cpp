@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "os2res.h"
+#include <os2res.h>
 
 namespace testdlg {
 namespace {

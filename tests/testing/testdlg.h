@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "os2.h"
+#include <os2.h>
 
 namespace testdlg {
 

@@ -1,4 +1,4 @@
-#include "hardening.h"
+#include <hardening.h>
 
 #include <sys/mman.h>
 #include <sys/prctl.h>

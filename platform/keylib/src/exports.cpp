@@ -1,7 +1,7 @@
 // The module's entry points and its registration under the name "Tarnvel.dll".
 #include <os2.h>
 
-#include "contracts/tarnvel.h"
+#include "tarnvel.h"
 #include "keydlg.h"
 #include "keys.h"
 #include "profile.h"

@@ -3,8 +3,8 @@
 
 #include <os2.h>
 
-#include "contracts/genkeys.h"
-#include "contracts/records.h"
+#include "genkeys.h"
+#include "records.h"
 
 namespace keylib {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "contracts/records.h"
+#include "records.h"
 
 namespace keylib {
 

@@ -2,7 +2,7 @@
 #ifndef OS2PM_HELPHOOK_H
 #define OS2PM_HELPHOOK_H
 
-#include "os2def.h"
+#include <os2def.h>
 
 // hwndActive: the dialog or frame where help was asked; idWindow: its window id (dialog id / frame id);
 // idItem: the focused control's id (dialog) or the highlighted menu item (fMenu true).

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "os2def.h"
+#include <os2def.h>
 
 namespace os2pm {
 

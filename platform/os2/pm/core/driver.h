@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "pmstddlg.h"
+#include <pmstddlg.h>
 #include "window.h"
 
 namespace os2pm {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "driver.h"
-#include "pmgpi.h"
+#include <pmgpi.h>
 #include "window.h"
 
 namespace os2pm {

@@ -1,9 +1,9 @@
 // Strings from the resource registry of the Control Program layer; pointers.
 #include <cstring>
 
-#include "bseerr.h"
+#include <bseerr.h>
 #include "driver.h"
-#include "os2lx.h"
+#include <os2lx.h>
 #include "utf8cut.h"
 #include "window.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "os2res.h"
-#include "pmwin.h"
+#include <os2res.h>
+#include <pmwin.h>
 
 namespace os2pm {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../helphook.h"
+#include "helphook.h"
 #include "helplibrary.h"
 #include "helptables.h"
 #include "helpview.h"

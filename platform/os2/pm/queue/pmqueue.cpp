@@ -7,7 +7,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "os2lx.h"
+#include <os2lx.h>
 
 namespace os2pmq {
 namespace {

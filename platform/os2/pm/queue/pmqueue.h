@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <deque>
 
-#include "pmwin.h"
+#include <pmwin.h>
 
 namespace os2pmq {
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "os2def.h"
+#include <os2def.h>
 
 namespace os2test {
 

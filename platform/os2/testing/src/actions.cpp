@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "driver.h"
-#include "pmwin.h"
-#include "os2test.h"
+#include <pmwin.h>
+#include <os2test.h>
 
 namespace os2test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "os2def.h"
+#include <os2def.h>
 
 class QWidget;
 class QFileDialog;

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "driver.h"
-#include "os2test.h"
+#include <os2test.h>
 
 namespace os2test {
 

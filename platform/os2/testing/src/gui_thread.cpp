@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "driver.h"
-#include "os2test.h"
+#include <os2test.h>
 #include "pmcore.h"
 #include "pmqt.h"
-#include "pmwin.h"
+#include <pmwin.h>
 
 namespace os2test {
 namespace {

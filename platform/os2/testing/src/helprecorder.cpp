@@ -1,8 +1,8 @@
-#include "helprecorder.h"
+#include <helprecorder.h>
 
 #include <atomic>
 
-#include "os2test.h"
+#include <os2test.h>
 
 namespace os2test {
 

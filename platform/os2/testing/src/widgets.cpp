@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "driver.h"
-#include "os2test.h"
+#include <os2test.h>
 #include "pmcore.h"
 #include "pmqt.h"
-#include "pmwin.h"
+#include <pmwin.h>
 
 namespace os2test {
 

@@ -13,9 +13,9 @@
 
 #include <cstring>
 
-#include "bseerr.h"
+#include <bseerr.h>
 #include "qtdriver.h"
-#include "pmwin.h"
+#include <pmwin.h>
 
 namespace os2pm::qt {
 namespace {

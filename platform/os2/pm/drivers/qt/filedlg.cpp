@@ -26,13 +26,13 @@
 #include <cstring>
 #include <string>
 
-#include "bseerr.h"
-#include "os2lx.h"
+#include <bseerr.h>
+#include <os2lx.h>
 #include "pmcore.h"
 #include "qtdriver.h"
 #include "pmqueue.h"
-#include "pmstddlg.h"
-#include "pmwin.h"
+#include <pmstddlg.h>
+#include <pmwin.h>
 
 namespace {
 

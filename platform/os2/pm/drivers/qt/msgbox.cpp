@@ -22,7 +22,7 @@
 
 #include "pmcore.h"
 #include "qtdriver.h"
-#include "pmwin.h"
+#include <pmwin.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "pmgpi.h"
+#include <pmgpi.h>
 #include "qtdriver.h"
 
 namespace os2pm::qt {

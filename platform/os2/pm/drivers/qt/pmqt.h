@@ -3,7 +3,7 @@
 #ifndef OS2PM_PMQT_H
 #define OS2PM_PMQT_H
 
-#include "os2def.h"
+#include <os2def.h>
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "pmwin.h"
+#include <pmwin.h>
 #include "qtdriver.h"
 
 namespace os2pm::qt {

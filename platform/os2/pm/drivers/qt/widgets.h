@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "os2def.h"
+#include <os2def.h>
 
 namespace os2pm::qt {
 
