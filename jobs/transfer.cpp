@@ -32,6 +32,8 @@ static const CHAR textEncrypting[] = "Encrypting...";
 static const CHAR textDecrypting[] = "Decrypting...";
 static const CHAR textWaitEncrypting[] = "Please Wait. Encrypting...";
 static const CHAR textWaitDecrypting[] = "Please Wait. Decrypting...";
+static const CHAR textReadFailed[] = "Unable to read source. rc = %ld";
+static const CHAR textChanged[] = "The file changed while it was read.";
 static const CHAR titleError[] = "Error";
 static const CHAR titleCompletion[] = "Completion status";
 
@@ -54,6 +56,23 @@ static const TRANSFERTEXTS decryptTexts = {
 #define RC_TRANSFER_BUFFER 30
 #define RC_CRYPT_BUFFER 40
 
+/* What one worker holds and how far it got; EndTransfer alone releases it. */
+typedef struct _TRANSFERSTATE {
+  const TRANSFERTEXTS* texts;
+  HFILE hfInput;
+  HFILE hfOutput;
+  PBYTE transferBuffer; /* the chunk as read */
+  PBYTE cryptBuffer;    /* the chunk as written */
+  ULONG transferCount;  /* bytes in transferBuffer */
+  ULONG writeLength;    /* bytes in cryptBuffer */
+  BOOL endOfFile;
+  BOOL stopped;
+  ULONG result;      /* 0, or the result code of the first failure */
+  PCSZ failFormat;   /* its text, "%ld" standing for failRc */
+  APIRET failRc;
+  PCSZ failName;     /* the file the failure concerns, or NULL */
+} TRANSFERSTATE;
+
 static VOID PostJob(ULONG msg, MPARAM mp1, MPARAM mp2)
 {
   WinPostMsg(transferJob.hwndDialog, msg, mp1, mp2);
@@ -64,74 +83,71 @@ static VOID PostStatus(PCSZ text)
   PostJob(WM_JOB_STATUS, MPFROMP(text), MPVOID);
 }
 
-/* Formats a failure text with the service's return code, and below it the file's name
- * and the reason when a service failed on a file, and posts it; the status line then
- * tells that the job has failed. */
-static VOID PostFailure(PCSZ format, APIRET rc, PCSZ name)
+/* Records the job's failure; the first one counts. Always FALSE, so a step can end with it. */
+static BOOL Fail(TRANSFERSTATE* t, ULONG code, PCSZ format, APIRET rc, PCSZ name)
+{
+  if (t->result == 0) {
+    t->result = code;
+    t->failFormat = format;
+    t->failRc = rc;
+    t->failName = name;
+  }
+  return FALSE;
+}
+
+/* Formats the failure text with the service's return code, and below it the file's name
+ * and, when a service failed on it, the reason for the code, and posts it; the status
+ * line then tells that the job has failed. */
+static VOID PostFailure(const TRANSFERSTATE* t)
 {
   CHAR text[64];
 
   PostStatus(textFailed);
-  snprintf(text, sizeof(text), format, (long)(LONG)rc);
-  if (name != NULL)
-    FormatFailure(transferJob.messageText, sizeof(transferJob.messageText), text, rc, name);
-  else
+  snprintf(text, sizeof(text), t->failFormat, (long)(LONG)t->failRc);
+  if (t->failName == NULL)
     strcpy(transferJob.messageText, text);
+  else if (t->failRc == NO_ERROR)
+    snprintf(transferJob.messageText, sizeof(transferJob.messageText), "%s\n\n%s", text, t->failName);
+  else
+    FormatFailure(transferJob.messageText, sizeof(transferJob.messageText), text, t->failRc, t->failName);
   PostJob(WM_JOB_MESSAGE, MPFROMP(transferJob.messageText), MPFROMP(titleError));
-}
-
-/* Sets the result code, posts the last message and ends the thread. */
-static VOID FinishJob(ULONG code)
-{
-  transferJob.exitCode = code;
-  PostJob(WM_JOB_FINISHED, MPVOID, MPVOID);
 }
 
 static ULONG Percentage(VOID)
 {
-  double percent;
-
   if (transferJob.fileSize == 0)
     return 0;
-  percent = (double)transferJob.bytesDone / (double)transferJob.fileSize * 100.0;
-  if (percent > 100.0) /* the input grew while it was read */
-    percent = 100.0;
-  return (ULONG)percent;
+  return (ULONG)((double)transferJob.bytesDone / (double)transferJob.fileSize * 100.0);
 }
 
-/* One job, both directions; returns the result code. */
-static ULONG Transfer(const TRANSFERTEXTS* texts)
+/* Opens the input with sharing denied, takes its size and returns to its start. */
+static BOOL OpenInput(TRANSFERSTATE* t)
 {
-  HFILE hfInput = NULLHANDLE;
-  HFILE hfOutput = NULLHANDLE;
   ULONG action = 0;
-  PBYTE transferBuffer = NULL;
-  PBYTE cryptBuffer = NULL;
-  ULONG transferCount = 0;
-  ULONG outputLength = 0;
-  ULONG postCount = 0;
-  ULONG writeLength;
-  BOOL endOfFile = FALSE;
   LONGLONG position = 0;
-  CHAR completionWord[12];
   APIRET rc;
 
-  PostJob(WM_JOB_STARTED, MPVOID, MPVOID);
-  transferJob.exitCode = 0;
-  transferJob.targetState = TARGET_UNKNOWN;
-
-  rc = DosOpen(transferJob.sourceName, &hfInput, &action, 0, FILE_NORMAL,
+  rc = DosOpen(transferJob.sourceName, &t->hfInput, &action, 0, FILE_NORMAL,
                OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE,
                NULL);
   if (rc != NO_ERROR) {
-    PostFailure(texts->openFailed, rc, transferJob.sourceName);
-    FinishJob(RC_INPUT_OPEN);
-    return RC_INPUT_OPEN;
+    t->hfInput = NULLHANDLE;
+    return Fail(t, RC_INPUT_OPEN, t->texts->openFailed, rc, transferJob.sourceName);
   }
+  rc = DosSetFilePtrL(t->hfInput, 0, FILE_END, &position);
+  if (rc != NO_ERROR)
+    return Fail(t, RC_READ, textReadFailed, rc, transferJob.sourceName);
+  transferJob.fileSize = (ULONGLONG)position;
+  rc = DosSetFilePtrL(t->hfInput, 0, FILE_BEGIN, &position);
+  if (rc != NO_ERROR)
+    return Fail(t, RC_READ, textReadFailed, rc, transferJob.sourceName);
+  return TRUE;
+}
 
-  DosSetFilePtrL(hfInput, 0, FILE_END, &position);
-  transferJob.fileSize = position > 0 ? (ULONGLONG)position : 0;
-  DosSetFilePtrL(hfInput, 0, FILE_BEGIN, &position);
+static BOOL CreateOutput(TRANSFERSTATE* t)
+{
+  ULONG action = 0;
+  APIRET rc;
 
   PostStatus(textCreating);
   /* Through a symbolic link the data goes to the link's target: name that file, so
@@ -139,99 +155,163 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
   if (DosQueryPathInfo(transferJob.targetName, FIL_QUERYFULLNAME, transferJob.outputName,
                        sizeof(transferJob.outputName)) != NO_ERROR)
     strcpy(transferJob.outputName, transferJob.targetName);
-  rc = DosOpen(transferJob.outputName, &hfOutput, &action, 0, FILE_NORMAL,
+  rc = DosOpen(transferJob.outputName, &t->hfOutput, &action, 0, FILE_NORMAL,
                OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, NULL);
   if (rc != NO_ERROR) {
-    PostFailure(texts->createFailed, rc, transferJob.targetName);
-    DosClose(hfInput);
-    FinishJob(RC_OUTPUT_CREATE);
-    return RC_OUTPUT_CREATE;
+    t->hfOutput = NULLHANDLE;
+    return Fail(t, RC_OUTPUT_CREATE, t->texts->createFailed, rc, transferJob.targetName);
   }
+  return TRUE;
+}
 
-  if (DosAllocMem((PPVOID)&transferBuffer, CHUNK_SIZE, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
-    PostFailure("Unable to create disk transfer buffer.", 0, NULL);
-    DosClose(hfInput);
-    DosClose(hfOutput);
-    FinishJob(RC_TRANSFER_BUFFER);
-    return RC_TRANSFER_BUFFER;
+static BOOL AllocateBuffers(TRANSFERSTATE* t)
+{
+  if (DosAllocMem((PPVOID)&t->transferBuffer, CHUNK_SIZE, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
+    t->transferBuffer = NULL;
+    return Fail(t, RC_TRANSFER_BUFFER, "Unable to create disk transfer buffer.", NO_ERROR, NULL);
   }
-  if (DosAllocMem((PPVOID)&cryptBuffer, CRYPT_BUFFER_SIZE, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
-    PostFailure("Unable to create crypt buffer.", 0, NULL);
-    DosFreeMem(transferBuffer);
-    DosClose(hfInput);
-    DosClose(hfOutput);
-    FinishJob(RC_CRYPT_BUFFER);
-    return RC_CRYPT_BUFFER;
+  if (DosAllocMem((PPVOID)&t->cryptBuffer, CRYPT_BUFFER_SIZE, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
+    t->cryptBuffer = NULL;
+    return Fail(t, RC_CRYPT_BUFFER, "Unable to create crypt buffer.", NO_ERROR, NULL);
   }
+  return TRUE;
+}
 
-  transferJob.bytesDone = 0;
-  if (settings.showProgress == 0)
-    PostStatus(texts->pleaseWait);
+/* The next chunk of up to 4096 bytes into transferBuffer; none at the end of the file.
+ * The input must end where its size said: a file that grows or shrinks meanwhile fails. */
+static BOOL ReadChunk(TRANSFERSTATE* t)
+{
+  APIRET rc;
 
-  do {
+  rc = DosRead(t->hfInput, t->transferBuffer, CHUNK_SIZE, &t->transferCount);
+  if (rc != NO_ERROR)
+    return Fail(t, RC_READ, textReadFailed, rc, transferJob.sourceName);
+  if (t->transferCount == 0) {
+    t->endOfFile = TRUE;
+    return transferJob.bytesDone == transferJob.fileSize || Fail(t, RC_READ, textChanged, NO_ERROR, transferJob.sourceName);
+  }
+  transferJob.bytesDone += t->transferCount;
+  return transferJob.bytesDone <= transferJob.fileSize || Fail(t, RC_READ, textChanged, NO_ERROR, transferJob.sourceName);
+}
+
+/* transferBuffer through the cipher into cryptBuffer. */
+static VOID TransformChunk(TRANSFERSTATE* t)
+{
+  ULONG outputLength = 0;
+
+  if (t->texts->encrypt) {
+    gostEncryptStr(t->transferBuffer, t->transferCount, t->cryptBuffer, &outputLength, workingKeys.keyMaterial);
+    t->writeLength = outputLength;
+  } else {
+    gostDecryptStr(t->transferBuffer, t->transferCount, t->cryptBuffer, workingKeys.keyMaterial);
+    t->writeLength = t->transferCount;
+  }
+}
+
+static BOOL WriteChunk(TRANSFERSTATE* t)
+{
+  ULONG written = 0;
+  APIRET rc;
+
+  rc = DosWrite(t->hfOutput, t->cryptBuffer, t->writeLength, &written);
+  /* A write that stores fewer bytes than asked loses data: a failure, never an end. */
+  if (rc == NO_ERROR && written != t->writeLength)
+    rc = ERROR_DISK_FULL;
+  if (rc != NO_ERROR)
+    return Fail(t, RC_WRITE, t->texts->writeFailed, rc, transferJob.targetName);
+  return TRUE;
+}
+
+/* A Stop posted since the last pass; the test also clears it. */
+static BOOL StopRequested(VOID)
+{
+  ULONG postCount = 0;
+
+  return DosResetEventSem(transferJob.hevStop, &postCount) == NO_ERROR && postCount != 0;
+}
+
+/* One pass: read a chunk, and unless the file has ended, transform and write it; then the
+ * progress and the stop test. FALSE when no further pass follows. */
+static BOOL TransferPass(TRANSFERSTATE* t)
+{
+  if (settings.showProgress == 1)
+    PostStatus(textReading);
+  if (!ReadChunk(t))
+    return FALSE;
+  if (t->transferCount != 0) {
     if (settings.showProgress == 1)
-      PostStatus(textReading);
-    rc = DosRead(hfInput, transferBuffer, CHUNK_SIZE, &transferCount);
-    if (rc != NO_ERROR) {
-      PostFailure("Unable to read source. rc = %ld", rc, transferJob.sourceName);
-      DosClose(hfInput);
-      DosClose(hfOutput);
-      FinishJob(RC_READ);
-      DosFreeMem(transferBuffer);
-      DosFreeMem(cryptBuffer);
-      return RC_READ;
-    }
-    if (transferCount != 0) {
-      transferJob.bytesDone += transferCount;
-      if (settings.showProgress == 1)
-        PostStatus(texts->cipherStep);
-      if (texts->encrypt) {
-        gostEncryptStr(transferBuffer, transferCount, cryptBuffer, &outputLength, workingKeys.keyMaterial);
-        writeLength = outputLength;
-      } else {
-        gostDecryptStr(transferBuffer, transferCount, cryptBuffer, workingKeys.keyMaterial);
-        writeLength = transferCount;
-      }
-      if (settings.showProgress == 1)
-        PostStatus(textWriting);
-      rc = DosWrite(hfOutput, cryptBuffer, writeLength, &transferCount);
-      /* A write that stores fewer bytes than asked loses data: a failure, never an end. */
-      if (rc == NO_ERROR && transferCount != writeLength)
-        rc = ERROR_DISK_FULL;
-      if (rc != NO_ERROR) {
-        PostFailure(texts->writeFailed, rc, transferJob.targetName);
-        DosClose(hfInput);
-        DosClose(hfOutput);
-        FinishJob(RC_WRITE);
-        DosFreeMem(transferBuffer);
-        DosFreeMem(cryptBuffer);
-        return RC_WRITE;
-      }
-    } else {
-      endOfFile = TRUE;
-    }
-    PostJob(WM_JOB_PROGRESS, MPFROMLONG(Percentage()), MPVOID);
-    postCount = 0;
-    if (DosResetEventSem(transferJob.hevStop, &postCount) == NO_ERROR && postCount != 0)
-      transferCount = 0;
-  } while (transferCount != 0);
-
-  DosClose(hfInput);
-  DosClose(hfOutput);
-  DosFreeMem(transferBuffer);
-  DosFreeMem(cryptBuffer);
-  /* A stop that arrives during the final, empty pass finds the target whole. */
-  transferJob.targetState = endOfFile ? TARGET_COMPLETE : TARGET_INCOMPLETE;
-
-  PostStatus(textComplete);
-  if (settings.informOnCompletion == 1) {
-    snprintf(completionWord, sizeof(completionWord), "%s", endOfFile ? "Complete" : "Incomplete");
-    snprintf(transferJob.messageText, sizeof(transferJob.messageText), texts->completion, completionWord);
-    PostJob(WM_JOB_MESSAGE, MPFROMP(transferJob.messageText), MPFROMP(titleCompletion));
+      PostStatus(t->texts->cipherStep);
+    TransformChunk(t);
+    if (settings.showProgress == 1)
+      PostStatus(textWriting);
+    if (!WriteChunk(t))
+      return FALSE;
   }
-  FinishJob(0);
-  return 0;
+  PostJob(WM_JOB_PROGRESS, MPFROMLONG(Percentage()), MPVOID);
+  if (StopRequested()) {
+    t->stopped = TRUE;
+    return FALSE;
+  }
+  return !t->endOfFile;
+}
+
+/* The one way out: closes and frees what the job holds, then tells how it ended, failed
+ * or not, and posts WM_JOB_FINISHED last. The output's close is checked, since a write
+ * the system delayed can fail there. */
+static ULONG EndTransfer(TRANSFERSTATE* t)
+{
+  APIRET rc;
+
+  if (t->hfInput != NULLHANDLE)
+    DosClose(t->hfInput); /* opened for reading: its close loses nothing */
+  if (t->hfOutput != NULLHANDLE) {
+    rc = DosClose(t->hfOutput);
+    if (rc != NO_ERROR)
+      Fail(t, RC_WRITE, t->texts->writeFailed, rc, transferJob.targetName);
+  }
+  if (t->transferBuffer != NULL)
+    DosFreeMem(t->transferBuffer);
+  if (t->cryptBuffer != NULL)
+    DosFreeMem(t->cryptBuffer);
+
+  if (t->result != 0) {
+    PostFailure(t);
+  } else {
+    /* A stop that arrives during the final, empty pass finds the target whole. */
+    transferJob.targetState = t->endOfFile ? TARGET_COMPLETE : TARGET_INCOMPLETE;
+    PostStatus(textComplete);
+    if (settings.informOnCompletion == 1) {
+      CHAR completionWord[12];
+      snprintf(completionWord, sizeof(completionWord), "%s", t->endOfFile ? "Complete" : "Incomplete");
+      snprintf(transferJob.messageText, sizeof(transferJob.messageText), t->texts->completion, completionWord);
+      PostJob(WM_JOB_MESSAGE, MPFROMP(transferJob.messageText), MPFROMP(titleCompletion));
+    }
+  }
+  transferJob.exitCode = t->result;
+  PostJob(WM_JOB_FINISHED, MPVOID, MPVOID);
+  return t->result;
+}
+
+/* One job, both directions; returns the result code. */
+static ULONG Transfer(const TRANSFERTEXTS* texts)
+{
+  TRANSFERSTATE t;
+
+  memset(&t, 0, sizeof(t));
+  t.texts = texts;
+  PostJob(WM_JOB_STARTED, MPVOID, MPVOID);
+  transferJob.exitCode = 0;
+  transferJob.targetState = TARGET_UNKNOWN;
+
+  if (OpenInput(&t) && CreateOutput(&t) && AllocateBuffers(&t)) {
+    transferJob.bytesDone = 0;
+    if (settings.showProgress == 0)
+      PostStatus(texts->pleaseWait);
+    while (TransferPass(&t))
+      ;
+  }
+  return EndTransfer(&t);
 }
 
 VOID APIENTRY EncryptThread(ULONG arg)

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -258,6 +259,77 @@ TEST_F(Worker, BufferAllocationFailures)
     EXPECT_EQ(r.threadResult, c.code);
     EXPECT_EQ(FileSize(dir_.file("out")), 0);
     LxClearFaults();
+  }
+}
+
+const char* changingInput;  // the file that ChangeInputAtSecondProgress changes
+bool growInput;
+
+void ChangeInputAtSecondProgress(int count)
+{
+  if (count != 2)
+    return;
+  if (growInput) {
+    int fd = open(changingInput, O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "more", 4), 4);
+    close(fd);
+  } else {
+    ASSERT_EQ(truncate(changingInput, 4096), 0);
+  }
+}
+
+// An input that shrinks or grows while it is read fails the job: its output is not the file.
+TEST_F(Worker, InputThatChangesWhileReadFails)
+{
+  settings.informOnCompletion = 1;
+  for (bool grow : {false, true}) {
+    SCOPED_TRACE(grow ? "grown" : "truncated");
+    // Large enough that the worker is still reading when the test changes it.
+    WriteFile(dir_.file("in"), PatternBytes(16u << 20, 9));
+    const std::string in = dir_.file("in");
+    changingInput = in.c_str();
+    growInput = grow;
+    JobResult r = RunJob(EncryptThread, in, dir_.file("out"), ChangeInputAtSecondProgress);
+    ASSERT_GE(r.messages.size(), 4u);
+    EXPECT_EQ(Msgs(r.messages.end() - 3, r.messages.end()),
+              (Msgs{"S:Failed.", "M:The file changed while it was read.|Error", "finished"}));
+    EXPECT_EQ(r.details, Os2Name(in));
+    EXPECT_EQ(r.threadResult, 2u);
+  }
+}
+
+// The input's size is taken by moving to its end: an input that has none (a FIFO, a
+// device) is refused as a read failure before any output is made.
+TEST_F(Worker, InputWithoutASizeFails)
+{
+  ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+  for (const std::string source : {dir_.file("fifo"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(source);
+    JobResult r = RunJob(EncryptThread, source, dir_.file("out"));
+    EXPECT_EQ(r.messages, (Msgs{"started", "S:Failed.", "M:Unable to read source. rc = 132|Error", "finished"}));
+    EXPECT_EQ(r.threadResult, 2u);
+    EXPECT_FALSE(FileExists(dir_.file("out")));
+  }
+}
+
+// The output's close can report a write the system delayed: the job has failed then.
+TEST_F(Worker, FailedCloseOfTheOutputFailsTheJob)
+{
+  WriteFile(dir_.file("in"), PatternBytes(9000, 10));
+  settings.informOnCompletion = 1;
+  for (PFNTHREAD worker : {EncryptThread, DecryptThread}) {
+    const bool enc = worker == EncryptThread;
+    ASSERT_EQ(LxSetFault("DosClose", 2, ERROR_WRITE_FAULT), (APIRET)NO_ERROR);  // the input's close is first
+    JobResult r = RunJob(worker, dir_.file("in"), dir_.file("out"));
+    LxClearFaults();
+    EXPECT_EQ(r.messages,
+              (Msgs{"started", "S:Creating file...",
+                    enc ? "S:Please Wait. Encrypting..." : "S:Please Wait. Decrypting...", "P:45", "P:91", "P:100",
+                    "P:100", "S:Failed.",
+                    enc ? "M:Unable to write encrypted. rc = 29|Error" : "M:Unable to write Decrypted. rc = 29|Error",
+                    "finished"}));
+    EXPECT_EQ(r.threadResult, 11u);
   }
 }
 

@@ -223,6 +223,17 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
 
 }  // namespace
 
+APIRET OpenFile::Close() {
+  APIRET rc = NO_ERROR;
+  if (fd >= 0 && ownsFd) {
+    // EINTR leaves the descriptor closed on Linux: not an error of the file.
+    if (::close(fd) != 0 && errno != EINTR) rc = ErrorFromErrno(errno);
+    fd = -1;
+  }
+  share.reset();
+  return rc;
+}
+
 OpenFile::~OpenFile() {
   // The descriptor goes before the claim, so no later open sees this one still holding the file.
   if (fd >= 0 && ownsFd) ::close(fd);
@@ -248,8 +259,14 @@ APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cb
 }
 
 APIRET APIENTRY DosClose(HFILE hFile) {
-  OS2_FAULT_POINT("DosClose");
-  return RemoveHandle(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE;
+  std::shared_ptr<OpenFile> file = RemoveHandle(hFile);
+  if (!file) return ERROR_INVALID_HANDLE;
+  // An injected fault fails the close as a late write error does: the handle is gone all the same.
+  APIRET fault = NO_ERROR;
+  const bool faulted = LxFaultHit("DosClose", &fault);
+  // A call in another thread still holds the file: the last reference closes it.
+  const APIRET rc = file.use_count() == 1 ? file->Close() : NO_ERROR;
+  return faulted ? fault : rc;
 }
 
 APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {

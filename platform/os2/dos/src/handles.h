@@ -11,6 +11,9 @@ namespace os2dos {
 
 struct OpenFile {
   ~OpenFile();
+  // Closes the descriptor now and reports the close's own error: a write the system
+  // delayed can fail there. The claim goes with it.
+  APIRET Close();
   int fd = -1;
   bool ownsFd = true;    // false for the standard handles 0, 1 and 2
   bool regular = false;  // a regular file: reads fill the buffer up to end of file
