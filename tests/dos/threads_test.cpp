@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -110,6 +111,13 @@ TEST(Threads, WaitForAnyThreadNamesTheOneThatEnded) {
 
   EXPECT_EQ(ERROR_INVALID_PARAMETER, DosCreateThread(&tid, nullptr, 0, 0, 4096));
   EXPECT_EQ(ERROR_INVALID_PARAMETER, DosCreateThread(nullptr, Nothing, 0, 0, 4096));
+}
+
+TEST(Beep, RefusesFrequenciesOutOfRangeAndLastsItsDuration) {
+  for (ULONG hz : {0UL, 36UL, 32768UL}) EXPECT_EQ(DosBeep(hz, 1000), ERROR_INVALID_FREQUENCY) << hz;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(DosBeep(440, 30), NO_ERROR);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
 TEST(EventSemaphores, ResetReportsPostCountAndAlreadyReset) {

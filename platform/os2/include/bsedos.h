@@ -245,6 +245,9 @@ VOID APIENTRY DosExit(ULONG action, ULONG result);
 APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
 APIRET APIENTRY DosSleep(ULONG msec);
 
+/* A tone of 37 to 32767 Hz for duration ms; returns when it is over. */
+APIRET APIENTRY DosBeep(ULONG frequency, ULONG duration);
+
 /* Event semaphores; names live in a per-process name space. */
 APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL32 fState);
 APIRET APIENTRY DosOpenEventSem(PCSZ pszName, PHEV phev);

@@ -456,9 +456,18 @@ typedef struct _SWP {
 #define QW_OWNER 4
 #define QW_PARENT 5
 
-/* WinQueryWindowUShort and WinQueryWindowULong indices. */
+/* Window word indices: 0 up are the class's cbWindowData bytes; a preregistered class's
+ * window has the one 4-byte word QWL_USER. A pointer stored with
+ * WinSetWindowPtr takes a 4-byte word, as on the platform. */
+#define QWS_USER 0
+#define QWL_USER 0
+#define QWP_USER 0
 #define QWS_ID (-1)
 #define QWL_STYLE (-2)
+#define QWP_PFNWP (-3)
+
+/* Timers. Ids above TID_USERMAX are the system's. */
+#define TID_USERMAX 0x7fff
 
 /* System values. */
 #define SV_CXSCREEN 20
@@ -633,6 +642,7 @@ OS2_BEGIN_DECLS
 /* Anchor block and queue. */
 HAB APIENTRY WinInitialize(ULONG flOptions);
 BOOL APIENTRY WinTerminate(HAB hab);
+/* Fails (NULLHANDLE) on a thread that cannot make windows: not the display's thread. */
 HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
 
@@ -645,8 +655,16 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd);
 BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
+HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                                 PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources,
+                                 PHWND phwndClient);
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
+BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us);
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index);
+BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
+PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index);
+BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
+BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
@@ -669,11 +687,20 @@ LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
+/* The filters take messages for hwndFilter and its descendants only (NULLHANDLE: all), and
+ * ids from msgFilterFirst to msgFilterLast (both 0: all; first above last: all but those
+ * between them). Messages the filter leaves stay queued in order. */
 BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
 BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
                          ULONG fl);
 MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg);
 MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+/* Timers: WM_TIMER (mp1 the id) comes when the queue holds nothing else for the window, at
+ * most one per timer however many intervals passed. With no window the id is chosen and
+ * returned, and the message has no window. */
+ULONG APIENTRY WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
+BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 /* Painting. */
 HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);

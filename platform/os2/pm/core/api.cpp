@@ -39,7 +39,8 @@ PFNWP ClassProc(const Window* win) {
     case Kind::Static:
     case Kind::Button:
     case Kind::Entry:
-    case Kind::Combo: return ControlProc;
+    case Kind::Combo:
+    case Kind::ListBox: return ControlProc;
     default: return WinDefWindowProc;
   }
 }
@@ -82,6 +83,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     win->className = it->first;
     win->proc = it->second.proc;
     win->classStyle = it->second.style;
+    win->words.Reserve(it->second.cbWindowData);
     win->text = pszName ? pszName : "";
     win->rect = rect;
     if (hwndParent != HWND_OBJECT) {
@@ -149,17 +151,6 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
     default:
       return NULLHANDLE;
   }
-}
-
-// The window id is the only window word this layer keeps.
-ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG) {
-  Window* win = Find(hwnd);
-  return win ? win->id : 0;
-}
-
-ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
-  Window* win = Find(hwnd);
-  return win && index == QWL_STYLE ? win->style : 0;
 }
 
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {

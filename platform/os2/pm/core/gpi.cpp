@@ -100,7 +100,7 @@ Window* BeginNativePaint(HWND hwnd) {
   Window* win = Find(hwnd);
   if (!win) return nullptr;
   win->painting = true;
-  if (win->kind == Kind::Client && !IsEmpty(win->invalid)) {
+  if (PaintsItself(win) && !IsEmpty(win->invalid)) {
     WinSendMsg(hwnd, WM_PAINT, MPVOID, MPVOID);
     win = Find(hwnd);
     if (!win) return nullptr;
@@ -110,6 +110,21 @@ Window* BeginNativePaint(HWND hwnd) {
 }
 
 void EndNativePaint(Window* win) { win->painting = false; }
+
+bool PaintsItself(const Window* win) { return win->kind == Kind::Client || win->kind == Kind::ListBox; }
+
+void PaintTree(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win || !IsShowing(win)) return;
+  if (PaintsItself(win) && !IsEmpty(win->invalid)) {
+    WinSendMsg(hwnd, WM_PAINT, MPVOID, MPVOID);
+    if (!(win = Find(hwnd))) return;
+    win->invalid = RECTL{0, 0, 0, 0};
+  }
+  std::vector<HWND> children;
+  for (Window* child : Children(hwnd)) children.push_back(child->hwnd);
+  for (HWND child : children) PaintTree(child);
+}
 
 }  // namespace os2pm
 
@@ -161,10 +176,12 @@ BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL pwrc, BOOL) {
   return TRUE;
 }
 
+// Paints now: the window and its descendants with an invalid area get WM_PAINT before this returns.
 BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
   Window* win = Find(hwnd);
   if (!win || win->kind == Kind::Object) return FALSE;
-  Driver().Update(win);
+  PaintTree(hwnd);
+  if ((win = Find(hwnd))) Driver().Update(win);
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include "helphook.h"
 #include "pmcore.h"
 #include "pmqueue.h"
+#include "timers.h"
 #include "window.h"
 
 namespace os2pm {
@@ -31,23 +32,32 @@ LoopState& State() {
   return state;
 }
 
-// Takes the next message for a live window, oldest first.
-bool NextMessage(QMSG* out) {
+// The oldest message for a live window that passes the filter; the others stay in order.
+bool NextMessage(const MsgFilter& filter, bool remove, QMSG* out) {
   LoopState& s = State();
+  size_t at = 0;
   for (;;) {
-    if (s.ready.empty()) {
+    if (at == s.ready.size()) {
       os2pmq::TakeBatch(s.ready, kTakeCount);
-      if (!s.ready.empty()) Driver().Linger();
+      if (at < s.ready.size()) Driver().Linger();
     }
-    if (s.ready.empty()) return false;
-    QMSG m = s.ready.front();
-    s.ready.pop_front();
-    if (m.msg == WM_QUIT || Find(m.hwnd)) {
-      *out = m;
-      return true;
+    if (at == s.ready.size()) return false;
+    const QMSG& m = s.ready[at];
+    if (m.msg != WM_QUIT && !Find(m.hwnd)) {
+      s.ready.erase(s.ready.begin() + at);
+      continue;
     }
+    if (!filter.Passes(m)) {
+      ++at;
+      continue;
+    }
+    *out = m;
+    if (remove) s.ready.erase(s.ready.begin() + at);
+    return true;
   }
 }
+
+bool NextMessage(QMSG* out) { return NextMessage(MsgFilter{}, true, out); }
 
 bool HasMessages() { return !State().ready.empty() || os2pmq::HasPending(); }
 
@@ -68,7 +78,9 @@ void DispatchBatch() {
     }
     Dispatch(m);
   }
-  if (HasMessages()) Driver().Wake();
+  // Timers come after posted messages, one WM_TIMER a batch, the longest due first.
+  if (!HasMessages() && TakeTimerMessage(MsgFilter{}, true, &m)) Dispatch(m);
+  if (HasMessages() || TimerDue()) Driver().Wake();
 }
 
 void WakeFromQueue() { Driver().Wake(); }
@@ -101,7 +113,7 @@ void RunModalLoop(const std::function<bool()>& done) {
   bool savedWaiting = s.getMsgWaiting;
   s.getMsgWaiting = false;
   while (!done()) {
-    if (HasMessages()) {
+    if (HasMessages() || TimerDue()) {
       DispatchBatch();
       if (done()) break;
       Driver().ProcessEvents(false);
@@ -158,35 +170,34 @@ BOOL APIENTRY WinTerminate(HAB hab) {
   return TRUE;
 }
 
-HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) { return hab && Started() ? (HMQ)1 : NULLHANDLE; }
+// Only the thread that can make windows has a queue.
+HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) { return hab && Started() && OnGuiThread() ? (HMQ)1 : NULLHANDLE; }
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
 
-BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
+BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
   LoopState& s = State();
   if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
   Driver().Collect();
+  const MsgFilter filter{hwndFilter, msgFilterFirst, msgFilterLast};
   static Clock::time_point sinceEvents = Clock::now();
   for (;;) {
-    if (s.quitPending) {
+    if (s.quitPending && filter.Passes(s.quitMsg)) {
       s.quitPending = false;
       *pqmsg = s.quitMsg;
       return FALSE;
     }
-    if (HasMessages()) {
-      // A steady stream of posts must not starve the display: let it paint between batches.
-      if (Clock::now() - sinceEvents >= kBatch) {
-        s.getMsgWaiting = true;
-        Driver().ProcessEvents(false);
-        s.getMsgWaiting = false;
-        sinceEvents = Clock::now();
-        continue;
-      }
-      QMSG m;
-      if (NextMessage(&m)) {
-        *pqmsg = m;
-        return m.msg != WM_QUIT;
-      }
+    // A steady stream of posts must not starve the display: let it paint between batches.
+    if (HasMessages() && Clock::now() - sinceEvents >= kBatch) {
+      s.getMsgWaiting = true;
+      Driver().ProcessEvents(false);
+      s.getMsgWaiting = false;
+      sinceEvents = Clock::now();
       continue;
+    }
+    QMSG m;
+    if (NextMessage(filter, true, &m) || TakeTimerMessage(filter, true, &m)) {
+      *pqmsg = m;
+      return m.msg != WM_QUIT;
     }
     s.getMsgWaiting = true;
     Driver().ProcessEvents(true);
@@ -195,18 +206,19 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
   }
 }
 
-BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG, ULONG fl) {
+BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl) {
   LoopState& s = State();
   if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
-  if (s.quitPending) {
+  const MsgFilter filter{hwndFilter, msgFilterFirst, msgFilterLast};
+  const bool remove = fl & PM_REMOVE;
+  if (s.quitPending && filter.Passes(s.quitMsg)) {
     *pqmsg = s.quitMsg;
-    if (fl & PM_REMOVE) s.quitPending = false;
+    if (remove) s.quitPending = false;
     return TRUE;
   }
   QMSG m;
-  if (!NextMessage(&m)) return FALSE;
+  if (!NextMessage(filter, remove, &m) && !TakeTimerMessage(filter, remove, &m)) return FALSE;
   *pqmsg = m;
-  if (!(fl & PM_REMOVE)) s.ready.push_front(m);
   return TRUE;
 }
 

@@ -13,9 +13,11 @@
 #include <os2res.h>
 #include <pmwin.h>
 
+#include "winwords.h"
+
 namespace os2pm {
 
-enum class Kind { Frame, Client, Static, Button, Entry, Combo, Menu, Object };
+enum class Kind { Frame, Client, Static, Button, Entry, Combo, ListBox, Menu, Object };
 
 struct MenuItem {
   USHORT id = 0;
@@ -79,6 +81,8 @@ struct Window {
   // Presentation parameters.
   bool hasForeground = false;
   ULONG foreground = 0;
+
+  WindowWords words;  // QWL_USER, or the class's cbWindowData bytes
 
   void* native = nullptr;  // the driver's record
 };
@@ -156,10 +160,19 @@ BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);
 
 // Painting (gpi.cpp).
 void EnsureBacking(Window* win, LONG cx, LONG cy);
+// Windows whose procedure paints them (clients, list boxes): WM_PAINT for an invalid area.
+bool PaintsItself(const Window* win);
+// WM_PAINT now to the window and its descendants that have something to paint.
+void PaintTree(HWND hwnd);
 
 // Resources (resources.cpp).
 const void* QueryResource(HMODULE hmod, ULONG type, ULONG id);
 BOOL FaultHit(const char* service);
+
+// WC_* names are numbers in the high range, not texts.
+inline bool IsPreregisteredClass(PCSZ cls) {
+  return (reinterpret_cast<uintptr_t>(cls) & 0xffff0000u) == 0xffff0000u;
+}
 
 // The procedure a window's messages go to when it has none of its own.
 PFNWP ClassProc(const Window* win);

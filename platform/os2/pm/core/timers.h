@@ -1,0 +1,24 @@
+// Timers of WinStartTimer: WM_TIMER is made when a loop finds no posted message for the
+// window, at most one per timer however many intervals passed, as the platform does.
+#ifndef OS2PM_TIMERS_H
+#define OS2PM_TIMERS_H
+
+#include <pmwin.h>
+
+namespace os2pm {
+
+// The messages a WinGetMsg or WinPeekMsg asks for.
+struct MsgFilter {
+  HWND hwnd = NULLHANDLE;
+  ULONG first = 0, last = 0;
+  bool Passes(const QMSG& m) const;
+};
+
+// A due timer's WM_TIMER that passes the filter, oldest deadline first; with remove the timer
+// starts its next interval from now.
+bool TakeTimerMessage(const MsgFilter& filter, bool remove, QMSG* out);
+bool TimerDue();
+
+}  // namespace os2pm
+
+#endif

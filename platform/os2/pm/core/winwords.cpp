@@ -1,0 +1,130 @@
+// Window words: the class's bytes and the system words (style, id, procedure).
+#include "winwords.h"
+
+#include <cstring>
+
+#include "driver.h"
+#include "window.h"
+
+namespace os2pm {
+
+void WindowWords::ForgetPointers(LONG index, size_t size) {
+  // A pointer word overlapping the bytes written is no longer what was stored.
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    if (it->first < index + LONG(size) && index < it->first + 4) it = pointers_.erase(it);
+    else ++it;
+  }
+}
+
+bool WindowWords::SetULong(LONG index, ULONG value) {
+  if (!Fits(index, 4)) return false;
+  ForgetPointers(index, 4);
+  memcpy(bytes_.data() + index, &value, 4);
+  return true;
+}
+
+bool WindowWords::QueryULong(LONG index, ULONG* value) const {
+  if (!Fits(index, 4)) return false;
+  memcpy(value, bytes_.data() + index, 4);
+  return true;
+}
+
+bool WindowWords::SetUShort(LONG index, USHORT value) {
+  if (!Fits(index, 2)) return false;
+  ForgetPointers(index, 2);
+  memcpy(bytes_.data() + index, &value, 2);
+  return true;
+}
+
+bool WindowWords::QueryUShort(LONG index, USHORT* value) const {
+  if (!Fits(index, 2)) return false;
+  memcpy(value, bytes_.data() + index, 2);
+  return true;
+}
+
+bool WindowWords::SetPtr(LONG index, void* value) {
+  if (!SetULong(index, ULONG(reinterpret_cast<uintptr_t>(value)))) return false;
+  pointers_[index] = value;
+  return true;
+}
+
+bool WindowWords::QueryPtr(LONG index, void** value) const {
+  ULONG low;
+  if (!QueryULong(index, &low)) return false;
+  auto it = pointers_.find(index);
+  *value = it != pointers_.end() ? it->second : reinterpret_cast<void*>(uintptr_t(low));
+  return true;
+}
+
+}  // namespace os2pm
+
+using namespace os2pm;
+
+extern "C" {
+
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
+  Window* win = Find(hwnd);
+  if (!win) return 0;
+  if (index == QWL_STYLE) return win->style;
+  ULONG value = 0;
+  return win->words.QueryULong(index, &value) ? value : 0;
+}
+
+BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  if (index == QWL_STYLE) return WinSetWindowBits(hwnd, QWL_STYLE, ul, 0xffffffffUL);
+  return win->words.SetULong(index, ul) ? TRUE : FALSE;
+}
+
+ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
+  Window* win = Find(hwnd);
+  if (!win) return 0;
+  if (index == QWS_ID) return win->id;
+  USHORT value = 0;
+  return win->words.QueryUShort(index, &value) ? value : 0;
+}
+
+BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  if (index == QWS_ID) {
+    win->id = us;
+    return TRUE;
+  }
+  return win->words.SetUShort(index, us) ? TRUE : FALSE;
+}
+
+PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
+  Window* win = Find(hwnd);
+  if (!win) return nullptr;
+  if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(win->proc ? win->proc : ClassProc(win));
+  void* value = nullptr;
+  return win->words.QueryPtr(index, &value) ? value : nullptr;
+}
+
+BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  if (index == QWP_PFNWP) return p && WinSubclassWindow(hwnd, reinterpret_cast<PFNWP>(p)) ? TRUE : FALSE;
+  return win->words.SetPtr(index, p) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
+  Window* win = Find(hwnd);
+  if (!win) return FALSE;
+  if (index != QWL_STYLE) {
+    ULONG now = 0;
+    if (!win->words.QueryULong(index, &now)) return FALSE;
+    return win->words.SetULong(index, (now & ~flMask) | (flData & flMask)) ? TRUE : FALSE;
+  }
+  // Visibility and the enabled state go through their calls, so the display follows.
+  const ULONG before = win->style;
+  const ULONG after = (before & ~flMask) | (flData & flMask);
+  win->style = (after & ~(WS_VISIBLE | WS_DISABLED)) | (before & (WS_VISIBLE | WS_DISABLED));
+  if ((before ^ after) & WS_DISABLED) WinEnableWindow(hwnd, !(after & WS_DISABLED));
+  if ((before ^ after) & WS_VISIBLE) WinShowWindow(hwnd, (after & WS_VISIBLE) != 0);
+  return TRUE;
+}
+
+}  // extern "C"

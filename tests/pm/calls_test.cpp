@@ -1,0 +1,306 @@
+// The calls every PM program uses, against the null driver: message filters, timers, window
+// words, the standard window and synchronous painting. No Qt in this binary.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <os2lx.h>
+#include <os2res.h>
+#include <pmwin.h>
+
+namespace {
+
+constexpr char kLogClass[] = "CallsLog";
+constexpr char kWordsClass[] = "CallsWords";
+constexpr char kRefusingClass[] = "CallsRefusing";
+constexpr ULONG WM_PING = WM_USER + 1, WM_PONG = WM_USER + 2;
+
+struct Seen {
+  HWND hwnd;
+  ULONG msg;
+  ULONG mp1;
+};
+std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+MRESULT EXPENTRY LogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Log().push_back({hwnd, msg, LONGFROMMP(mp1)});
+  if (msg == WM_PAINT) {
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    WinEndPaint(hps);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY RefusingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) return (MRESULT)TRUE;  // creation fails
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+HWND Window(HWND parent = HWND_DESKTOP, ULONG id = 0, ULONG style = WS_VISIBLE) {
+  return WinCreateWindow(parent, kLogClass, "", style, 0, 0, 40, 30, NULLHANDLE, HWND_TOP, id, nullptr, nullptr);
+}
+
+std::vector<ULONG> MessagesFor(HWND hwnd) {
+  std::vector<ULONG> out;
+  for (const Seen& s : Log())
+    if (s.hwnd == hwnd) out.push_back(s.msg);
+  return out;
+}
+
+// Removes whatever is queued without dispatching it.
+void Drain() {
+  QMSG q;
+  while (WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
+  }
+}
+
+class Calls : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(WinInitialize(0), NULLHANDLE);
+    ASSERT_TRUE(WinRegisterClass(0, kLogClass, LogProc, 0, 0));
+    ASSERT_TRUE(WinRegisterClass(0, kWordsClass, LogProc, 0, 12));
+    ASSERT_TRUE(WinRegisterClass(0, kRefusingClass, RefusingProc, 0, 0));
+  }
+  void SetUp() override {
+    Drain();
+    Log().clear();
+  }
+  void TearDown() override {
+    for (HWND h : made_) WinDestroyWindow(h);
+    Drain();
+  }
+  HWND Made(HWND h) {
+    made_.push_back(h);
+    return h;
+  }
+
+ private:
+  std::vector<HWND> made_;
+};
+
+TEST_F(Calls, AFilteredRemoveTakesOnlyItsWindowsMessagesAndLeavesTheRestInOrder) {
+  HWND a = Made(Window()), b = Made(Window());
+  HWND child = Window(b, 7);
+  WinPostMsg(a, WM_PING, MPFROMSHORT(1), MPVOID);
+  WinPostMsg(b, WM_PING, MPFROMSHORT(2), MPVOID);
+  WinPostMsg(a, WM_PONG, MPFROMSHORT(3), MPVOID);
+  WinPostMsg(child, WM_PING, MPFROMSHORT(4), MPVOID);
+
+  QMSG q;
+  // A window filter takes the window and its descendants, nothing of a's.
+  ASSERT_TRUE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.hwnd, b);
+  ASSERT_TRUE(WinPeekMsg(0, &q, b, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(q.hwnd, child);
+  ASSERT_TRUE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(LONGFROMMP(q.mp1), 4u);
+  EXPECT_FALSE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
+
+  // What was left comes out in post order.
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(LONGFROMMP(q.mp1), 1u);
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(LONGFROMMP(q.mp1), 3u);
+  EXPECT_FALSE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(Calls, TheRangeFilterTakesTheRangeOrAllButTheGapOfAReversedOne) {
+  HWND a = Made(Window());
+  struct Case {
+    ULONG first, last;
+    std::vector<ULONG> taken;
+  } cases[] = {
+      {0, 0, {WM_PING, WM_TIMER, WM_PONG}},
+      {WM_PONG, WM_PONG, {WM_PONG}},
+      {WM_TIMER, WM_PING, {WM_PING, WM_TIMER}},
+      {WM_PONG, WM_TIMER, {WM_TIMER, WM_PONG}},  // reversed: all but those between
+      {WM_USER + 10, WM_USER + 20, {}},
+  };
+  for (const Case& c : cases) {
+    Drain();
+    WinPostMsg(a, WM_PING, MPVOID, MPVOID);
+    WinPostMsg(a, WM_TIMER, MPFROMSHORT(99), MPVOID);
+    WinPostMsg(a, WM_PONG, MPVOID, MPVOID);
+    std::vector<ULONG> taken;
+    QMSG q;
+    while (WinPeekMsg(0, &q, NULLHANDLE, c.first, c.last, PM_REMOVE)) taken.push_back(q.msg);
+    EXPECT_EQ(taken, c.taken) << "range " << std::hex << c.first << ".." << c.last;
+  }
+}
+
+TEST_F(Calls, ATimerComesOnceWhenTheQueueIsEmptyHoweverManyIntervalsPassed) {
+  HWND a = Made(Window());
+  ASSERT_EQ(WinStartTimer(0, a, 5, 2), 5u);
+  WinPostMsg(a, WM_PING, MPVOID, MPVOID);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // about twenty intervals
+  QMSG q;
+  ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, WM_PING) << "posted messages come before timers";
+  ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, WM_TIMER);
+  EXPECT_EQ(q.hwnd, a);
+  EXPECT_EQ(SHORT1FROMMP(q.mp1), 5);
+  EXPECT_FALSE(WinPeekMsg(0, &q, NULLHANDLE, WM_TIMER, WM_TIMER, PM_REMOVE)) << "no backlog of intervals";
+
+  // WinGetMsg sleeps until the next one is due; then the timer stops for good.
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(q.msg, WM_TIMER);
+  EXPECT_TRUE(WinStopTimer(0, a, 5));
+  EXPECT_FALSE(WinStopTimer(0, a, 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+}
+
+TEST_F(Calls, TimersAreRefusedForBadIdsAndGoWithTheirWindow) {
+  HWND a = Window();
+  EXPECT_EQ(WinStartTimer(0, a, 0, 10), 0u);
+  EXPECT_EQ(WinStartTimer(0, a, TID_USERMAX + 1, 10), 0u);
+  EXPECT_EQ(WinStartTimer(0, 0x7ffffff0, 1, 10), 0u) << "no such window";
+  ASSERT_EQ(WinStartTimer(0, a, 1, 1), 1u);
+  WinDestroyWindow(a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  QMSG q;
+  EXPECT_FALSE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(WinStopTimer(0, a, 1)) << "the timer went with the window";
+
+  // A queue timer has no window: its id is chosen and its message has none.
+  ULONG id = WinStartTimer(0, NULLHANDLE, 0, 1);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(q.msg, WM_TIMER);
+  EXPECT_EQ(q.hwnd, NULLHANDLE);
+  EXPECT_EQ(SHORT1FROMMP(q.mp1), id);
+  EXPECT_TRUE(WinStopTimer(0, NULLHANDLE, id));
+}
+
+TEST_F(Calls, AMessageQueueIsRefusedOnAThreadThatCannotMakeWindows) {
+  EXPECT_NE(WinCreateMsgQueue((HAB)1, 0), NULLHANDLE);
+  HMQ fromWorker = 1;
+  std::thread([&] {
+    HAB hab = WinInitialize(0);
+    fromWorker = WinCreateMsgQueue(hab, 0);
+  }).join();
+  EXPECT_EQ(fromWorker, NULLHANDLE);
+}
+
+TEST_F(Calls, WindowWordsHoldTheClassBytesAndPointersOnEveryWidth) {
+  HWND w = Made(WinCreateWindow(HWND_DESKTOP, kWordsClass, "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 3, nullptr,
+                                nullptr));
+  ASSERT_NE(w, NULLHANDLE);
+  EXPECT_EQ(WinQueryWindowULong(w, 0), 0u) << "the words start as zero";
+  EXPECT_TRUE(WinSetWindowULong(w, 0, 0xA1B2C3D4));
+  EXPECT_TRUE(WinSetWindowULong(w, 8, 42));
+  EXPECT_FALSE(WinSetWindowULong(w, 9, 1)) << "past the 12 bytes";
+  EXPECT_FALSE(WinSetWindowULong(w, -7, 1));
+  EXPECT_EQ(WinQueryWindowULong(w, 0), 0xA1B2C3D4u);
+  EXPECT_EQ(WinQueryWindowUShort(w, 2), 0xA1B2u);
+  EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 3u);
+
+  // A pointer in a 4-byte word comes back whole until the word is written over.
+  static int anchor;
+  void* p = &anchor;
+  EXPECT_TRUE(WinSetWindowPtr(w, 4, p));
+  EXPECT_EQ(WinQueryWindowPtr(w, 4), p);
+  EXPECT_EQ(WinQueryWindowULong(w, 8), 42u) << "the pointer stays in its word";
+  EXPECT_TRUE(WinSetWindowUShort(w, 6, 0));
+  EXPECT_NE(WinQueryWindowPtr(w, 4), p);
+
+  // The system words.
+  EXPECT_TRUE(WinSetWindowBits(w, QWL_STYLE, WS_GROUP, WS_GROUP | WS_TABSTOP));
+  EXPECT_EQ(WinQueryWindowULong(w, QWL_STYLE) & (WS_GROUP | WS_TABSTOP), WS_GROUP);
+  EXPECT_TRUE(WinSetWindowBits(w, QWL_STYLE, WS_VISIBLE, WS_VISIBLE));
+  EXPECT_TRUE(WinIsWindowVisible(w)) << "WS_VISIBLE through the bits shows the window";
+  EXPECT_EQ(WinQueryWindowPtr(w, QWP_PFNWP), reinterpret_cast<PVOID>(LogProc));
+
+  // Windows of the preregistered classes have one word for the program.
+  HWND button = WinCreateWindow(w, WC_BUTTON, "b", 0, 0, 0, 10, 10, w, HWND_TOP, 4, nullptr, nullptr);
+  EXPECT_EQ(WinQueryWindowPtr(button, QWL_USER), nullptr);
+  EXPECT_TRUE(WinSetWindowPtr(button, QWL_USER, p));
+  EXPECT_EQ(WinQueryWindowPtr(button, QWL_USER), p);
+  EXPECT_FALSE(WinSetWindowULong(button, 4, 1));
+  EXPECT_FALSE(WinSetWindowPtr(0x7ffffff0, QWL_USER, p));
+}
+
+const MENUITEMDEF kMenuItems[] = {{0, 300, MIS_TEXT, 0, "~File"}};
+const MENUDEF kMenu = {1, kMenuItems};
+const DLGITEMDEF kDlgItems[] = {{78, WC_FRAME, "Timed", FS_DLGBORDER, 10, 10, 100, 50, FCF_TITLEBAR, 0, nullptr}};
+const DLGTEMPLATEDEF kDlg = {850, 0, 1, kDlgItems};
+const RESOURCEDEF kResources[] = {{RT_MENU, 77, &kMenu}, {RT_DIALOG, 78, &kDlg}};
+
+HMODULE Module() {
+  static HMODULE hmod = [] {
+    HMODULE h = LxRegisterModule("PMCALLS");
+    LxRegisterResources(h, kResources, sizeof kResources / sizeof kResources[0]);
+    return h;
+  }();
+  return hmod;
+}
+
+MRESULT EXPENTRY TimedDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      WinStartTimer(0, hwnd, 9, 5);
+      return 0;
+    case WM_TIMER:
+      WinStopTimer(0, hwnd, SHORT1FROMMP(mp1));
+      WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+      return 0;
+    default:
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+TEST_F(Calls, TimersTickInsideAModalDialog) {
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TimedDlgProc, Module(), 78, nullptr), 9u);
+}
+
+TEST_F(Calls, TheStandardWindowIsAFrameWithItsControlsAndAClient) {
+  HMODULE hmod = Module();
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;
+  HWND client = NULLHANDLE;
+  HWND frame = Made(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kLogClass, "Title", 0, hmod, 77, &client));
+  ASSERT_NE(frame, NULLHANDLE);
+  ASSERT_NE(client, NULLHANDLE);
+  EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+  EXPECT_EQ(WinQueryWindow(client, QW_PARENT), frame);
+  EXPECT_EQ(WinQueryWindow(client, QW_OWNER), frame);
+  EXPECT_NE(WinWindowFromID(frame, FID_MENU), NULLHANDLE) << "FCF_MENU loads the menu";
+  EXPECT_TRUE(WinIsWindowVisible(client)) << "the client shows with its frame";
+  char title[16];
+  WinQueryWindowText(frame, sizeof title, title);
+  EXPECT_STREQ(title, "Title");
+  ASSERT_FALSE(MessagesFor(client).empty());
+  EXPECT_EQ(MessagesFor(client).front(), ULONG(WM_CREATE));
+
+  // No client class: a frame alone. A client that refuses creation takes its frame with it.
+  HWND alone = Made(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "", 0, hmod, 77, &client));
+  EXPECT_NE(alone, NULLHANDLE);
+  EXPECT_EQ(client, NULLHANDLE);
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kRefusingClass, "", 0, 0, 0, &client), NULLHANDLE);
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "", 0, 0, 0, &client), NULLHANDLE);
+}
+
+TEST_F(Calls, UpdateWindowPaintsTheWindowAndItsChildrenBeforeItReturns) {
+  HWND parent = Made(Window());
+  HWND child = Window(parent, 1);
+  HWND hidden = Window(parent, 2, 0);
+  for (HWND h : {parent, child, hidden}) WinInvalidateRect(h, nullptr, FALSE);
+  Log().clear();
+  ASSERT_TRUE(WinUpdateWindow(parent));
+  EXPECT_EQ(MessagesFor(parent), std::vector<ULONG>{WM_PAINT});
+  EXPECT_EQ(MessagesFor(child), std::vector<ULONG>{WM_PAINT});
+  EXPECT_TRUE(MessagesFor(hidden).empty()) << "a hidden window does not paint";
+  Log().clear();
+  WinUpdateWindow(parent);
+  EXPECT_TRUE(Log().empty()) << "nothing left to paint";
+}
+
+}  // namespace
