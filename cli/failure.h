@@ -42,8 +42,11 @@ void RunReporting(Body body, Failed failed) {
 [[noreturn]] void FailSystem(const std::string& verb, const std::string& name, int err);
 [[noreturn]] void FailUsage(const std::string& message);
 [[noreturn]] void Fail(const std::string& message);
+// "tarnvel-cli: warning: message" on standard error; the job goes on.
+void Warn(const std::string& message);
 
-// A file name as messages show it: 'name', or a description such as "standard input" as is.
+// A file name or argument as messages show it: quoted for the shell with control characters
+// escaped (as ls does), or a description such as "standard input" as is.
 std::string Quoted(const std::string& name);
 
 }  // namespace tarnvelcli

@@ -40,12 +40,12 @@ void RefuseTerminal(int fd, const OutputPolicy& policy) {
 
 }  // namespace
 
-Input::Input(const std::string& path) {
+Input::Input(const std::string& path, const StopRequest& stop) {
   if (path.empty() || path == "-") {
     name_ = "standard input";
   } else {
     name_ = path;
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = OpenStoppable(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, stop);
     if (fd_ < 0) FailSystem("open", path, errno);
     owned_ = true;
   }
@@ -99,7 +99,7 @@ void Input::seek(uint64_t offset) {
   if (lseek(fd_, off_t(offset), SEEK_SET) < 0) FailSystem("read", name_, errno);
 }
 
-Output::Output(const std::string& path, const Input& input, const OutputPolicy& policy) {
+Output::Output(const std::string& path, const Input& input, const OutputPolicy& policy, const StopRequest& stop) {
   struct stat st;
   if (path.empty() || path == "-") {
     name_ = "standard output";
@@ -123,7 +123,7 @@ Output::Output(const std::string& path, const Input& input, const OutputPolicy& 
     return;
   }
   // A device, pipe or socket by name is written in place.
-  fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  fd_ = OpenStoppable(path, O_WRONLY | O_CLOEXEC | O_NOCTTY, stop);
   if (fd_ < 0) FailSystem("open", path, errno);
   owned_ = true;
   RefuseTerminal(fd_, policy);

@@ -15,7 +15,8 @@ class StopRequest;
 
 class Input {
  public:
-  explicit Input(const std::string& path);  // "-": standard input
+  // "-": standard input. A FIFO without a writer is waited for until stop.
+  Input(const std::string& path, const StopRequest& stop);
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -46,8 +47,8 @@ struct OutputPolicy {
 class Output {
  public:
   // "-": standard output. Refuses the input itself, a terminal when the policy says so, and
-  // an existing regular file without force.
-  Output(const std::string& path, const Input& input, const OutputPolicy& policy);
+  // an existing regular file without force. A FIFO without a reader is waited for until stop.
+  Output(const std::string& path, const Input& input, const OutputPolicy& policy, const StopRequest& stop);
   ~Output();  // discards whatever was not committed
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sodium.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,27 +30,34 @@ struct SecretText {
   size_t length = 0;
 };
 
-SecretText ReadSecretFile(const std::string& path, bool firstLine) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// Warns when a key or pass phrase stored in a file can be read by others than its owner.
+void WarnIfShared(const std::string& path, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)))
+    Warn(Quoted(path) + " can be read by group or others (chmod go-r to keep its key private)");
+}
+
+SecretText ReadSecretFile(const std::string& path, bool firstLine, const StopRequest& stop) {
+  int fd = OpenStoppable(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, stop);
   if (fd < 0) FailSystem("open", path, errno);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  WarnIfShared(path, fd);
+  struct stat st;
+  const bool pollable = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
   SecretText text{std::make_unique<Secret>(kMaxSecretFile), 0};
   for (;;) {
-    if (text.length == kMaxSecretFile) {
-      close(fd);
-      Fail(Quoted(path) + " is too long for a key file");
-    }
+    if (text.length == kMaxSecretFile) Fail(Quoted(path) + " is too long for a key file");
+    if (pollable) WaitReady(fd, POLLIN, stop);
     ssize_t n = read(fd, text.bytes->data() + text.length, kMaxSecretFile - text.length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      close(fd);
-      FailSystem("read", path, err);
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) FailSystem("read", path, errno);
     if (n == 0) break;
     text.length += size_t(n);
     if (firstLine && std::memchr(text.bytes->data(), '\n', text.length)) break;
   }
-  close(fd);
   return text;
 }
 
@@ -61,8 +69,14 @@ size_t LineLength(const char* text, size_t length) {
   return n;
 }
 
-void CheckPassphraseLength(size_t length, const std::string& where) {
+// The window takes 1 to kPassphraseLimit typed characters, and a control character cannot be
+// typed there: a phrase with one could never be entered again in the window.
+void CheckPassphrase(const char* phrase, size_t length, const std::string& where) {
   if (length == 0) Fail("empty pass phrase " + where);
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(phrase[i]);
+    if (c < 0x20 || c == 0x7f) Fail("pass phrase " + where + " holds a control character, which the window refuses");
+  }
   if (length > kPassphraseLimit)
     Fail("pass phrase " + where + " is longer than " + std::to_string(kPassphraseLimit) + " bytes");
 }
@@ -114,8 +128,8 @@ void Derive(const char* passphrase, size_t length, Secret& key) {
   if (!keylib::DeriveKey(passphrase, length, key.data())) Fail("cannot derive the key: not enough memory");
 }
 
-void KeyFromWords(const std::string& path, Secret& key) {
-  SecretText text = ReadSecretFile(path, false);
+void KeyFromWords(const std::string& path, Secret& key, const StopRequest& stop) {
+  SecretText text = ReadSecretFile(path, false, stop);
   std::string_view rest(text.bytes->chars(), text.length);
   const char* blanks = " \t\r\n";
   size_t count = 0;
@@ -139,11 +153,11 @@ void KeyFromWords(const std::string& path, Secret& key) {
 std::unique_ptr<Secret> ObtainKey(const KeyOptions& options, const StopRequest& stop) {
   auto key = std::make_unique<Secret>(keylib::kKeyBytes);
   if (!options.key_file.empty()) {
-    KeyFromWords(options.key_file, *key);
+    KeyFromWords(options.key_file, *key, stop);
   } else if (!options.passphrase_file.empty()) {
-    SecretText text = ReadSecretFile(options.passphrase_file, true);
+    SecretText text = ReadSecretFile(options.passphrase_file, true, stop);
     size_t length = LineLength(text.bytes->chars(), text.length);
-    CheckPassphraseLength(length, "in " + Quoted(options.passphrase_file));
+    CheckPassphrase(text.bytes->chars(), length, "in " + Quoted(options.passphrase_file));
     Derive(text.bytes->chars(), length, *key);
   } else {
     Secret first(kPassphraseLimit + 2), second(kPassphraseLimit + 2);
@@ -151,7 +165,7 @@ std::unique_ptr<Secret> ObtainKey(const KeyOptions& options, const StopRequest& 
     {
       Terminal terminal;
       length = terminal.ask("Pass phrase: ", first, stop);
-      CheckPassphraseLength(length, "typed");
+      CheckPassphrase(first.chars(), length, "typed");
       if (options.confirm) {
         size_t again = terminal.ask("Pass phrase again: ", second, stop);
         if (again != length || sodium_memcmp(first.data(), second.data(), length) != 0)

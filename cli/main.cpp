@@ -47,8 +47,8 @@ void PrintLine(const std::string& text) {
 
 void Transfer(const Options& o, StopRequest& stop) {
   const bool encrypt = o.command == Command::kEncrypt;
-  Input input(o.input);
-  Output output(o.output, input, OutputPolicy{o.force, encrypt});
+  Input input(o.input, stop);
+  Output output(o.output, input, OutputPolicy{o.force, encrypt}, stop);
   std::unique_ptr<Secret> key = ObtainKey({o.passphrase_file, o.key_file, encrypt}, stop);
   std::optional<Progress> progress;
   if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());

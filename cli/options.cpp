@@ -1,19 +1,15 @@
 #include "options.h"
 
-#include <getopt.h>
 #include <sched.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "failure.h"
 
 namespace tarnvelcli {
 
 namespace {
-
-enum LongOnly { kPassphraseFile = 256, kProgress };
 
 // Which options each command takes.
 enum Allowed : unsigned {
@@ -43,16 +39,64 @@ Command CommandNamed(const std::string& word) {
   if (word == "kcv") return Command::kKcv;
   if (word == "help" || word == "--help" || word == "-h") return Command::kHelp;
   if (word == "--version" || word == "-V") return Command::kVersion;
-  FailUsage("unknown command '" + word + "'");
+  FailUsage("unknown command " + Quoted(word));
 }
 
-unsigned ParseJobs(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  unsigned long n = std::strtoul(text, &end, 10);
-  if (!*text || *end || errno || n < 1 || n > 1024 || text[0] == '-')
-    FailUsage("--jobs takes a number from 1 to 1024, not '" + std::string(text) + "'");
+// Plain decimal digits only: no sign, blank, base prefix or suffix.
+unsigned ParseJobs(const std::string& text) {
+  unsigned long n = 0;
+  bool plain = !text.empty() && text.size() <= 4;
+  for (char c : text) {
+    if (c < '0' || c > '9') plain = false;
+    else n = n * 10 + unsigned(c - '0');
+  }
+  if (!plain || n < 1 || n > 1024) FailUsage("--jobs takes a number from 1 to 1024, not " + Quoted(text));
   return unsigned(n);
+}
+
+enum class OptionId { kOutput, kForce, kKeyFile, kPassphraseFile, kJobs, kProgress, kQuiet, kHelp, kVersion };
+
+struct OptionSpec {
+  const char* name;  // the long name, without "--"
+  char letter;       // the short name, or 0
+  bool takes_value;
+  unsigned need;     // the Allowed bit; 0 for every command
+  OptionId id;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"output", 'o', true, kAllowOutput, OptionId::kOutput},
+    {"force", 'f', false, kAllowJob, OptionId::kForce},
+    {"key-file", 'k', true, kAllowKeys, OptionId::kKeyFile},
+    {"passphrase-file", 0, true, kAllowKeys, OptionId::kPassphraseFile},
+    {"jobs", 'j', true, kAllowJob, OptionId::kJobs},
+    {"progress", 0, false, kAllowJob, OptionId::kProgress},
+    {"quiet", 'q', false, kAllowJob, OptionId::kQuiet},
+    {"help", 'h', false, 0, OptionId::kHelp},
+    {"version", 'V', false, 0, OptionId::kVersion},
+};
+
+// A long name exactly, or a prefix of one only.
+const OptionSpec* LongOption(const std::string& name, const std::string& given) {
+  const OptionSpec* found = nullptr;
+  int matches = 0;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    const std::string full = spec.name;
+    if (full == name) return &spec;
+    if (!name.empty() && full.compare(0, name.size(), name) == 0) {
+      found = &spec;
+      ++matches;
+    }
+  }
+  if (matches > 1) FailUsage("option " + Quoted(given) + " is ambiguous");
+  if (!found) FailUsage("unknown option " + Quoted(given));
+  return found;
+}
+
+const OptionSpec* ShortOption(char letter, const std::string& given) {
+  for (const OptionSpec& spec : kOptionSpecs)
+    if (spec.letter && spec.letter == letter) return &spec;
+  FailUsage("unknown option " + Quoted(given));
 }
 
 }  // namespace
@@ -96,79 +140,74 @@ Options ParseOptions(int argc, char** argv) {
   if (argc < 2) FailUsage("no command given");
   o.command = CommandNamed(argv[1]);
   if (o.command == Command::kHelp || o.command == Command::kVersion) return o;
-
-  static const option longOptions[] = {
-      {"output", required_argument, nullptr, 'o'},
-      {"force", no_argument, nullptr, 'f'},
-      {"key-file", required_argument, nullptr, 'k'},
-      {"passphrase-file", required_argument, nullptr, kPassphraseFile},
-      {"jobs", required_argument, nullptr, 'j'},
-      {"progress", no_argument, nullptr, kProgress},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
+  const std::string command = argv[1];
   const unsigned allowed = AllowedFor(o.command);
-  optind = 1;
-  opterr = 0;
-  // Parsing starts after the command word.
-  int count = argc - 1;
-  char** args = argv + 1;
-  for (;;) {
-    int previous = optind;
-    int c = getopt_long(count, args, ":o:fk:j:qhV", longOptions, nullptr);
-    if (c == -1) break;
-    std::string given = previous < count ? args[previous] : "";
-    unsigned need = 0;
-    switch (c) {
-      case 'o':
-        need = kAllowOutput;
-        o.output = optarg;
-        break;
-      case 'f':
-        need = kAllowJob;
-        o.force = true;
-        break;
-      case 'k':
-        need = kAllowKeys;
-        o.key_file = optarg;
-        break;
-      case kPassphraseFile:
-        need = kAllowKeys;
-        o.passphrase_file = optarg;
-        break;
-      case 'j':
-        need = kAllowJob;
-        o.jobs = ParseJobs(optarg);
-        break;
-      case kProgress:
-        need = kAllowJob;
-        o.progress = true;
-        break;
-      case 'q':
-        need = kAllowJob;
-        o.progress = false;
-        break;
-      case 'h':
-        o.command = Command::kHelp;
-        return o;
-      case 'V':
-        o.command = Command::kVersion;
-        return o;
-      case ':':
-        FailUsage("option '" + given + "' needs a value");
-      default:
-        FailUsage("unknown option '" + given + "'");
+
+  // GNU style: options and operands in any order, "--" ends the options, "-" is an operand;
+  // "-oFILE", "-o FILE", "--output=FILE", "--output FILE" and short options run together.
+  // Every refusal names the argument as it was given.
+  std::vector<std::string> operands;
+  bool options_end = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+      continue;
     }
-    if (!(allowed & need)) FailUsage("option '" + given + "' does not apply to " + std::string(argv[1]));
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    // One or more options in this argument: the spec, how it was given, and its inline value.
+    auto take = [&](const OptionSpec& spec, const std::string& given, std::optional<std::string> value) {
+      if (spec.need && !(allowed & spec.need)) FailUsage("option " + Quoted(given) + " does not apply to " + command);
+      if (!spec.takes_value) {
+        if (value) FailUsage("option " + Quoted(given) + " takes no value");
+      } else if (!value) {
+        if (i + 1 >= argc) FailUsage("option " + Quoted(given) + " needs a value");
+        value = argv[++i];
+      }
+      if (spec.takes_value && value->empty()) FailUsage("option " + Quoted(given) + " has an empty value");
+      switch (spec.id) {
+        case OptionId::kOutput: o.output = *value; break;
+        case OptionId::kForce: o.force = true; break;
+        case OptionId::kKeyFile: o.key_file = *value; break;
+        case OptionId::kPassphraseFile: o.passphrase_file = *value; break;
+        case OptionId::kJobs: o.jobs = ParseJobs(*value); break;
+        case OptionId::kProgress: o.progress = true; break;
+        case OptionId::kQuiet: o.progress = false; break;
+        case OptionId::kHelp: o.command = Command::kHelp; break;
+        case OptionId::kVersion: o.command = Command::kVersion; break;
+      }
+    };
+    if (arg[1] == '-') {
+      const size_t equals = arg.find('=');
+      const std::string given = arg.substr(0, equals);
+      std::optional<std::string> value;
+      if (equals != std::string::npos) value = arg.substr(equals + 1);
+      take(*LongOption(given.substr(2), given), given, value);
+    } else {
+      for (size_t at = 1; at < arg.size(); ++at) {
+        const std::string given = std::string("-") + arg[at];
+        const OptionSpec& spec = *ShortOption(arg[at], given);
+        if (spec.takes_value && at + 1 < arg.size()) {
+          take(spec, given, arg.substr(at + 1));
+          break;
+        }
+        take(spec, given, std::nullopt);
+        if (o.command == Command::kHelp || o.command == Command::kVersion) return o;
+      }
+    }
+    if (o.command == Command::kHelp || o.command == Command::kVersion) return o;
   }
-  int positional = count - optind;
   if (o.command == Command::kEncrypt || o.command == Command::kDecrypt) {
-    if (positional > 1) FailUsage("more than one input given");
-    if (positional == 1) o.input = args[optind];
-  } else if (positional > 0) {
-    FailUsage(std::string(argv[1]) + " takes no file operand");
+    if (operands.size() > 1) FailUsage("more than one input given");
+    if (operands.size() == 1) {
+      if (operands[0].empty()) FailUsage("the input's name is empty");
+      o.input = operands[0];
+    }
+  } else if (!operands.empty()) {
+    FailUsage(command + " takes no file operand");
   }
   if (!o.key_file.empty() && !o.passphrase_file.empty())
     FailUsage("--key-file and --passphrase-file exclude each other");

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,30 @@ void WaitReady(int fd, short events, const StopRequest& stop) {
     int n = poll(fds, 2, -1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return;  // the caller's read or write reports the state
+  }
+}
+
+int OpenStoppable(const std::string& path, int flags, const StopRequest& stop) {
+  constexpr int kRetryMs = 10;  // how soon a reader that came is seen
+  for (;;) {
+    if (stop.requested()) throw Interrupted();
+    const int fd = open(path.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+      struct stat st;
+      if (!(flags & O_NONBLOCK) && fstat(fd, &st) == 0 && !S_ISFIFO(st.st_mode))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    struct stat st;
+    const int err = errno;
+    // ENXIO: a FIFO with no reader (a socket by name says the same, and stays refused).
+    if (err != ENXIO || (flags & O_ACCMODE) != O_WRONLY || stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+      errno = err;
+      return -1;
+    }
+    pollfd wake{stop.wake_fd(), POLLIN, 0};
+    poll(&wake, 1, kRetryMs);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace tarnvelcli {
@@ -44,5 +45,11 @@ class StopRequest {
 // Waits until fd is ready for events (POLLIN or POLLOUT) or a stop arrives; throws
 // Interrupted on a stop.
 void WaitReady(int fd, short events, const StopRequest& stop);
+
+// open(2) that a stop ends: a FIFO is opened without blocking and, for writing, opened again
+// until a reader comes. A FIFO's descriptor stays non-blocking, so its reads and writes must
+// wait with WaitReady; every other descriptor blocks as usual. Returns -1 with errno set on
+// failure; throws Interrupted on a stop.
+int OpenStoppable(const std::string& path, int flags, const StopRequest& stop);
 
 }  // namespace tarnvelcli

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <stdexcept>
 
 #include <gost89.h>
 
@@ -85,6 +87,11 @@ Result WaitCli(pid_t pid) {
   if (WIFEXITED(status)) r.exit = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   return r;
+}
+
+void WriteSecretFile(const std::string& path, const std::string& bytes) {
+  WriteFile(path, bytes);
+  if (chmod(path.c_str(), 0600) != 0) throw std::runtime_error("cannot chmod " + path);
 }
 
 std::string Drain(int fd) {

@@ -19,6 +19,8 @@ extern const char kKeyWords[];
 extern const unsigned char kKey[32];
 
 std::string CliPath();
+// A key or pass-phrase file as a careful user keeps it: readable by its owner only.
+void WriteSecretFile(const std::string& path, const std::string& bytes);
 std::string RandomBytes(size_t n, unsigned seed);
 // The job format computed with the serial single-chunk calls, chunk by chunk.
 std::string ReferenceEncrypt(const std::string& plain, const unsigned char key[32]);

@@ -30,7 +30,7 @@ class Desktop : public ::testing::Test {
     settings.showProgress = 0;
     settings.informOnCompletion = 0;
     UseKey(kKey);
-    WriteFile(dir_ / "key", kKeyWords);
+    WriteSecretFile(dir_ / "key", kKeyWords);
   }
 
   static void UseKey(const unsigned char key[32]) {
@@ -100,7 +100,7 @@ TEST_F(Desktop, BothProgramsWriteTheSameBytesAndReadEachOthersFiles) {
 TEST_F(Desktop, APassPhraseGivesTheKeysOfTheGenerateKeysWindow) {
   // Bytes as typed, UTF-8 and all; the file's line end is not part of it.
   const std::string passphrase = "Tarnvel pass phrase, \xC3\xBC\xC3\xA9 \xE2\x82\xAC 42";
-  WriteFile(dir_ / "phrase", passphrase + "\r\n");
+  WriteSecretFile(dir_ / "phrase", passphrase + "\r\n");
   unsigned char key[32];
   ASSERT_TRUE(keylib::DeriveKey(passphrase.data(), passphrase.size(), key));
   UseKey(key);

@@ -47,7 +47,7 @@ TEST_F(Window, SamePassPhraseSameCheckValueAndKeys) {
     char shown[9];
     keylib::FormatKeyCheckValue(set.libraryWord10, shown);
 
-    WriteFile(dir_ / "phrase", passphrase + "\n");
+    WriteSecretFile(dir_ / "phrase", passphrase + "\n");
     Result kcv = RunCli({"kcv", "--passphrase-file", dir_ / "phrase"});
     EXPECT_EQ(kcv.exit, 0) << kcv.err;
     EXPECT_EQ(kcv.out, std::string(shown) + "\n");

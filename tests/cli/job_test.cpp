@@ -1,5 +1,5 @@
-// Every length from 0 to 8200 through the program's own job in this process, with real files
-// and pipes: the output is the chunk format, and it decrypts back.
+// The program's own job in this process, with real files and pipes: every length from 0 to 8200
+// comes out in the chunk format and decrypts back; and how messages show names.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -41,8 +41,8 @@ std::string RunThroughPipes(const std::string& inputName, Direction direction, u
                             StopRequest& stop) {
   Pipe result;
   {
-    Input input(inputName);
-    Output output(result.writer(), input, OutputPolicy{});
+    Input input(inputName, stop);
+    Output output(result.writer(), input, OutputPolicy{}, stop);
     RunJob(input, output, JobParams{direction, kKey, workers}, nullptr, stop);
     output.commit();
   }
@@ -77,4 +77,22 @@ TEST(Job, EveryLengthFromZeroTo8200) {
     in.close_writer();
     ASSERT_TRUE(RunThroughPipes(in.reader(), Direction::kDecrypt, workers, stop) == plain);
   }
+}
+
+TEST(Messages, NamesAreQuotedWithControlCharactersEscapedAsLsDoes) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"plain name.txt", "'plain name.txt'"},
+      {"", "''"},
+      {"it's", "'it'\\''s'"},
+      {"a\nb", "'a'$'\\n''b'"},
+      {"\x1b[2Jx", "$'\\033''[2Jx'"},
+      {"tab\t\x7f", "'tab'$'\\t\\177'"},
+      {"caf\xc3\xa9", "'caf\xc3\xa9'"},               // UTF-8 as it is
+      {"\xc2\x9b" "31m", "$'\\302\\233''31m'"},        // C1 control sequence introducer
+      {"bad\xff\xc3", "'bad'$'\\377\\303'"},          // no valid character
+      {"standard input", "standard input"},           // a stream's description
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quoted(c.name), c.shown) << c.shown;
 }

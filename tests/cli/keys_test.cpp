@@ -56,7 +56,7 @@ TEST_F(Keys, KeyFilesTakeEightHexWordsAsTheWindowShowsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(dir_ / "key", c.text);
+    WriteSecretFile(dir_ / "key", c.text);
     Result r = RunCli({"kcv", "--key-file", dir_ / "key"});
     if (c.err.empty()) {
       EXPECT_EQ(r.exit, 0) << r.err;
@@ -83,10 +83,16 @@ TEST_F(Keys, APassPhraseFileGivesItsFirstLine) {
       {"an empty first line", "\ncorrect horse battery staple\n", Message("empty pass phrase in " + f)},
       {"longer than the window takes", std::string(256, 'p') + "\n",
        Message("pass phrase in " + f + " is longer than 255 bytes")},
+      {"a NUL", std::string("correct horse\0battery staple\n", 29),
+       Message("pass phrase in " + f + " holds a control character, which the window refuses")},
+      {"a tab", "correct\thorse battery staple\n",
+       Message("pass phrase in " + f + " holds a control character, which the window refuses")},
+      {"an escape before the line end", "correct horse battery staple\x1b\n",
+       Message("pass phrase in " + f + " holds a control character, which the window refuses")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(dir_ / "phrase", c.text);
+    WriteSecretFile(dir_ / "phrase", c.text);
     Result r = RunCli({"kcv", "--passphrase-file", dir_ / "phrase"});
     EXPECT_EQ(r.exit, c.err.empty() ? 0 : 2);
     EXPECT_EQ(r.err, c.err);
@@ -138,6 +144,25 @@ TEST_F(Keys, UsageErrors) {
       {{"decrypt", "-k", "a", "--passphrase-file", "b"}, "--key-file and --passphrase-file exclude each other"},
       {{"keygen", "--force"}, "option '--force' does not apply to keygen"},
       {{"kcv", "file"}, "kcv takes no file operand"},
+      // The argument refused is the one named, wherever the options stand.
+      {{"encrypt", "in.txt", "-o"}, "option '-o' needs a value"},
+      {{"encrypt", "in.txt", "--key-file"}, "option '--key-file' needs a value"},
+      {{"encrypt", "-fx"}, "unknown option '-x'"},
+      {{"encrypt", "--force=yes"}, "option '--force' takes no value"},
+      {{"encrypt", "--p", "x"}, "option '--p' is ambiguous"},
+      {{"kcv", "in.txt", "-o", "x"}, "option '-o' does not apply to kcv"},
+      // An empty value is no value.
+      {{"encrypt", "-o", ""}, "option '-o' has an empty value"},
+      {{"encrypt", "-k", ""}, "option '-k' has an empty value"},
+      {{"encrypt", "--passphrase-file="}, "option '--passphrase-file' has an empty value"},
+      {{"encrypt", ""}, "the input's name is empty"},
+      // Numbers are plain decimal.
+      {{"encrypt", "-j", " 4"}, "--jobs takes a number from 1 to 1024, not ' 4'"},
+      {{"encrypt", "-j+4"}, "--jobs takes a number from 1 to 1024, not '+4'"},
+      {{"encrypt", "--jobs=0x10"}, "--jobs takes a number from 1 to 1024, not '0x10'"},
+      {{"encrypt", "-j", "1025"}, "--jobs takes a number from 1 to 1024, not '1025'"},
+      // What the user typed reaches the terminal with its control characters escaped.
+      {{"scramble\x1b[2J"}, "unknown command 'scramble'$'\\033''[2J'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -153,8 +178,27 @@ TEST_F(Keys, UsageErrors) {
   EXPECT_EQ(version.out.rfind("tarnvel-cli ", 0), 0u);
 }
 
+TEST_F(Keys, KeysOthersCanReadGiveAWarning) {
+  WriteSecretFile(dir_ / "key", kKeyWords);
+  WriteSecretFile(dir_ / "phrase", "correct horse battery staple\n");
+  for (const char* file : {"key", "phrase"}) {
+    const std::string option = file == std::string("key") ? "--key-file" : "--passphrase-file";
+    for (mode_t mode : {0600, 0640, 0604, 0400}) {
+      SCOPED_TRACE(std::string(file) + " with mode " + std::to_string(mode));
+      ASSERT_EQ(chmod((dir_ / file).c_str(), mode), 0);
+      Result r = RunCli({"kcv", option, dir_ / file});
+      EXPECT_EQ(r.exit, 0);
+      EXPECT_EQ(r.out, "591A7CB4\n");
+      const bool shared = mode & 044;
+      EXPECT_EQ(r.err, shared ? "tarnvel-cli: warning: '" + dir_ / file +
+                                    "' can be read by group or others (chmod go-r to keep its key private)\n"
+                              : "");
+    }
+  }
+}
+
 TEST_F(Keys, ProgressOnlyWhenAskedOrOnATerminal) {
-  WriteFile(dir_ / "key", kKeyWords);
+  WriteSecretFile(dir_ / "key", kKeyWords);
   Result quiet = RunCli({"encrypt", "-k", dir_ / "key", dir_ / "in", "-o", dir_ / "a"});
   EXPECT_EQ(quiet.err, "");
   Result shown = RunCli({"encrypt", "-k", dir_ / "key", "--progress", dir_ / "in", "-o", dir_ / "b"});
@@ -230,7 +274,7 @@ class TerminalSession {
 }  // namespace
 
 TEST_F(Keys, ThePassPhraseIsAskedOnTheTerminalWithoutEcho) {
-  WriteFile(dir_ / "phrase", "typed at the terminal\n");
+  WriteSecretFile(dir_ / "phrase", "typed at the terminal\n");
   {
     TerminalSession s({"encrypt", dir_ / "in", "-o", dir_ / "enc"});
     ASSERT_TRUE(s.WaitFor("Pass phrase: "));
@@ -311,8 +355,8 @@ TEST_F(Keys, ARunningJobKeepsTheKeyOnlyInLockedUndumpedMemory) {
   GTEST_SKIP() << "a sanitizer's runtime keeps its own copies of stack frames (fake stacks, shadow)";
 #endif
   const std::string passphrase = "memory scan pass phrase 7f3a";
-  WriteFile(dir_ / "phrase", passphrase + "\n");
-  WriteFile(dir_ / "key", kKeyWords);
+  WriteSecretFile(dir_ / "phrase", passphrase + "\n");
+  WriteSecretFile(dir_ / "key", kKeyWords);
 
   struct Case {
     const char* what;

@@ -26,7 +26,7 @@ class Refusal : public ::testing::Test {
     plain_ = RandomBytes(10000, 3);
     WriteFile(dir_ / "in", plain_);
     WriteFile(dir_ / "old", "old output\n");
-    WriteFile(dir_ / "key", kKeyWords);
+    WriteSecretFile(dir_ / "key", kKeyWords);
     ASSERT_EQ(symlink("in", (dir_ / "link").c_str()), 0);
     ASSERT_EQ(link((dir_ / "in").c_str(), (dir_ / "hard").c_str()), 0);
     ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0755), 0);
@@ -196,6 +196,60 @@ TEST_F(Refusal, SignalsMidJobLeaveTheOldOutputAndNoTemporaryFile) {
       EXPECT_EQ(ReadFile(dir_ / "old"), "old output\n");
       EXPECT_EQ(Snapshot(dir_.path()), before);
     }
+  }
+}
+
+TEST_F(Refusal, SignalsEndWaitsOnFifosWithNothingLeftBehind) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(dir_ / "big", RandomBytes(1u << 20, 9));  // more than a pipe holds
+  const std::string d = dir_.path();
+  // The peer: none (the program waits in its open), or one that opens its end and then does
+  // nothing (the program waits in a read or a write).
+  enum Peer { kNone, kSilentWriter, kIdleReader };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    Peer peer;
+  } cases[] = {
+      {"pass-phrase file", {"kcv", "--passphrase-file", fifo}, kNone},
+      {"pass-phrase file, open", {"encrypt", "--passphrase-file", fifo, d + "/in", "-o", d + "/out"}, kSilentWriter},
+      {"key file", {"decrypt", "--key-file", fifo, d + "/in", "-o", d + "/out"}, kNone},
+      {"key file, open", {"kcv", "-k", fifo}, kSilentWriter},
+      {"input", {"encrypt", "-k", d + "/key", fifo, "-o", d + "/out"}, kNone},
+      {"input, open", {"encrypt", "-k", d + "/key", fifo, "-o", d + "/out"}, kSilentWriter},
+      {"output", {"encrypt", "-k", d + "/key", d + "/in", "-o", fifo}, kNone},
+      {"output, open", {"encrypt", "-k", d + "/key", d + "/big", "-o", fifo}, kIdleReader},
+  };
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  int n = 0;
+  for (const auto& c : cases) {
+    const int sig = signals[n++ % 3];
+    SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
+    const std::string before = Snapshot(d);
+    pid_t pid = StartCli(c.args, -1, -1, -1);
+    ASSERT_GT(pid, 0);
+    int peer = -1;
+    if (c.peer == kSilentWriter) peer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // never writes
+    if (c.peer == kIdleReader) peer = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
+    usleep(300 * 1000);  // time to reach the open, read or write that waits
+    kill(pid, sig);
+    // A wait that no stop can end shows as a process still there seconds later.
+    int status = 0;
+    pid_t ended = 0;
+    for (int tenths = 0; tenths < 50 && ended == 0; ++tenths) {
+      ended = waitpid(pid, &status, WNOHANG);
+      if (ended == 0) usleep(100 * 1000);
+    }
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the signal did not end the wait";
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    }
+    if (peer >= 0) close(peer);
+    EXPECT_EQ(Snapshot(d), before);
   }
 }
 
