@@ -5,7 +5,9 @@
 // interest records what it gets, and ok_sequence compares the record with a table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +27,8 @@ constexpr ULONG IDM_FILE = 100, IDM_OPEN = 101, IDM_EXIT = 102;
 constexpr ULONG kHook = 0xFFFF0001;
 constexpr char kRecorderClass[] = "Recorder";
 
-enum : unsigned { sent = 1, posted = 2, mp1Checked = 4, mp2Checked = 8 };
+// optional: PM may send the message there or not; the comparison goes on either way.
+enum : unsigned { sent = 1, posted = 2, mp1Checked = 4, mp2Checked = 8, optional = 16 };
 
 struct message {
   ULONG id;   // window id (the dialog's is kDlg)
@@ -46,40 +49,41 @@ std::vector<Recorded>& Record() {
 
 bool inDispatch = false;  // a message handed out by WinPeekMsg is being dispatched
 
-// Messages the record leaves out: they come in any number and say nothing of the order.
-bool Ignored(ULONG msg) { return msg == WM_PAINT || msg == WM_SIZE; }
-
 void Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (Ignored(msg)) return;
   Record().push_back({WinQueryWindowUShort(hwnd, QWS_ID), msg, LONGFROMMP(mp1), LONGFROMMP(mp2), inDispatch});
 }
 
-void ok_sequence(const message* expected, const char* context) {
-  const std::vector<Recorded> got = Record();
+// Only the messages to the windows in `ids` (all when empty) are compared.
+void ok_sequence(const message* expected, const char* context, std::vector<ULONG> ids = {}) {
+  std::vector<Recorded> got;
+  for (const Recorded& r : Record())
+    if (ids.empty() || std::find(ids.begin(), ids.end(), r.id) != ids.end()) got.push_back(r);
   Record().clear();
-  size_t i = 0;
+  size_t i = 0, g = 0;
   for (; expected[i].msg; ++i) {
     const message& e = expected[i];
-    if (i >= got.size()) {
+    const bool here = g < got.size() && got[g].msg == e.msg && got[g].id == e.id;
+    if (!here && (e.flags & optional)) continue;
+    if (g >= got.size()) {
       ADD_FAILURE() << context << ": message " << i << " (0x" << std::hex << e.msg << " to " << std::dec << e.id
                     << ") did not come";
       return;
     }
-    const Recorded& g = got[i];
-    EXPECT_EQ(g.msg, e.msg) << context << ": message " << i;
-    EXPECT_EQ(g.id, e.id) << context << ": window of message " << i;
+    const Recorded& r = got[g++];
+    EXPECT_EQ(r.msg, e.msg) << context << ": message " << i;
+    EXPECT_EQ(r.id, e.id) << context << ": window of message " << i;
     if (e.flags & (posted | sent)) {
-      EXPECT_EQ(g.posted, bool(e.flags & posted)) << context << ": message " << i << " posted or sent";
+      EXPECT_EQ(r.posted, bool(e.flags & posted)) << context << ": message " << i << " posted or sent";
     }
     if (e.flags & mp1Checked) {
-      EXPECT_EQ(g.mp1, e.mp1) << context << ": mp1 of message " << i;
+      EXPECT_EQ(r.mp1, e.mp1) << context << ": mp1 of message " << i;
     }
     if (e.flags & mp2Checked) {
-      EXPECT_EQ(g.mp2, e.mp2) << context << ": mp2 of message " << i;
+      EXPECT_EQ(r.mp2, e.mp2) << context << ": mp2 of message " << i;
     }
   }
-  EXPECT_EQ(got.size(), i) << context << ": " << got.size() - i << " more messages than expected, the next 0x"
-                           << std::hex << (got.size() > i ? got[i].msg : 0);
+  EXPECT_EQ(got.size(), g) << context << ": " << got.size() - g << " more messages than expected, the next 0x"
+                           << std::hex << (got.size() > g ? got[g].msg : 0);
 }
 
 void Pump() {
@@ -219,33 +223,35 @@ class Semantics : public ::testing::Test {
   HWND dlg = NULLHANDLE, entry = NULLHANDLE;
 };
 
-// Before WM_INITDLG the controls are made (a control of a registered class gets WM_CREATE);
-// WM_INITDLG carries the control that will get the focus and the creation parameters.
-const message WmLoadDlgSeq[] = {
-    {ID_CUSTOM, WM_CREATE, sent},
-    {kDlg, WM_INITDLG, sent | mp1Checked | mp2Checked, 0 /* the entry field */, 0x1234},
-    {0, 0, 0},
-};
-
+// Before WM_INITDLG the controls are made: a control of a registered class gets WM_CREATE,
+// then, placed and shown, WM_ADJUSTWINDOWPOS, WM_SIZE and WM_SHOW. WM_INITDLG carries the
+// control that will get the focus and the creation parameters.
 TEST_F(Semantics, DialogCreationSendsWmInitDlgLast) {
   WinDestroyWindow(dlg);
   Record().clear();
   dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, DlgProc, Module(), kDlg, (PVOID)(uintptr_t)0x1234);
   ASSERT_NE(dlg, NULLHANDLE);
-  ASSERT_GE(Record().size(), 2u);
-  EXPECT_EQ(HWND(Record()[1].mp1), WinWindowFromID(dlg, ID_ENTRY)) << "the template's focus control";
-  message expected[3] = {WmLoadDlgSeq[0], WmLoadDlgSeq[1], WmLoadDlgSeq[2]};
-  expected[1].mp1 = Record()[1].mp1;
-  ok_sequence(expected, "WinLoadDlg");
+  const ULONG focus = ULONG(WinWindowFromID(dlg, ID_ENTRY));
+  const message expected[] = {
+      {ID_CUSTOM, WM_CREATE, sent},
+      {ID_CUSTOM, WM_ADJUSTWINDOWPOS, sent},
+      {ID_CUSTOM, WM_SIZE, sent | mp1Checked | mp2Checked, MAKEULONG(0, 0), MAKEULONG(30, 30)},
+      {ID_CUSTOM, WM_SHOW, sent | mp1Checked, TRUE},
+      {kDlg, WM_INITDLG, sent | mp1Checked | mp2Checked, focus, 0x1234},
+      {0, 0, 0},
+  };
+  ok_sequence(expected, "WinLoadDlg", {ID_CUSTOM, kDlg});
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, ID_ENTRY));
   EXPECT_FALSE(WinIsWindowVisible(dlg)) << "the template's frame is not WS_VISIBLE";
   EXPECT_EQ(Text(WinWindowFromID(dlg, ID_ENTRY)), "abc");
 }
 
 // A command the dialog procedure answers with WinDismissDlg ends WinProcessDlg with its value;
-// destroying the dialog sends WM_DESTROY to it before its controls.
+// the dialog is hidden (WM_SHOW), and destroying it sends WM_DESTROY to it before its controls.
 const message WmDismissSeq[] = {
+    {kDlg, WM_SHOW, mp1Checked, TRUE},  // WinProcessDlg shows it
     {kDlg, WM_COMMAND, posted | mp1Checked, ID_OK},
+    {kDlg, WM_SHOW, mp1Checked, FALSE},
     {kDlg, WM_DESTROY, sent},
     {ID_CUSTOM, WM_DESTROY, sent},
     {0, 0, 0},
@@ -261,7 +267,7 @@ TEST_F(Semantics, WinDismissDlgEndsTheModalLoopWithItsValue) {
   EXPECT_FALSE(WinIsWindowVisible(dlg));
   EXPECT_TRUE(WinIsWindow(0, dlg)) << "dismissed, not yet destroyed";
   WinDestroyWindow(dlg);
-  ok_sequence(WmDismissSeq, "WinDismissDlg and WinDestroyWindow");
+  ok_sequence(WmDismissSeq, "WinDismissDlg and WinDestroyWindow", {ID_CUSTOM, kDlg});
 }
 
 // The owner hears of every change a control makes, by the user or by a message; inserting an
@@ -453,6 +459,94 @@ TEST(SemanticsFrame, AcceleratorsReachTheClientAsCommands) {
   EXPECT_STREQ(text, "E~xit\tF3");
   WinDestroyWindow(frame);
   EXPECT_FALSE(WinIsWindow(0, client)) << "the client goes with its frame";
+  Record().clear();
+}
+
+// The core keeps every rectangle: a frame's client lies inside its border, title bar and action
+// bar, and each change brings WM_ADJUSTWINDOWPOS, WM_SIZE, WM_MOVE (CS_MOVENOTIFY) and WM_SHOW
+// in that order. The frame's procedure may adjust the rectangle it is given.
+LONG widestFrame = 0;
+MRESULT EXPENTRY FrameSubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_ADJUSTWINDOWPOS && widestFrame) {
+    PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
+    swp->cx = std::min(swp->cx, widestFrame);
+  }
+  return SubclassProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(SemanticsFrame, GeometryIsTheCoresAndEachChangeIsAnnounced) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  Record().clear();
+  Previous().clear();
+  ASSERT_TRUE(WinRegisterClass(0, "MoveRecorder", RecorderProc, CS_MOVENOTIFY | CS_SIZEREDRAW, 0));
+  constexpr ULONG kFrame = 7;
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MENU, USHORT(Module()), kMainRes};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Main", 0, 0, 0, 0, 0, HWND_DESKTOP, HWND_TOP, kFrame, &fcd,
+                               nullptr);
+  ASSERT_NE(frame, NULLHANDLE);
+  Previous().emplace_back(frame, WinSubclassWindow(frame, FrameSubclass));
+  HWND client = WinCreateWindow(frame, "MoveRecorder", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  ASSERT_NE(client, NULLHANDLE);
+  const message created[] = {{FID_CLIENT, WM_CREATE, sent},
+                             {FID_CLIENT, WM_SIZE, optional},  // laid out in an empty frame
+                             {FID_CLIENT, WM_SHOW, sent | mp1Checked, TRUE},
+                             {0, 0, 0}};
+  ok_sequence(created, "a client made in its frame");
+
+  // Border 4, title bar 20, action bar 18 in the null driver's metrics.
+  WinSetWindowPos(frame, HWND_TOP, 10, 20, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  const message placed[] = {{kFrame, WM_ADJUSTWINDOWPOS, sent},
+                            {kFrame, WM_SIZE, sent | mp1Checked | mp2Checked, MAKEULONG(0, 0), MAKEULONG(300, 200)},
+                            {FID_CLIENT, WM_SIZE, sent | mp2Checked, 0, MAKEULONG(292, 154)},
+                            {FID_CLIENT, WM_MOVE, sent},
+                            {kFrame, WM_SHOW, sent | mp1Checked, TRUE},
+                            {0, 0, 0}};
+  ok_sequence(placed, "WinSetWindowPos: move, size and show");
+  SWP swp;
+  ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{10, 20, 300, 200}));
+  EXPECT_EQ(swp.fl & (SWP_SHOW | SWP_HIDE), ULONG(SWP_SHOW));
+  RECTL rcl;
+  ASSERT_TRUE(WinQueryWindowRect(client, &rcl));
+  EXPECT_EQ((std::vector<LONG>{rcl.xLeft, rcl.yBottom, rcl.xRight, rcl.yTop}), (std::vector<LONG>{0, 0, 292, 154}));
+  ASSERT_TRUE(WinQueryWindowRect(WinWindowFromID(frame, FID_MENU), &rcl));
+  EXPECT_EQ(rcl.yTop, 18) << "the action bar";
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<message> seq;
+  } steps[] = {
+      {"a move alone", [&] { WinSetWindowPos(frame, NULLHANDLE, 50, 60, 0, 0, SWP_MOVE); },
+       {{kFrame, WM_ADJUSTWINDOWPOS, sent}, {FID_CLIENT, WM_MOVE, sent}}},
+      {"a size the frame's procedure narrows", [&] {
+         widestFrame = 250;
+         WinSetWindowPos(frame, NULLHANDLE, 0, 0, 400, 100, SWP_SIZE);
+         widestFrame = 0;
+       },
+       {{kFrame, WM_ADJUSTWINDOWPOS, sent},
+        {kFrame, WM_SIZE, sent | mp1Checked | mp2Checked, MAKEULONG(300, 200), MAKEULONG(250, 100)},
+        {FID_CLIENT, WM_SIZE, sent | mp1Checked | mp2Checked, MAKEULONG(292, 154), MAKEULONG(242, 54)}}},
+      {"the same place again", [&] { WinSetWindowPos(frame, NULLHANDLE, 50, 60, 250, 100, SWP_MOVE | SWP_SIZE | SWP_NOADJUST); },
+       {}},
+      {"hidden", [&] { WinShowWindow(frame, FALSE); }, {{kFrame, WM_SHOW, sent | mp1Checked, FALSE}}},
+      {"hidden again", [&] { WinShowWindow(frame, FALSE); }, {}},
+      {"maximized", [&] { WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE); }, {}},
+  };
+  for (Step& step : steps) {
+    step.act();
+    step.seq.push_back({0, 0, 0});
+    ok_sequence(step.seq.data(), step.what, {kFrame, FID_CLIENT});
+  }
+  ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{50, 60, 250, 100}));
+  EXPECT_EQ(swp.fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_HIDE), ULONG(SWP_MAXIMIZE | SWP_HIDE));
+  WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+  ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
+  EXPECT_EQ(swp.fl & (SWP_MAXIMIZE | SWP_MINIMIZE), 0u);
+  WinDestroyWindow(frame);
+  Previous().clear();
   Record().clear();
 }
 

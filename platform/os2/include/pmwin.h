@@ -470,8 +470,14 @@ typedef struct _SWP {
 #define TID_USERMAX 0x7fff
 
 /* System values. */
+#define SV_CXSIZEBORDER 4
+#define SV_CYSIZEBORDER 5
 #define SV_CXSCREEN 20
 #define SV_CYSCREEN 21
+#define SV_CXBORDER 26
+#define SV_CYBORDER 27
+#define SV_CXDLGFRAME 28
+#define SV_CYDLGFRAME 29
 #define SV_CYTITLEBAR 30
 #define SV_CYMENU 31
 

@@ -24,12 +24,6 @@ std::map<std::string, WindowClass>& Classes() {
 
 bool IsPreregistered(PCSZ cls) { return (reinterpret_cast<uintptr_t>(cls) & 0xffff0000u) == 0xffff0000u; }
 
-RECTL OuterRect(const Window* win) {
-  RECTL r = win->rect;
-  Driver().QueryWindowRect(win, &r);
-  return r;
-}
-
 }  // namespace
 
 PFNWP ClassProc(const Window* win) {
@@ -85,11 +79,9 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     win->classStyle = it->second.style;
     win->words.Reserve(it->second.cbWindowData);
     win->text = pszName ? pszName : "";
-    win->rect = rect;
     if (hwndParent != HWND_OBJECT) {
+      win->rect = rect;
       Driver().CreateWindow(win);
-      EnsureBacking(win, cx, cy);
-      win->invalid = RECTL{0, 0, cx, cy};
     }
     HWND hwnd = win->hwnd;
     if (WinSendMsg(hwnd, WM_CREATE, (MPARAM)pCtlData, MPVOID)) {
@@ -98,13 +90,15 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     }
     win = Find(hwnd);
     if (!win) return NULLHANDLE;
+    if (hwndParent != HWND_OBJECT) AnnounceCreated(win);
   }
   if (!win) return NULLHANDLE;
   (void)pPresParams;  // presentation parameters come from dialog templates only
+  const HWND hwnd = win->hwnd;
   if (!topLevel) PlaceAmongSiblings(win, hwndInsertBehind);
-  if (parent && parent->kind == Kind::Frame) Driver().LayoutFrame(parent);
-  if (flStyle & WS_VISIBLE) WinShowWindow(win->hwnd, TRUE);
-  return win->hwnd;
+  if (parent && parent->kind == Kind::Frame && (win->id == FID_CLIENT || win->id == FID_MENU)) LayoutFrame(parent);
+  if ((flStyle & WS_VISIBLE) && Find(hwnd)) WinShowWindow(hwnd, TRUE);
+  return Find(hwnd) ? hwnd : NULLHANDLE;
 }
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
@@ -164,19 +158,8 @@ PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   Window* win = Find(hwnd);
   if (!win || win->kind == Kind::Object) return FALSE;
-  if (fl & (SWP_SIZE | SWP_MOVE)) {
-    RECTL outer = OuterRect(win);
-    LONG width = (fl & SWP_SIZE) ? std::max<LONG>(cx, 0) : outer.xRight - outer.xLeft;
-    LONG height = (fl & SWP_SIZE) ? std::max<LONG>(cy, 0) : outer.yTop - outer.yBottom;
-    // Without SWP_MOVE the lower left corner stays.
-    LONG left = (fl & SWP_MOVE) ? x : outer.xLeft;
-    LONG bottom = (fl & SWP_MOVE) ? y : outer.yBottom;
-    win->rect = RECTL{left, bottom, left + width, bottom + height};
-  }
-  if (fl & SWP_HIDE) win->style &= ~WS_VISIBLE;
-  if (fl & SWP_SHOW) win->style |= WS_VISIBLE;
-  Driver().SetWindowPos(win, hwndInsertBehind, fl);
-  return TRUE;
+  // Without SWP_MOVE the lower left corner stays.
+  return ChangeWindowPos(win, hwndInsertBehind, x, y, cx, cy, fl, false);
 }
 
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
@@ -185,31 +168,32 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
   memset(pswp, 0, sizeof *pswp);
   pswp->hwnd = hwnd;
   if (win->kind == Kind::Object) return TRUE;
-  RECTL outer = OuterRect(win);
-  pswp->x = outer.xLeft;
-  pswp->y = outer.yBottom;
-  pswp->cx = outer.xRight - outer.xLeft;
-  pswp->cy = outer.yTop - outer.yBottom;
-  pswp->fl = Driver().QueryWindowState(win);
+  const RECTL& r = win->rect;
+  pswp->x = r.xLeft;
+  pswp->y = r.yBottom;
+  pswp->cx = r.xRight - r.xLeft;
+  pswp->cy = r.yTop - r.yBottom;
+  if (win->style & WS_MINIMIZED) pswp->fl |= SWP_MINIMIZE;
+  if (win->style & WS_MAXIMIZED) pswp->fl |= SWP_MAXIMIZE;
   pswp->fl |= IsShowing(win) ? SWP_SHOW : SWP_HIDE;
+  pswp->hwndInsertBehind = HWND_TOP;
+  if (!IsTopLevel(win))
+    if (HWND above = WinQueryWindow(hwnd, QW_PREV)) pswp->hwndInsertBehind = above;
   return TRUE;
 }
 
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
   Window* win = Find(hwnd);
   if (!win || !prclDest) return FALSE;
-  RECTL outer = win->kind == Kind::Object ? RECTL{0, 0, 0, 0} : OuterRect(win);
-  *prclDest = RECTL{0, 0, outer.xRight - outer.xLeft, outer.yTop - outer.yBottom};
+  const RECTL& r = win->rect;
+  *prclDest = win->kind == Kind::Object ? RECTL{0, 0, 0, 0} : RECTL{0, 0, r.xRight - r.xLeft, r.yTop - r.yBottom};
   return TRUE;
 }
 
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
   Window* win = Find(hwnd);
   if (!win) return FALSE;
-  if (fShow) win->style |= WS_VISIBLE;
-  else win->style &= ~WS_VISIBLE;
-  Driver().ShowWindow(win, fShow);
-  return TRUE;
+  return ChangeWindowPos(win, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE, false);
 }
 
 BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {

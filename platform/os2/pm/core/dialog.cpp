@@ -87,6 +87,11 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
   dlg->proc = pfnDlgProc;
   dlg->dialogFont = font;
   Driver().CreateWindow(dlg);
+  // The template's size is what lies inside the decorations.
+  SetDecorations(dlg);
+  dlg->rect.xRight += dlg->cxDecor;
+  dlg->rect.yTop += dlg->cyDecor;
+  EnsureBacking(dlg, cx, cy);
   ApplyPresParams(dlg, frameDef.aPresParams, frameDef.cPresParams);
   HWND hwndDlg = dlg->hwnd;
 
@@ -139,8 +144,7 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   if (!dlg || !dlg->isDialog) return FALSE;
   dlg->dismissed = true;
   dlg->result = usResult;
-  dlg->style &= ~WS_VISIBLE;
-  Driver().ShowWindow(dlg, false);
+  ChangeWindowPos(dlg, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE, false);
   return TRUE;
 }
 

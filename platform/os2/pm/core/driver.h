@@ -43,18 +43,19 @@ struct DriverFuncs {
   // menus are created with their frame, from its items.
   void (*CreateWindow)(Window* win) = nullptr;
   void (*DestroyWindow)(Window* win) = nullptr;  // the record goes right after
-  void (*SetWindowPos)(Window* win, HWND hwndInsertBehind, ULONG fl) = nullptr;  // from win->rect
-  // The outer rectangle as the display has it (false: win->rect is right).
-  bool (*QueryWindowRect)(const Window* win, RECTL* outer) = nullptr;
-  ULONG (*QueryWindowState)(const Window* win) = nullptr;  // SWP_MINIMIZE, SWP_MAXIMIZE
-  void (*ShowWindow)(Window* win, bool show) = nullptr;
+  // Places the native window as win->rect and win->style say. A display that cannot have it
+  // so (a window kept reachable on the screen) reports what it did with NativeWindowPos.
+  void (*SetWindowPos)(Window* win, HWND hwndInsertBehind, ULONG fl) = nullptr;
+  // What a new frame's decorations (border, title bar) take of its width and height, until the
+  // display reports them with NativeWindowPos.
+  void (*FrameDecorations)(const Window* frame, LONG* cx, LONG* cy) = nullptr;
+  LONG (*MenuBarHeight)(Window* bar, LONG cx) = nullptr;  // an action bar that wide
   void (*EnableWindow)(Window* win, bool enable) = nullptr;
   void (*SetFocus)(Window* win) = nullptr;
   HWND (*QueryActiveWindow)() = nullptr;
   void (*SetText)(Window* win) = nullptr;   // title, label or field text from win->text
   void (*SyncState)(Window* win) = nullptr;  // check, default, hilite, read-only, list items, selection
   void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
-  void (*LayoutFrame)(Window* frame) = nullptr;
   void (*EnterMenuBar)(Window* frame) = nullptr;  // F10: the keyboard goes to the action bar
   void (*SetMenuItem)(Window* menu, size_t index) = nullptr;  // text or attributes changed
   // Entry fields: EM_SETSEL, EM_QUERYSEL, EM_CUT, EM_COPY, EM_PASTE, EM_CLEAR.
@@ -97,7 +98,10 @@ void DispatchPosted();  // its wake-up arrived: a batch of posted messages
 void ButtonClicked(HWND hwnd);
 void NativeTextChanged(HWND hwnd, std::string_view text, bool byUser);
 void NativeListSelect(HWND hwnd, SHORT index);
-void NativeResized(HWND hwnd, LONG oldCx, LONG oldCy, LONG cx, LONG cy);
+// A top-level window was moved, sized or framed by the user or the window manager: its outer
+// rectangle (PM coordinates) and the size of what lies inside its decorations.
+void NativeWindowPos(HWND hwnd, const RECTL& outer, LONG innerCx, LONG innerCy);
+void NativeWindowState(HWND hwnd, ULONG fl);  // SWP_MINIMIZE, SWP_MAXIMIZE or SWP_RESTORE
 // Before the native window shows its backing: a client with an invalid area gets WM_PAINT.
 // nullptr when the window went meanwhile; otherwise painting is set until EndNativePaint.
 Window* BeginNativePaint(HWND hwnd);

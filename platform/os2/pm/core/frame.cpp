@@ -102,8 +102,24 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
 Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND owner, ULONG id,
                     const FRAMECDATA* fcd) {
   Window* win = NewFrame(parent, pszName, style, rect, owner, id, fcd);
+  RECTL area;
+  // The shell's place for a frame made without a size: half the work area, an eighth in.
+  if ((win->frameFlags & FCF_SHELLPOSITION) && IsEmpty(rect) && parent == HWND_DESKTOP && Driver().WorkArea(&area)) {
+    const LONG cx = (area.xRight - area.xLeft) / 2, cy = (area.yTop - area.yBottom) / 2;
+    const LONG x = area.xLeft + (area.xRight - area.xLeft) / 8, top = area.yTop - (area.yTop - area.yBottom) / 8;
+    win->rect = RECTL{x, top - cy, x + cx, top};
+  }
   Driver().CreateWindow(win);
-  return win;
+  SetDecorations(win);
+  const HWND hwnd = win->hwnd;
+  AnnounceCreated(win);
+  if ((win = Find(hwnd))) LayoutFrame(win);
+  return Find(hwnd);
+}
+
+void SetDecorations(Window* frame) {
+  frame->cxDecor = frame->cyDecor = 0;
+  if (IsTopLevel(frame)) Driver().FrameDecorations(frame, &frame->cxDecor, &frame->cyDecor);
 }
 
 void ForgetFrame(HWND hwnd) { Accelerators().erase(hwnd); }

@@ -77,25 +77,6 @@ void EnsureBacking(Window* win, LONG cx, LONG cy) {
   win->backing = std::move(now);
 }
 
-void NativeResized(HWND hwnd, LONG oldCx, LONG oldCy, LONG cx, LONG cy) {
-  Window* win = Find(hwnd);
-  if (!win) return;
-  EnsureBacking(win, cx, cy);
-  if (win->kind == Kind::Frame) Driver().LayoutFrame(win);
-  if (win->kind != Kind::Client) return;
-  RECTL whole{0, 0, cx, cy};
-  if (win->classStyle & CS_SIZEREDRAW) {
-    win->invalid = whole;
-  } else if (cx > oldCx && cy > oldCy) {
-    win->invalid = whole;
-  } else if (cx > oldCx) {
-    win->invalid = Union(win->invalid, RECTL{oldCx, 0, cx, cy});
-  } else if (cy > oldCy) {
-    win->invalid = Union(win->invalid, RECTL{0, oldCy, cx, cy});
-  }
-  WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(cx, cy));
-}
-
 Window* BeginNativePaint(HWND hwnd) {
   Window* win = Find(hwnd);
   if (!win) return nullptr;

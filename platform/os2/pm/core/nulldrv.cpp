@@ -116,8 +116,22 @@ LONG NullSysValue(LONG index) {
     case SV_CYSCREEN: return 768;
     case SV_CYTITLEBAR: return 20;
     case SV_CYMENU: return 18;
+    case SV_CXBORDER: case SV_CYBORDER: return 1;
+    case SV_CXDLGFRAME: case SV_CYDLGFRAME: return 3;
+    case SV_CXSIZEBORDER: case SV_CYSIZEBORDER: return 4;
     default: return 0;
   }
+}
+
+// The frame draws its own border and title bar, inside its rectangle, as PM's does.
+void NullFrameDecorations(const Window* frame, LONG* cx, LONG* cy) {
+  const ULONG fcf = frame->frameFlags;
+  LONG border = 0;
+  if (fcf & FCF_SIZEBORDER) border = NullSysValue(SV_CXSIZEBORDER);
+  else if ((fcf & FCF_DLGBORDER) || (frame->style & FS_DLGBORDER)) border = NullSysValue(SV_CXDLGFRAME);
+  else if ((fcf & FCF_BORDER) || (frame->style & FS_BORDER)) border = NullSysValue(SV_CXBORDER);
+  *cx = 2 * border;
+  *cy = 2 * border + ((fcf & FCF_TITLEBAR) ? NullSysValue(SV_CYTITLEBAR) : 0);
 }
 
 bool NullWorkArea(RECTL* area) {
@@ -146,16 +160,14 @@ DriverFuncs NullDriver() {
   d.CreateWindow = [](Window*) {};
   d.DestroyWindow = [](Window*) {};
   d.SetWindowPos = [](Window*, HWND, ULONG) {};
-  d.QueryWindowRect = [](const Window*, RECTL*) { return false; };
-  d.QueryWindowState = [](const Window*) { return ULONG(0); };
-  d.ShowWindow = [](Window*, bool) {};
+  d.FrameDecorations = NullFrameDecorations;
+  d.MenuBarHeight = [](Window*, LONG) { return NullSysValue(SV_CYMENU); };
   d.EnableWindow = [](Window*, bool) {};
   d.SetFocus = NullSetFocus;
   d.QueryActiveWindow = NullQueryActiveWindow;
   d.SetText = [](Window*) {};
   d.SyncState = [](Window*) {};
   d.SetPresParams = [](Window*, const PRESPARAMDEF*, ULONG) {};
-  d.LayoutFrame = [](Window*) {};
   d.EnterMenuBar = [](Window*) {};
   d.SetMenuItem = [](Window*, size_t) {};
   d.EditOp = [](Window*, ULONG, MPARAM) { return MRESULT(0); };
@@ -206,16 +218,14 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.CreateWindow, funcs.CreateWindow, null.CreateWindow);
   take(d.DestroyWindow, funcs.DestroyWindow, null.DestroyWindow);
   take(d.SetWindowPos, funcs.SetWindowPos, null.SetWindowPos);
-  take(d.QueryWindowRect, funcs.QueryWindowRect, null.QueryWindowRect);
-  take(d.QueryWindowState, funcs.QueryWindowState, null.QueryWindowState);
-  take(d.ShowWindow, funcs.ShowWindow, null.ShowWindow);
+  take(d.FrameDecorations, funcs.FrameDecorations, null.FrameDecorations);
+  take(d.MenuBarHeight, funcs.MenuBarHeight, null.MenuBarHeight);
   take(d.EnableWindow, funcs.EnableWindow, null.EnableWindow);
   take(d.SetFocus, funcs.SetFocus, null.SetFocus);
   take(d.QueryActiveWindow, funcs.QueryActiveWindow, null.QueryActiveWindow);
   take(d.SetText, funcs.SetText, null.SetText);
   take(d.SyncState, funcs.SyncState, null.SyncState);
   take(d.SetPresParams, funcs.SetPresParams, null.SetPresParams);
-  take(d.LayoutFrame, funcs.LayoutFrame, null.LayoutFrame);
   take(d.EnterMenuBar, funcs.EnterMenuBar, null.EnterMenuBar);
   take(d.SetMenuItem, funcs.SetMenuItem, null.SetMenuItem);
   take(d.EditOp, funcs.EditOp, null.EditOp);

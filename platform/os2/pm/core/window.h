@@ -50,9 +50,13 @@ struct Window {
   ULONG frameFlags = 0;       // FCF_* of a frame
   ULONG resourceId = 0;       // a frame's menu, accelerator table and icon
 
-  // The outer rectangle in the parent (PM coordinates) as last set; the driver knows
-  // better for windows the user or a window manager can move.
+  // The outer rectangle in the parent, PM coordinates. The core's: the program sets it, the
+  // driver reports what the user or the window manager did (NativeWindowPos).
   RECTL rect{0, 0, 0, 0};
+  // Frames: what the display's decorations (border, title bar) take of the rectangle; the
+  // frame's controls and client lie in the rest, whose lower left is their origin.
+  LONG cxDecor = 0, cyDecor = 0;
+  bool positioning = false;  // inside the core's own change of its position
 
   Pixels backing;
   RECTL invalid{0, 0, 0, 0};  // bounding rectangle of what needs WM_PAINT, PM coordinates
@@ -108,6 +112,20 @@ bool OnGuiThread();
 HWND FocusWindow();
 void SetFocusWindow(HWND hwnd);
 
+// Geometry (geometry.cpp). The size children are placed in: a frame's rectangle without its
+// decorations, any other window's whole rectangle.
+LONG InnerWidth(const Window* win);
+LONG InnerHeight(const Window* win);
+// The one way a window's position, size, visibility and min/max state change: the record is
+// updated, the driver told (unless it reported the change), a frame's controls laid out, and
+// WM_ADJUSTWINDOWPOS, WM_SIZE, WM_MOVE (CS_MOVENOTIFY) and WM_SHOW sent, in that order.
+BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl,
+                     bool fromDriver);
+// After WM_CREATE: WM_SIZE for a window made with a size, WM_MOVE with CS_MOVENOTIFY.
+void AnnounceCreated(Window* win);
+// A frame's controls: the action bar at the top, the client in the rest.
+void LayoutFrame(Window* frame);
+
 // Controls (controls.cpp). The button kinds by their primary style.
 bool IsPushButton(const Window* w);
 bool IsRadio(const Window* w);  // auto or not
@@ -140,6 +158,8 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
                  const FRAMECDATA* fcd);
 Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND owner, ULONG id,
                     const FRAMECDATA* fcd);
+// What the display's decorations take of a new top-level frame (Window::cxDecor, cyDecor).
+void SetDecorations(Window* frame);
 MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table

@@ -166,8 +166,8 @@ void Place(QWidget* dialog, QWidget* owner, const FILEDLG& fild) {
                                                    : QRect();
     if (area.isValid()) dialog->move(area.center() - dialog->rect().center());
   } else if (screen) {
-    // PM coordinates: origin at the lower left of the screen.
-    dialog->move(fild.x, screen->geometry().height() - fild.y - dialog->height());
+    const RECTL at{fild.x, fild.y, fild.x + dialog->width(), fild.y + dialog->height()};
+    dialog->move(os2pm::qt::QtRect(at, screen->geometry().height()).topLeft());
   }
 }
 

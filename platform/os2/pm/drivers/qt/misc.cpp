@@ -46,8 +46,8 @@ int ParentHeight(const Window* win) {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 0;
   }
-  QWidget* parent = WidgetOf(Find(win->parent));
-  return parent ? parent->height() : 0;
+  const Window* parent = Find(win->parent);
+  return parent ? InnerHeight(parent) : 0;
 }
 
 QString DisplayText(const std::string& pm, bool qtMnemonic) {

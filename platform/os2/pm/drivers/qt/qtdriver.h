@@ -67,9 +67,10 @@ void SetControlWidgetText(Window* win);
 MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1);
 void BuildMenuBar(Window* frame, Window* bar);
 void SetMenuItem(Window* menu, size_t index);
-void LayoutFrame(Window* frame);
 void EnterMenuBar(Window* frame);
 void ApplyOuterGeometry(Window* win);
+// A top-level window's place and size as the display has them, to the core.
+void ReportGeometry(Window* win);
 
 // Input (input.cpp): key events become WM_CHAR for the PM window that has them.
 void WatchInput(QWidget* widget);

@@ -15,9 +15,22 @@ void PmWidget::paintEvent(QPaintEvent* event) {
   if (Window* win = Find(hwnd_)) PaintNative(win, this, event->rect());
 }
 
+// Children are placed by the core; a top-level window the user or the window manager moved,
+// sized or framed is reported.
 void PmWidget::resizeEvent(QResizeEvent* event) {
-  QSize old = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
-  NativeResized(hwnd_, old.width(), old.height(), width(), height());
+  QWidget::resizeEvent(event);
+  if (isWindow()) ReportGeometry(Find(hwnd_));
+}
+
+void PmWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isWindow()) ReportGeometry(Find(hwnd_));
+}
+
+void PmWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isWindow()) return;
+  NativeWindowState(hwnd_, isMinimized() ? SWP_MINIMIZE : isMaximized() ? SWP_MAXIMIZE : SWP_RESTORE);
 }
 
 void PmWidget::closeEvent(QCloseEvent* event) {
@@ -72,6 +85,7 @@ void PmWidget::showEvent(QShowEvent* event) {
     QMargins now(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                  outer.bottom() - inner.bottom());
     if (now != q->usedMargins || outer != q->requestedOuter) ApplyOuterGeometry(win);
+    ReportGeometry(win);
   };
   QTimer::singleShot(0, this, reapply);
   QTimer::singleShot(250, this, reapply);

@@ -97,12 +97,6 @@ void CreateFrame(Window* win) {
   }
   if (Window* bar = FindChild(win->hwnd, FID_MENU); bar && bar->kind == Kind::Menu) BuildMenuBar(win, bar);
   QRect rect = QtRect(win->rect, ParentHeight(win));
-  if ((fcf & FCF_SHELLPOSITION) && rect.isEmpty() && parent == HWND_DESKTOP) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-    rect = QRect(avail.x() + avail.width() / 8, avail.y() + avail.height() / 8, avail.width() / 2,
-                 avail.height() / 2);
-  }
   widget->setGeometry(rect);
   if (!(fcf & FCF_SIZEBORDER) && parent == HWND_DESKTOP && !rect.isEmpty()) widget->setFixedSize(rect.size());
   widget->setProperty("os2.fcf", (uint)fcf);
@@ -219,20 +213,24 @@ void SetWindowPos(Window* win, HWND hwndInsertBehind, ULONG fl) {
     RaiseWidget(w);
     w->activateWindow();
   }
+  // The display may have it otherwise than asked (kept reachable on the screen).
+  if (w->isWindow()) ReportGeometry(win);
 }
 
-bool QueryWindowRect(const Window* win, RECTL* outer) {
-  if (!WidgetOf(win)) return false;
-  *outer = PmRect(OuterRect(win), ParentHeight(win));
-  return true;
+void FrameDecorations(const Window* frame, LONG* cx, LONG* cy) {
+  QWidget* w = WidgetOf(frame);
+  if (!w) return;
+  // Known once the window is shown; asking a hidden one would make its native window early.
+  const QMargins m = w->isVisible() ? FrameMargins(w) : w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+  *cx = m.left() + m.right();
+  *cy = m.top() + m.bottom();
 }
 
-ULONG QueryWindowState(const Window* win) {
-  QWidget* w = WidgetOf(win);
-  ULONG fl = 0;
-  if (w && w->isMinimized()) fl |= SWP_MINIMIZE;
-  if (w && w->isMaximized()) fl |= SWP_MAXIMIZE;
-  return fl;
+LONG MenuBarHeight(Window* bar, LONG cx) {
+  QWidget* w = WidgetOf(bar);
+  if (!w) return 0;
+  const int h = w->heightForWidth(int(cx));
+  return h > 0 ? h : w->sizeHint().height();
 }
 
 void EnableNative(Window* win, bool enable) {
@@ -349,16 +347,14 @@ DriverFuncs QtDriver() {
   d.CreateWindow = CreateNative;
   d.DestroyWindow = DestroyNative;
   d.SetWindowPos = SetWindowPos;
-  d.QueryWindowRect = QueryWindowRect;
-  d.QueryWindowState = QueryWindowState;
-  d.ShowWindow = ShowNative;
+  d.FrameDecorations = FrameDecorations;
+  d.MenuBarHeight = MenuBarHeight;
   d.EnableWindow = EnableNative;
   d.SetFocus = SetFocusNative;
   d.QueryActiveWindow = QueryActiveWindow;
   d.SetText = SetText;
   d.SyncState = SyncControl;
   d.SetPresParams = SetPresParams;
-  d.LayoutFrame = LayoutFrame;
   d.EnterMenuBar = EnterMenuBar;
   d.SetMenuItem = SetMenuItem;
   d.EditOp = EditOp;
@@ -436,18 +432,10 @@ void EnterMenuBar(Window* frame) {
   }
 }
 
-void LayoutFrame(Window* frame) {
-  QWidget* fw = WidgetOf(frame);
-  if (!fw) return;
-  int top = 0;
-  QSize size = fw->size();
-  if (QWidget* bar = WidgetOf(FindChild(frame->hwnd, FID_MENU))) {
-    int h = bar->sizeHint().height();
-    bar->setGeometry(0, 0, size.width(), h);
-    top = h;
-  }
-  if (QWidget* client = WidgetOf(FindChild(frame->hwnd, FID_CLIENT)))
-    client->setGeometry(0, top, size.width(), std::max(0, size.height() - top));
+void ReportGeometry(Window* win) {
+  QWidget* w = WidgetOf(win);
+  if (!w || !w->isWindow()) return;
+  NativeWindowPos(win->hwnd, PmRect(OuterRect(win), ParentHeight(win)), w->width(), w->height());
 }
 
 }  // namespace os2pm::qt
