@@ -16,6 +16,8 @@
 #include "avx512_model_engine.h"
 #include "engine.h"
 #include "keys.h"
+#include "mgm.h"
+#include <gost89_mgm.h>
 
 namespace {
 
@@ -68,6 +70,36 @@ void run_exports() {
   }
 }
 
+// MGM: both directions, key, nonce, data and associated data secret, every multiplier.
+void run_mgm(const gost89::Engine& e) {
+  for (const gost89::GfMultiplier* m : gost89::all_gf_multipliers()) {
+    if (!m->supported()) continue;
+    std::printf("%s mgm %s\n", e.name, m->name);
+    for (size_t n : {size_t(0), size_t(5), size_t(8), size_t(300), size_t(4096 + 3)}) {
+      Secret s(n), ad(n % 13);
+      unsigned char nonce[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+      VALGRIND_MAKE_MEM_UNDEFINED(nonce, sizeof nonce);
+      gost89::RoundKeys rk;
+      gost89::mgm_round_keys(s.key, rk);
+      std::vector<unsigned char> out(n);
+      for (bool seal : {true, false}) {
+        uint64_t tag = gost89::mgm_crypt(e, *m, rk, seal, gost89::load_be64(nonce), ad.data.data(), ad.data.size(),
+                                         s.data.data(), n, out.data());
+        VALGRIND_MAKE_MEM_DEFINED(&tag, sizeof tag);  // what a reader compares: public
+      }
+    }
+  }
+}
+
+// The module's sealing call, on its default engine and multiplier.
+void run_mgm_export() {
+  std::printf("module: mgm\n");
+  Secret s(1000);
+  unsigned char nonce[8] = {}, tag[8];
+  std::vector<unsigned char> out(s.data.size());
+  gostMgmSeal(s.key, nonce, nullptr, 0, s.data.data(), s.data.size(), out.data(), tag);
+}
+
 // The key check value the key dialog shows.
 void run_key_check_value() {
   std::printf("key check value\n");
@@ -90,12 +122,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const gost89::Engine* e : gost89::all_engines())
-    if (e->constant_time && e->supported()) run_engine(*e);
+    if (e->constant_time && e->supported()) {
+      run_engine(*e);
+      run_mgm(*e);
+    }
   if (!gost89::avx512_engine.supported())
     std::printf("avx512, avx512vl: not run (valgrind runs no AVX-512 code); their kernel on the model:\n");
   for (const gost89::Engine* e : {&crypt_test::avx512_model_engine, &crypt_test::avx512vl_model_engine})
-    if (e->supported()) run_engine(*e);
+    if (e->supported()) {
+      run_engine(*e);
+      run_mgm(*e);
+    }
   run_exports();
+  if (gost89::choice().multi_encrypt->constant_time) run_mgm_export();
   run_key_check_value();
   return 0;
 }
