@@ -22,17 +22,22 @@ typedef struct _JOBDLGDEF {
   ULONG idFileDlgTitle, idFileDlgName;
   PCSZ commencing;
   PCSZ cancelled;
+  PCSZ sameFile;
   PFNTHREAD worker;
   BOOL decrypt;
 } JOBDLGDEF;
 
 static const JOBDLGDEF encryptDef = {ENC_TARGET, ENC_SOURCE, ENC_FILE_LIST, ENC_CANCEL, ENC_START, ENC_SELECTED_KEYS,
                                      ENC_STATUS, ENC_STATUS_LABEL, ENC_STOP, ENC_BAR, ENC_PERCENT,
-                                     STR_ENCRYPT_FILEDLG_TITLE, STR_ENCRYPT_FILEDLG_NAME, "Commencing encryption", "Encryption cancelled", EncryptThread, FALSE};
+                                     STR_ENCRYPT_FILEDLG_TITLE, STR_ENCRYPT_FILEDLG_NAME, "Commencing encryption", "Encryption cancelled",
+                                     "The encrypted file cannot replace the file to encrypt. Choose another name for it.",
+                                     EncryptThread, FALSE};
 
 static const JOBDLGDEF decryptDef = {DEC_TARGET, DEC_SOURCE, DEC_FILE_LIST, DEC_CANCEL, DEC_START, DEC_SELECTED_KEYS,
                                      DEC_STATUS, DEC_STATUS_LABEL, DEC_STOP, DEC_BAR, DEC_PERCENT,
-                                     STR_DECRYPT_FILEDLG_TITLE, STR_DECRYPT_FILEDLG_NAME, "Commencing decryption", "Decryption cancelled", DecryptThread, TRUE};
+                                     STR_DECRYPT_FILEDLG_TITLE, STR_DECRYPT_FILEDLG_NAME, "Commencing decryption", "Decryption cancelled",
+                                     "The decrypted file cannot replace the file to decrypt. Choose another name for it.",
+                                     DecryptThread, TRUE};
 
 static const CHAR overwriteText[] = "File already exists.  Overwrite it";
 static const CHAR noKeysText[] = "No keys are selected. Generate keys first, or choose One time keys.";
@@ -199,13 +204,48 @@ static MRESULT InitJobDialog(HWND hwnd, const JOBDLGDEF* def)
   return (MRESULT)TRUE;
 }
 
-/* Asks before an existing target is replaced, naming it; FALSE when the user says No. */
-static BOOL ConfirmOverwrite(HWND hwnd)
+static APIRET OpenForCheck(PCSZ name, ULONG share, PHFILE phf)
+{
+  ULONG action = 0;
+
+  return DosOpen(name, phf, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                 share | OPEN_ACCESS_READONLY, NULL);
+}
+
+/* Whether the target is the source's file under any of its names (a link, another spelling):
+ * once the source is held with sharing denied, as the worker holds it, the target that could
+ * be opened before cannot be any more. */
+static BOOL TargetIsSource(VOID)
+{
+  HFILE hfSource = NULLHANDLE;
+  HFILE hf = NULLHANDLE;
+  APIRET rc;
+
+  if (OpenForCheck(transferJob.targetName, OPEN_SHARE_DENYNONE, &hf) != NO_ERROR)
+    return FALSE;
+  DosClose(hf);
+  if (OpenForCheck(transferJob.sourceName, OPEN_SHARE_DENYREADWRITE, &hfSource) != NO_ERROR)
+    return FALSE;
+  rc = OpenForCheck(transferJob.targetName, OPEN_SHARE_DENYNONE, &hf);
+  if (rc == NO_ERROR)
+    DosClose(hf);
+  DosClose(hfSource);
+  return rc == ERROR_SHARING_VIOLATION;
+}
+
+/* Asks before an existing target is replaced, naming it; FALSE when the user says No, or
+ * when the target is the source itself, which is told first. */
+static BOOL ConfirmOverwrite(HWND hwnd, const JOBDLGDEF* def)
 {
   HFILE hf = NULLHANDLE;
   ULONG action = 0;
-  CHAR question[sizeof(overwriteText) + 2 + sizeof(transferJob.targetName)];
+  CHAR question[256 + sizeof(transferJob.targetName)];
 
+  if (TargetIsSource()) {
+    snprintf(question, sizeof(question), "%s\n\n%s", def->sameFile, transferJob.targetName);
+    WinMessageBox(HWND_DESKTOP, hwnd, question, titleError, 0, MB_OK | MB_WARNING);
+    return FALSE;
+  }
   if (DosOpen(transferJob.targetName, &hf, &action, 0, FILE_NORMAL,
               OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READONLY,
               NULL) != NO_ERROR)
@@ -242,7 +282,7 @@ static MRESULT StartJob(HWND hwnd, const JOBDLGDEF* def)
   DrawEmptyBar(hwnd, def);
   WinQueryWindowText(hwndSourceField, NAME_LIMIT + 1, transferJob.sourceName);
   WinQueryWindowText(hwndTargetField, NAME_LIMIT + 1, transferJob.targetName);
-  if (!ConfirmOverwrite(hwnd))
+  if (!ConfirmOverwrite(hwnd, def))
     return (MRESULT)TRUE;
   ChooseKeys(hwnd, def);
   /* A job on a cleared key set would write a file anyone can read. */
@@ -274,9 +314,8 @@ static MRESULT StopJob(HWND hwnd, const JOBDLGDEF* def)
     DosWaitThread(&tid, DCWW_WAIT);
   WinPostMsg(hwnd, WM_JOB_STATUS, MPFROMP(def->cancelled), MPVOID);
   WinPostMsg(hwnd, WM_JOB_FINISHED, MPVOID, MPVOID);
-  /* A worker that got to the end of the file left a whole target: keep it. */
-  if (settings.removeIncomplete == 1 && transferJob.targetState == TARGET_INCOMPLETE)
-    DosDelete(transferJob.outputName);
+  /* With "Remove incomplete files" the worker has dropped a stopped job's output itself, so
+   * the name keeps the file that stood there, if any; nothing is left to delete here. */
   return (MRESULT)TRUE;
 }
 

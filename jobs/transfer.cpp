@@ -65,8 +65,10 @@ typedef struct _TRANSFERSTATE {
   PBYTE cryptBuffer;    /* the chunk as written */
   ULONG transferCount;  /* bytes in transferBuffer */
   ULONG writeLength;    /* bytes in cryptBuffer */
+  BOOL targetIsNew;     /* no file stood at the target's name */
   BOOL endOfFile;
   BOOL stopped;
+  BOOL kept;            /* the output took the target's name */
   ULONG result;      /* 0, or the result code of the first failure */
   PCSZ failFormat;   /* its text, "%ld" standing for failRc */
   APIRET failRc;
@@ -155,13 +157,16 @@ static BOOL CreateOutput(TRANSFERSTATE* t)
   if (DosQueryPathInfo(transferJob.targetName, FIL_QUERYFULLNAME, transferJob.outputName,
                        sizeof(transferJob.outputName)) != NO_ERROR)
     strcpy(transferJob.outputName, transferJob.targetName);
+  /* The output is written beside the target and takes its name only at the close, so a file
+   * that stands there now stays whole until the job has a file to put in its place. */
   rc = DosOpen(transferJob.outputName, &t->hfOutput, &action, 0, FILE_NORMAL,
                OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-               OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, NULL);
+               OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_LX_REPLACE, NULL);
   if (rc != NO_ERROR) {
     t->hfOutput = NULLHANDLE;
     return Fail(t, RC_OUTPUT_CREATE, t->texts->createFailed, rc, transferJob.targetName);
   }
+  t->targetIsNew = action == FILE_CREATED;
   return TRUE;
 }
 
@@ -256,9 +261,21 @@ static BOOL TransferPass(TRANSFERSTATE* t)
   return !t->endOfFile;
 }
 
+/* Whether the output takes the target's name: a complete one always, a stopped one when the
+ * user keeps incomplete files, and after a failure, as the chunks written so far, only where no
+ * file stood. Every other end, the end of the program among them, leaves the name as it was. */
+static BOOL KeepOutput(const TRANSFERSTATE* t)
+{
+  if (t->result != 0)
+    return t->targetIsNew;
+  if (!t->stopped || t->endOfFile)
+    return TRUE;
+  return !transferJob.endingProgram && settings.removeIncomplete != 1;
+}
+
 /* The one way out: closes and frees what the job holds, then tells how it ended, failed
- * or not, and posts WM_JOB_FINISHED last. The output's close is checked, since a write
- * the system delayed can fail there. */
+ * or not, and posts WM_JOB_FINISHED last. The output's close is checked: it puts the file
+ * in place, and a write the system delayed can fail there. */
 static ULONG EndTransfer(TRANSFERSTATE* t)
 {
   APIRET rc;
@@ -266,7 +283,8 @@ static ULONG EndTransfer(TRANSFERSTATE* t)
   if (t->hfInput != NULLHANDLE)
     DosClose(t->hfInput); /* opened for reading: its close loses nothing */
   if (t->hfOutput != NULLHANDLE) {
-    rc = DosClose(t->hfOutput);
+    t->kept = KeepOutput(t);
+    rc = t->kept ? DosClose(t->hfOutput) : LxDiscardFile(t->hfOutput);
     if (rc != NO_ERROR)
       Fail(t, RC_WRITE, t->texts->writeFailed, rc, transferJob.targetName);
   }
@@ -279,7 +297,10 @@ static ULONG EndTransfer(TRANSFERSTATE* t)
     PostFailure(t);
   } else {
     /* A stop that arrives during the final, empty pass finds the target whole. */
-    transferJob.targetState = t->endOfFile ? TARGET_COMPLETE : TARGET_INCOMPLETE;
+    if (t->endOfFile)
+      transferJob.targetState = TARGET_COMPLETE;
+    else
+      transferJob.targetState = t->kept ? TARGET_INCOMPLETE : TARGET_UNCHANGED;
     PostStatus(textComplete);
     if (settings.informOnCompletion == 1) {
       CHAR completionWord[12];

@@ -29,13 +29,16 @@ typedef struct _TransferJob {
   TID tidWorker;
   ULONG exitCode;
   ULONG targetState;    /* how the last worker left the target: TARGET_* */
+  BOOL endingProgram;   /* set before hevStop is posted when the program ends: the output
+                           is then handled as after a failure */
 } TransferJob;
 
 /* targetState: set by the worker when it ends without a failure; the dialog sets
- * TARGET_UNKNOWN before it starts a worker. Stop removes only an incomplete target. */
+ * TARGET_UNKNOWN before it starts a worker. */
 #define TARGET_UNKNOWN 0
 #define TARGET_COMPLETE 1
-#define TARGET_INCOMPLETE 2
+#define TARGET_INCOMPLETE 2 /* a stopped job's output took the target's name */
+#define TARGET_UNCHANGED 3  /* a stopped job's output was dropped: the name holds what it held */
 
 extern TransferJob transferJob;
 

@@ -305,6 +305,37 @@ TEST_F(JobDialog, OverwriteQuestion)
   EXPECT_EQ(FileSize(dir_.file("target")), 5000);
 }
 
+// A target that is the source under any of its names is refused before any question,
+// naming the target; nothing starts and the source stays as it was.
+TEST_F(JobDialog, TargetThatIsTheSourceIsToldFirst)
+{
+  const std::string plain = PatternBytes(5000, 13);
+  WriteFile(dir_.file("plain"), plain);
+  ASSERT_EQ(link(dir_.file("plain").c_str(), dir_.file("hardlink").c_str()), 0);
+  ASSERT_EQ(symlink("plain", dir_.file("symlink").c_str()), 0);
+  Script([&] {
+    for (const bool decrypt : {false, true}) {
+      const DialogIds& d = decrypt ? kDecrypt : kEncrypt;
+      HWND dlg = Open(d);
+      for (const char* alias : {"plain", "hardlink", "symlink"}) {
+        SCOPED_TRACE(std::string(alias) + (decrypt ? " decrypt" : " encrypt"));
+        Start(dlg, d, dir_.file("plain"), dir_.file(alias));
+        os2test::MessageBoxInfo box;
+        ASSERT_TRUE(os2test::WaitForMessageBox(&box));
+        EXPECT_EQ(box.text, std::string(decrypt ? "The decrypted file cannot replace the file to decrypt."
+                                                : "The encrypted file cannot replace the file to encrypt.") +
+                                " Choose another name for it.\n\n" + Os2Name(dir_.file(alias)));
+        EXPECT_EQ(box.style, (ULONG)(MB_OK | MB_WARNING));
+        EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+        EXPECT_TRUE(Idle(dlg, d));
+        EXPECT_EQ(os2test::Text(dlg, d.status), "Inactive");
+      }
+      Close(dlg, d);
+    }
+  });
+  EXPECT_TRUE(ReadFile(dir_.file("plain")) == plain);
+}
+
 // Esc and Close never end a dialog; Cancel only when idle; a job stopped with
 // and without removal; a second job in the same dialog and one in the other dialog stop too.
 TEST_F(JobDialog, StopCancelEscAndClose)

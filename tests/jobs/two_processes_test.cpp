@@ -11,8 +11,14 @@
 #include <unistd.h>
 #include <poll.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "worker_support.h"
 
@@ -22,11 +28,34 @@ using namespace jobtest;
 
 namespace {
 
-// Whether the file grows past size within the limit.
-bool GrowsPast(const std::string& path, long long size, int msLimit)
+// The size of the output a child writes: the file it holds open for writing in dir, which
+// has no name of its own until the job ends; -1 when there is none.
+long long OutputSize(pid_t pid, const std::string& dir)
+{
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& e : std::filesystem::directory_iterator(fds)) {
+    std::error_code ec;
+    const std::string to = std::filesystem::read_symlink(e.path(), ec).string();
+    if (ec || to.rfind(dir + "/", 0) != 0 || to.size() < 3 || to.compare(to.size() - 3, 3, ".in") == 0)
+      continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    std::string key;
+    unsigned long flags = 0;
+    while (info >> key && key != "flags:") {
+    }
+    info >> std::oct >> flags;
+    struct stat st;
+    if ((flags & O_ACCMODE) != O_RDONLY && stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return st.st_size;
+  }
+  return -1;
+}
+
+// Whether the child's output grows past size within the limit.
+bool GrowsPast(pid_t pid, const std::string& dir, long long size, int msLimit)
 {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(msLimit);
-  while (FileSize(path) <= size) {
+  while (OutputSize(pid, dir) <= size) {
     if (std::chrono::steady_clock::now() >= limit)
       return false;
     usleep(1000);
@@ -40,7 +69,8 @@ struct ChildProcess {
   int in = -1;
 };
 
-bool Spawn(ChildProcess* child, const std::string& source, const std::string& target)
+bool Spawn(ChildProcess* child, const std::string& source, const std::string& target,
+           char** env = environ)
 {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0)
@@ -54,7 +84,7 @@ bool Spawn(ChildProcess* child, const std::string& source, const std::string& ta
   std::string path = testfiles::BesideTestProgram("jobs_child");
   std::string sourceArg = source, targetArg = target;
   char* argv[] = {path.data(), sourceArg.data(), targetArg.data(), nullptr};
-  int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv, environ);
+  int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv, env);
   posix_spawn_file_actions_destroy(&actions);
   close(toChild[0]);
   close(fromChild[1]);
@@ -114,14 +144,61 @@ TEST(TwoProcesses, EachStopsItsOwnWorker)
   ASSERT_EQ(write(a.in, "stop\n", 5), 5);
   EXPECT_EQ(ReadWord(&a, "stopped", 20000), "stopped FIle Encryption : Incomplete");
   // B's worker goes on: its output keeps growing after A has stopped.
-  const long long before = FileSize(dir.file("b.out"));
-  EXPECT_TRUE(GrowsPast(dir.file("b.out"), before, 20000)) << "B's output stayed at " << before << " bytes";
+  const long long before = OutputSize(b.pid, dir.path());
+  EXPECT_TRUE(GrowsPast(b.pid, dir.path(), before, 20000)) << "B's output stayed at " << before << " bytes";
   ASSERT_EQ(write(b.in, "stop\n", 5), 5);
   EXPECT_EQ(ReadWord(&b, "stopped", 20000), "stopped FIle Encryption : Incomplete");
   Finish(&a);
   Finish(&b);
   EXPECT_EQ(FileSize(dir.file("a.out")) % 4096, 0);
   EXPECT_EQ(FileSize(dir.file("b.out")) % 4096, 0);
+}
+
+// SIGKILL in the middle of a job over an existing file: the file stays whole. Where the file
+// system has unnamed files nothing else stays; where it has none, the killed writer's named
+// temporary stays until the next job to that name removes it.
+TEST(TwoProcesses, KilledJobLeavesTheOldFileWhole)
+{
+  TempDir dir;
+  MakeSparseFile(dir.file("big.in"), 64LL << 30);
+  const std::string old = "the old file, whole";
+  std::vector<char*> named;
+  for (char** e = environ; *e; ++e)
+    named.push_back(*e);
+  std::string noUnnamed = "OS2_FAULTS=LxUnnamedFile:1=50";
+  named.push_back(noUnnamed.data());
+  named.push_back(nullptr);
+  for (bool unnamed : {true, false}) {
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (existed ? ", over a file" : ", new name"));
+      std::filesystem::remove(dir.file("out"));
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename() != "big.in")
+          std::filesystem::remove(e.path());
+      if (existed)
+        WriteFile(dir.file("out"), old);
+      ChildProcess child;
+      ASSERT_TRUE(Spawn(&child, dir.file("big.in"), dir.file("out"), unnamed ? environ : named.data()));
+      EXPECT_EQ(ReadWord(&child, "running", 20000), "running 0");
+      EXPECT_TRUE(GrowsPast(child.pid, dir.path(), 4096, 20000));
+      const pid_t killed = child.pid;
+      kill(child.pid, SIGKILL);
+      Finish(&child);
+      EXPECT_EQ(ReadFile(dir.file("out")), existed ? old : "");
+      EXPECT_EQ(FileExists(dir.file("out")), existed);
+      const std::string stale = "out.tmp" + std::to_string(killed) + ".0";
+      const std::string others = std::string(existed ? " out" : "") + (unnamed ? "" : " " + stale);
+      EXPECT_EQ(ListDir(dir.path()), "big.in" + others);
+      if (unnamed)
+        continue;
+      // The next job to that name: the dead writer's temporary goes.
+      ChildProcess next;
+      ASSERT_TRUE(Spawn(&next, dir.file("big.in"), dir.file("out")));
+      EXPECT_EQ(ReadWord(&next, "running", 20000), "running 0");
+      EXPECT_FALSE(FileExists(dir.file(stale)));
+      Finish(&next);
+    }
+  }
 }
 
 }  // namespace

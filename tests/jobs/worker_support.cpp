@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,18 @@ bool FileExists(const std::string& path)
 {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+std::string ListDir(const std::string& path)
+{
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names)
+    out += (out.empty() ? "" : " ") + n;
+  return out;
 }
 
 long long FileSize(const std::string& path)

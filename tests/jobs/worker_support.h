@@ -17,6 +17,8 @@ using testfiles::ReadFile;
 using testfiles::TempDir;
 using testfiles::WriteFile;
 bool FileExists(const std::string& path);
+// The names in a directory, sorted, space-separated.
+std::string ListDir(const std::string& path);
 long long FileSize(const std::string& path);
 // Deterministic bytes that differ from chunk to chunk.
 std::string PatternBytes(size_t n, unsigned seed);

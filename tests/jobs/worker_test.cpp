@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -240,6 +241,7 @@ TEST_F(Worker, ReadFailureKeepsTheChunksWritten)
   EXPECT_EQ(transferJob.targetState, (ULONG)TARGET_UNKNOWN);
 }
 
+// After failures 30 and 40 a new name holds an empty file; a file that stood there stays whole.
 TEST_F(Worker, BufferAllocationFailures)
 {
   WriteFile(dir_.file("in"), PatternBytes(5000, 4));
@@ -251,15 +253,115 @@ TEST_F(Worker, BufferAllocationFailures)
   } cases[] = {{1, "M:Unable to create disk transfer buffer.|Error", 30},
                {2, "M:Unable to create crypt buffer.|Error", 40}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    WriteFile(dir_.file("out"), "old contents");
-    ASSERT_EQ(LxSetFault("DosAllocMem", c.nth, ERROR_NOT_ENOUGH_MEMORY), (APIRET)NO_ERROR);
-    JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
-    EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", "S:Failed.", c.text, "finished"}));
-    EXPECT_EQ(r.threadResult, c.code);
-    EXPECT_EQ(FileSize(dir_.file("out")), 0);
-    LxClearFaults();
+    for (bool existed : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.code) + (existed ? " over a file" : " new name"));
+      unlink(dir_.file("out").c_str());
+      if (existed)
+        WriteFile(dir_.file("out"), "old contents");
+      ASSERT_EQ(LxSetFault("DosAllocMem", c.nth, ERROR_NOT_ENOUGH_MEMORY), (APIRET)NO_ERROR);
+      JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
+      EXPECT_EQ(r.messages, (Msgs{"started", "S:Creating file...", "S:Failed.", c.text, "finished"}));
+      EXPECT_EQ(r.threadResult, c.code);
+      EXPECT_EQ(ReadFile(dir_.file("out")), existed ? "old contents" : "");
+      EXPECT_TRUE(FileExists(dir_.file("out")));
+      LxClearFaults();
+    }
   }
+}
+
+// How a job ends, and what the target's name then holds.
+enum JobEnd { kComplete, kStopKept, kStopRemoved, kStopAtProgramEnd, kReadFailure, kCloseFailure };
+enum Left { kWhole, kPartial, kOld, kNothing };
+
+// A file that stands at the target's name is replaced only by a complete output, or by a
+// stopped one when incomplete files are kept; every other end leaves it whole, with its
+// permissions. A free name gets the chunks written after a read failure or a kept stop, and
+// nothing else unless complete. No temporary stays, whether the file system has unnamed files
+// or not.
+TEST_F(Worker, OutputTakesTheNameOnlyWhenItShould)
+{
+  const std::string plain = PatternBytes(10 * 4096, 11);
+  WriteFile(dir_.file("in"), plain);
+  const std::string old = "the file the user agreed to overwrite";
+  const struct {
+    JobEnd end;
+    Left overFile, newName;
+  } cases[] = {
+      {kComplete, kWhole, kWhole},       {kStopKept, kPartial, kPartial},   {kStopRemoved, kOld, kNothing},
+      {kStopAtProgramEnd, kOld, kNothing}, {kReadFailure, kOld, kPartial}, {kCloseFailure, kOld, kNothing},
+  };
+  for (bool unnamed : {true, false}) {
+    for (const auto& c : cases) {
+      for (bool existed : {true, false}) {
+        SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " temporary, end " + std::to_string(c.end) +
+                     (existed ? ", over a file" : ", new name"));
+        unlink(dir_.file("out").c_str());
+        if (existed) {
+          WriteFile(dir_.file("out"), old);
+          ASSERT_EQ(chmod(dir_.file("out").c_str(), 0640), 0);
+        }
+        if (!unnamed)
+          ASSERT_EQ(LxSetFault("LxUnnamedFile", 1, ERROR_NOT_SUPPORTED), (APIRET)NO_ERROR);
+        settings.removeIncomplete = c.end == kStopRemoved ? 1 : 0;
+        transferJob.endingProgram = c.end == kStopAtProgramEnd;
+        if (c.end == kStopKept || c.end == kStopRemoved || c.end == kStopAtProgramEnd)
+          DosPostEventSem(transferJob.hevStop);  // seen after the first chunk
+        if (c.end == kReadFailure)
+          ASSERT_EQ(LxSetFault("DosRead", 3, ERROR_READ_FAULT), (APIRET)NO_ERROR);
+        if (c.end == kCloseFailure)
+          ASSERT_EQ(LxSetFault("DosClose", 2, ERROR_WRITE_FAULT), (APIRET)NO_ERROR);
+        JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
+        LxClearFaults();
+        transferJob.endingProgram = FALSE;
+
+        const Left left = existed ? c.overFile : c.newName;
+        struct stat st;
+        const bool there = stat(dir_.file("out").c_str(), &st) == 0;
+        EXPECT_EQ(ListDir(dir_.path()), there ? "in out" : "in") << "no temporary stays";
+        switch (left) {
+          case kWhole:
+            EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain, kKey));
+            break;
+          case kPartial: {
+            const size_t chunks = c.end == kReadFailure ? 2 : 1;
+            EXPECT_TRUE(ReadFile(dir_.file("out")) == ReferenceEncrypt(plain.substr(0, chunks * 4096), kKey));
+            break;
+          }
+          case kOld:
+            EXPECT_EQ(ReadFile(dir_.file("out")), old);
+            break;
+          case kNothing:
+            EXPECT_FALSE(there);
+            break;
+        }
+        if (there && existed) {
+          EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file's permissions stay";
+        }
+        if (c.end == kStopKept || c.end == kStopRemoved || c.end == kStopAtProgramEnd) {
+          EXPECT_EQ(transferJob.targetState, (ULONG)(left == kPartial ? TARGET_INCOMPLETE : TARGET_UNCHANGED));
+        }
+        EXPECT_EQ(r.threadResult, c.end == kReadFailure ? 2u : c.end == kCloseFailure ? 11u : 0u);
+      }
+    }
+  }
+}
+
+// A temporary that a killed writer left beside the target goes with the next job to that name.
+TEST_F(Worker, StaleTemporaryOfADeadWriterIsRemoved)
+{
+  WriteFile(dir_.file("in"), PatternBytes(5000, 12));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string stale = "out.tmp" + std::to_string(child) + ".0";
+  const std::string living = "out.tmp1.0";  // init never ends
+  WriteFile(dir_.file(stale), "ciphertext of a killed job");
+  WriteFile(dir_.file(living), "another writer's");
+  JobResult r = RunJob(EncryptThread, dir_.file("in"), dir_.file("out"));
+  EXPECT_EQ(r.threadResult, 0u);
+  EXPECT_EQ(ListDir(dir_.path()), "in out " + living);
 }
 
 const char* changingInput;  // the file that ChangeInputAtSecondProgress changes

@@ -1,7 +1,7 @@
 /* Services of this layer that the real platform does not have: the module
- * registry, fault injection, the drive map and name translation. The system's
- * code uses none of them except to register its own resources; tests and the
- * libraries do. */
+ * registry, fault injection, the drive map and name translation, the replacing
+ * open. The system's code uses none of them except to register its own
+ * resources and to write a job's output whole; tests and the libraries do. */
 #ifndef OS2LX_H
 #define OS2LX_H
 
@@ -48,6 +48,18 @@ APIRET APIENTRY LxCheckNameComponent(PCSZ pszComponent);
  * the replaced file are kept; a symbolic link in its place is replaced, not followed.
  * Temporaries that dead processes left beside it ("<name>.tmp<pid>.<n>") are removed. */
 APIRET APIENTRY LxReplaceFile(PCSZ pszNative, const VOID* pData, ULONG cbData);
+
+/* An open mode bit of this layer, for DosOpen with OPEN_ACTION_REPLACE_IF_EXISTS and write
+ * access: the name keeps the file it holds (or stays free) while the handle is open. The data
+ * go to an unnamed file in the same folder, else to "<name>.tmp<pid>.<n>" beside it (one a
+ * killed process left is removed by the next such open of that name). DosClose syncs the file
+ * and puts it in the name's place, keeping the old file's permissions; LxDiscardFile closes
+ * the handle and leaves the name as it was. The share modes are claimed on the file the name
+ * holds, and through a symbolic link the file it leads to is replaced. pulAction answers
+ * FILE_TRUNCATED for a name that holds a file, FILE_CREATED for a free one. A name that holds
+ * no regular file (a device, a FIFO) is opened as without the bit. */
+#define OPEN_FLAGS_LX_REPLACE 0x00010000
+APIRET APIENTRY LxDiscardFile(HFILE hFile);
 
 /* What the native file pszNative may be used for, told without opening it (a FIFO in its
  * place cannot hang the caller). A symbolic link counts only when this user owns the link

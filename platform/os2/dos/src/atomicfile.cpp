@@ -18,28 +18,6 @@
 namespace os2dos {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes and reports the close's own error (a late write-back failure shows there).
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -70,70 +48,87 @@ void RemoveStaleTemporaries(int dirFd, std::string_view base) {
   ::closedir(dir);
 }
 
-// Gives the unnamed file fd the name temp in dirFd; false when the system cannot.
-bool NameUnnamedFile(int fd, int dirFd, const std::string& temp) {
+// Gives the unnamed file fd the name in dirFd; false (errno set) when the system cannot.
+bool NameUnnamedFile(int fd, int dirFd, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), dirFd, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  return ::linkat(fd, "", dirFd, temp.c_str(), AT_EMPTY_PATH) == 0;
+  if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// The new content, written and synced, under a temporary name beside the target; removed
-// again unless Release() says the rename took it.
-class TemporaryFile {
- public:
-  TemporaryFile(int dirFd, const std::string& base) : dirFd_(dirFd), base_(base) {}
-  ~TemporaryFile() {
-    if (!name_.empty()) ::unlinkat(dirFd_, name_.c_str(), 0);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::string& name() const { return name_; }
-  void Release() { name_.clear(); }
-
-  // Written while it has no name, so that only the moment between link and rename can leave
-  // a temporary behind. ERROR_NOT_SUPPORTED when the file system or the system cannot.
-  APIRET WriteUnnamed(std::string_view bytes, int keptMode) {
-    Fd file(::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (file.get() < 0) return ERROR_NOT_SUPPORTED;
-    if (APIRET rc = Fill(file.get(), bytes, keptMode)) return rc;
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = TemporaryName(base_, ::getpid(), attempt);
-      if (NameUnnamedFile(file.get(), dirFd_, name)) {
-        name_ = name;
-        return file.close() == 0 ? NO_ERROR : ErrorFromErrno(errno);
-      }
-      if (errno != EEXIST) return ERROR_NOT_SUPPORTED;
-    }
-    return ERROR_CANNOT_MAKE;
-  }
-
-  APIRET WriteNamed(std::string_view bytes, int keptMode) {
-    Fd file;
-    for (unsigned attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
-      const std::string name = TemporaryName(base_, ::getpid(), attempt);
-      file.reset(::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (file.get() >= 0) name_ = name;
-      else if (errno != EEXIST) return ErrorFromErrno(errno);
-    }
-    if (file.get() < 0) return ERROR_CANNOT_MAKE;
-    if (APIRET rc = Fill(file.get(), bytes, keptMode)) return rc;
-    return file.close() == 0 ? NO_ERROR : ErrorFromErrno(errno);
-  }
-
- private:
-  static APIRET Fill(int fd, std::string_view bytes, int keptMode) {
-    if (keptMode >= 0 && ::fchmod(fd, mode_t(keptMode)) != 0) return ErrorFromErrno(errno);
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) return ErrorFromErrno(errno);
-    return NO_ERROR;
-  }
-
-  int dirFd_;
-  std::string base_;
-  std::string name_;
-};
-
 }  // namespace
+
+APIRET Replacement::Create(const std::string& path, int keptMode, std::unique_ptr<Replacement>* out) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::unique_ptr<Replacement> r(new Replacement);
+  r->base_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (r->base_.empty() || r->base_ == "." || r->base_ == "..") return ERROR_ACCESS_DENIED;
+
+  r->dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (r->dirFd_ < 0) return ErrorFromErrno(errno);
+  RemoveStaleTemporaries(r->dirFd_, r->base_);
+
+  // The fault "LxUnnamedFile" makes the file system one without unnamed files, for tests.
+  APIRET noUnnamed = NO_ERROR;
+  if (!LxFaultHit("LxUnnamedFile", &noUnnamed)) r->fd_ = ::openat(r->dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  for (unsigned attempt = 0; r->fd_ < 0 && attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(r->base_, ::getpid(), attempt);
+    r->fd_ = ::openat(r->dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (r->fd_ >= 0) r->tempName_ = name;
+    else if (errno != EEXIST) return ErrorFromErrno(errno);
+  }
+  if (r->fd_ < 0) return ERROR_CANNOT_MAKE;
+  if (keptMode >= 0 && ::fchmod(r->fd_, mode_t(keptMode)) != 0) return ErrorFromErrno(errno);
+  *out = std::move(r);
+  return NO_ERROR;
+}
+
+Replacement::~Replacement() {
+  Discard();
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+void Replacement::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempName_.empty()) ::unlinkat(dirFd_, tempName_.c_str(), 0);
+  tempName_.clear();
+}
+
+APIRET Replacement::Commit() {
+  if (fd_ < 0) return ERROR_INVALID_HANDLE;
+  APIRET rc = NO_ERROR;
+  if (::fsync(fd_) != 0) rc = ErrorFromErrno(errno);
+  // An unnamed file takes a free name directly; over an existing one it goes by a temporary
+  // name, since only a rename replaces.
+  bool placed = false;
+  if (rc == NO_ERROR && tempName_.empty()) {
+    placed = NameUnnamedFile(fd_, dirFd_, base_);
+    for (unsigned attempt = 0; !placed && tempName_.empty() && attempt < 100; ++attempt) {
+      const std::string name = TemporaryName(base_, ::getpid(), attempt);
+      if (NameUnnamedFile(fd_, dirFd_, name)) tempName_ = name;
+      else if (errno != EEXIST) rc = ErrorFromErrno(errno);
+      if (rc != NO_ERROR) break;
+    }
+    if (!placed && tempName_.empty() && rc == NO_ERROR) rc = ERROR_CANNOT_MAKE;
+  }
+  if (rc == NO_ERROR && !placed) {
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, base_.c_str()) != 0) rc = ErrorFromErrno(errno);
+    else tempName_.clear();
+  }
+  if (rc != NO_ERROR) {
+    Discard();
+    return rc;
+  }
+  // A late write-back failure shows at the close.
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 && errno != EINTR) return ErrorFromErrno(errno);
+  // The new entry is durable only once the directory is.
+  if (::fsync(dirFd_) != 0 && errno != EINVAL) return ErrorFromErrno(errno);
+  return NO_ERROR;
+}
 
 std::string TemporaryName(std::string_view base, long pid, unsigned attempt) {
   return std::string(base) + ".tmp" + std::to_string(pid) + "." + std::to_string(attempt);
@@ -156,29 +151,15 @@ bool IsTemporaryOf(std::string_view name, std::string_view base, long* pid) {
 }
 
 APIRET ReplaceFile(const std::string& path, std::string_view bytes) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") return ERROR_ACCESS_DENIED;
-
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() < 0) return ErrorFromErrno(errno);
-  RemoveStaleTemporaries(dirFd.get(), base);
-
   struct stat old {};
-  const bool replacing = ::fstatat(dirFd.get(), base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool replacing = ::lstat(path.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) return ERROR_ACCESS_DENIED;
   const int keptMode = replacing && S_ISREG(old.st_mode) ? int(old.st_mode & 07777) : -1;
 
-  TemporaryFile temp(dirFd.get(), base);
-  APIRET rc = temp.WriteUnnamed(bytes, keptMode);
-  if (rc == ERROR_NOT_SUPPORTED) rc = temp.WriteNamed(bytes, keptMode);
-  if (rc) return rc;
-  if (::renameat(dirFd.get(), temp.name().c_str(), dirFd.get(), base.c_str()) != 0) return ErrorFromErrno(errno);
-  temp.Release();
-  // The new entry is durable only once the directory is.
-  if (::fsync(dirFd.get()) != 0 && errno != EINVAL) return ErrorFromErrno(errno);
-  return NO_ERROR;
+  std::unique_ptr<Replacement> replacement;
+  if (APIRET rc = Replacement::Create(path, keptMode, &replacement)) return rc;
+  if (!WriteAll(replacement->fd(), bytes)) return ErrorFromErrno(errno);
+  return replacement->Commit();
 }
 
 }  // namespace os2dos

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -150,12 +151,76 @@ APIRET OpenDrive(PCSZ name, PHFILE phf, PULONG pulAction) {
   return NO_ERROR;
 }
 
+// OPEN_FLAGS_LX_REPLACE: the data go to a Replacement of the regular file the name leads to
+// (links followed), or of a free name; the share modes are claimed on the file the name holds.
+// *plain: the name holds something else (a device, a FIFO, a dangling link), to be opened as
+// it is.
+APIRET OpenReplacing(const std::string& native, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG attribute,
+                     const OpenRequest& req, bool* plain) {
+  *plain = false;
+  std::string path = native;
+  struct stat st {};
+  if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(native.c_str(), nullptr);
+    if (!real) {
+      *plain = true;
+      return NO_ERROR;
+    }
+    path = real;
+    std::free(real);
+  }
+
+  ShareTable& shares = ShareTable::Instance();
+  auto lock = shares.Lock();
+  auto file = std::make_shared<OpenFile>();
+  int keptMode = (attribute & FILE_READONLY) ? 0444 : -1;
+  ULONG action = FILE_CREATED;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(st.st_mode)) {
+      *plain = true;
+      return NO_ERROR;
+    }
+    // Opened for writing, so that a file this user may not write is refused as before;
+    // nothing is written through it.
+    const int old = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (old < 0) return errno == ENOENT ? ERROR_OPEN_FAILED : ErrorFromErrno(errno);
+    struct stat oldSt {};
+    APIRET rc = ::fstat(old, &oldSt) == 0 ? NO_ERROR : ErrorFromErrno(errno);
+    if (rc == NO_ERROR) rc = shares.Claim(old, oldSt, req.access, req.deny, &file->share);
+    ::close(old);
+    if (rc) return rc;
+    keptMode = int(oldSt.st_mode & 07777);
+    action = FILE_TRUNCATED;
+  } else if (errno == ENOTDIR || (errno == ENOENT && !ParentIsDirectory(path))) {
+    return ERROR_PATH_NOT_FOUND;
+  } else if (errno != ENOENT) {
+    return ErrorFromErrno(errno);
+  }
+
+  if (APIRET rc = Replacement::Create(path, keptMode, &file->replacement)) return rc;
+  file->fd = file->replacement->fd();
+  file->regular = true;
+  if (cbFile > 0 && ::ftruncate(file->fd, off_t(cbFile)) != 0) return ErrorFromErrno(errno);
+  lock.unlock();
+  *phf = AddHandle(std::move(file));
+  *pulAction = action;
+  return NO_ERROR;
+}
+
 APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG attribute, ULONG mode,
                       const OpenRequest& req) {
   ResolvedName resolved;
   if (APIRET rc = ResolveName(name, &resolved)) return rc;
   if (resolved.belowRoot.empty()) return ERROR_ACCESS_DENIED;  // a drive's root is a directory
   const std::string& native = resolved.native;
+
+  if ((mode & OPEN_FLAGS_LX_REPLACE) && req.ifExists == OPEN_ACTION_REPLACE_IF_EXISTS && req.createIfNew &&
+      (req.access & kShareWrite)) {
+    bool plain = false;
+    const APIRET rc = OpenReplacing(native, phf, pulAction, cbFile, attribute, req, &plain);
+    if (!plain) return rc;
+  }
 
   int extra = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO or device must not hang the open
   if (mode & OPEN_FLAGS_WRITE_THROUGH) extra |= O_DSYNC;
@@ -223,9 +288,13 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
 
 }  // namespace
 
-APIRET OpenFile::Close() {
+APIRET OpenFile::Close(bool keep) {
   APIRET rc = NO_ERROR;
-  if (fd >= 0 && ownsFd) {
+  if (replacement) {
+    if (keep) rc = replacement->Commit();
+    replacement.reset();
+    fd = -1;
+  } else if (fd >= 0 && ownsFd) {
     // EINTR leaves the descriptor closed on Linux: not an error of the file.
     if (::close(fd) != 0 && errno != EINTR) rc = ErrorFromErrno(errno);
     fd = -1;
@@ -236,7 +305,8 @@ APIRET OpenFile::Close() {
 
 OpenFile::~OpenFile() {
   // The descriptor goes before the claim, so no later open sees this one still holding the file.
-  if (fd >= 0 && ownsFd) ::close(fd);
+  if (replacement) replacement.reset();
+  else if (fd >= 0 && ownsFd) ::close(fd);
   share.reset();
 }
 
@@ -265,8 +335,16 @@ APIRET APIENTRY DosClose(HFILE hFile) {
   APIRET fault = NO_ERROR;
   const bool faulted = LxFaultHit("DosClose", &fault);
   // A call in another thread still holds the file: the last reference closes it.
-  const APIRET rc = file.use_count() == 1 ? file->Close() : NO_ERROR;
+  const APIRET rc = file.use_count() == 1 ? file->Close(!faulted) : NO_ERROR;
   return faulted ? fault : rc;
+}
+
+APIRET APIENTRY LxDiscardFile(HFILE hFile) {
+  OS2_FAULT_POINT("LxDiscardFile");
+  std::shared_ptr<OpenFile> file = RemoveHandle(hFile);
+  if (!file) return ERROR_INVALID_HANDLE;
+  if (file.use_count() == 1) file->Close(false);
+  return NO_ERROR;
 }
 
 APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
