@@ -9,6 +9,7 @@
 
 #include <os2lx.h>
 #include <os2res.h>
+#include <pmgpi.h>
 #include <pmwin.h>
 
 namespace {
@@ -301,6 +302,217 @@ TEST_F(Calls, UpdateWindowPaintsTheWindowAndItsChildrenBeforeItReturns) {
   Log().clear();
   WinUpdateWindow(parent);
   EXPECT_TRUE(Log().empty()) << "nothing left to paint";
+}
+
+// Drawing: what GpiQueryPel reads back is what the calls drew, in PM coordinates.
+class Drawing : public Calls {
+ protected:
+  void SetUp() override {
+    Calls::SetUp();
+    hwnd_ = Made(WinCreateWindow(HWND_DESKTOP, kLogClass, "", WS_VISIBLE, 0, 0, 20, 10, NULLHANDLE, HWND_TOP, 0,
+                                 nullptr, nullptr));
+    hps_ = WinGetPS(hwnd_);
+    GpiErase(hps_);
+  }
+  void TearDown() override {
+    WinReleasePS(hps_);
+    Calls::TearDown();
+  }
+  // The pels of a row drawn in colour, as a picture: '#' drawn, '.' background.
+  std::string Row(LONG y, LONG color) {
+    std::string row;
+    for (POINTL p{0, y}; p.x < 20; ++p.x) row += GpiQueryPel(hps_, &p) == color ? '#' : '.';
+    return row;
+  }
+  HWND hwnd_ = NULLHANDLE;
+  HPS hps_ = NULLHANDLE;
+};
+
+TEST_F(Drawing, LinesBoxesAndPelsDrawBothEndsAndMoveTheCurrentPosition) {
+  POINTL p{2, 1};
+  GpiSetColor(hps_, CLR_RED);
+  GpiMove(hps_, &p);
+  POINTL end{6, 1};
+  EXPECT_EQ(GpiLine(hps_, &end), GPI_OK);
+  EXPECT_EQ(Row(1, CLR_RED), "..#####.............");
+  POINTL at;
+  ASSERT_TRUE(GpiQueryCurrentPosition(hps_, &at));
+  EXPECT_EQ(at.x, 6);
+  EXPECT_EQ(at.y, 1);
+
+  // A box from the current position to the corner; the position stays.
+  GpiSetColor(hps_, CLR_BLUE);
+  POINTL from{8, 2}, corner{12, 6};
+  GpiMove(hps_, &from);
+  EXPECT_EQ(GpiBox(hps_, DRO_OUTLINE, &corner, 0, 0), GPI_OK);
+  EXPECT_EQ(Row(2, CLR_BLUE), "........#####.......");
+  EXPECT_EQ(Row(4, CLR_BLUE), "........#...#.......");
+  EXPECT_EQ(Row(6, CLR_BLUE), "........#####.......");
+  EXPECT_EQ(Row(7, CLR_BLUE), "....................");
+  GpiQueryCurrentPosition(hps_, &at);
+  EXPECT_EQ(at.x, 8);
+  POINTL fillCorner{14, 3};
+  GpiSetColor(hps_, CLR_GREEN);
+  EXPECT_EQ(GpiBox(hps_, DRO_FILL, &fillCorner, 0, 0), GPI_OK);
+  EXPECT_EQ(Row(3, CLR_GREEN), "........#######.....");
+  EXPECT_EQ(GpiBox(hps_, 99, &fillCorner, 0, 0), GPI_ERROR);
+
+  // A diagonal, and pels, including ones outside the window that go nowhere.
+  GpiSetColor(hps_, CLR_YELLOW);
+  POINTL a{0, 9}, b{3, 6};
+  GpiMove(hps_, &a);
+  GpiLine(hps_, &b);
+  for (LONG i = 0; i < 4; ++i) {
+    POINTL q{i, 9 - i};
+    EXPECT_EQ(GpiQueryPel(hps_, &q), CLR_YELLOW) << i;
+  }
+  POINTL pel{19, 0}, outside{25, 3};
+  EXPECT_EQ(GpiSetPel(hps_, &pel), GPI_OK);
+  EXPECT_EQ(GpiSetPel(hps_, &outside), GPI_OK);
+  EXPECT_EQ(GpiQueryPel(hps_, &pel), CLR_YELLOW);
+  EXPECT_EQ(GpiQueryPel(hps_, &outside), CLR_ERROR);
+
+  // Erase clears it all to the background.
+  EXPECT_TRUE(GpiErase(hps_));
+  for (LONG y = 0; y < 10; ++y) EXPECT_EQ(Row(y, CLR_BACKGROUND), std::string(20, '#')) << y;
+  EXPECT_EQ(GpiLine(0x7fff, &end), GPI_ERROR);
+}
+
+TEST_F(Drawing, TheTextBoxAndFontMetricsDescribeTheSameFont) {
+  FONTMETRICS fm;
+  ASSERT_TRUE(GpiQueryFontMetrics(hps_, sizeof fm, &fm));
+  EXPECT_GT(fm.lMaxAscender, 0);
+  EXPECT_GT(fm.lAveCharWidth, 0);
+  EXPECT_EQ(fm.lMaxBaselineExt, fm.lMaxAscender + fm.lMaxDescender);
+  EXPECT_STRNE(fm.szFacename, "");
+
+  char text[] = "abcd";
+  POINTL box[TXTBOX_COUNT];
+  ASSERT_TRUE(GpiQueryTextBox(hps_, 4, text, TXTBOX_COUNT, box));
+  EXPECT_EQ(box[TXTBOX_TOPLEFT].x, 0);
+  EXPECT_EQ(box[TXTBOX_TOPLEFT].y, fm.lMaxAscender);
+  EXPECT_EQ(box[TXTBOX_BOTTOMLEFT].y, -fm.lMaxDescender);
+  EXPECT_GT(box[TXTBOX_TOPRIGHT].x, 0);
+  EXPECT_EQ(box[TXTBOX_BOTTOMRIGHT].x, box[TXTBOX_TOPRIGHT].x);
+  EXPECT_EQ(box[TXTBOX_CONCAT].y, 0);
+
+  // The string drawn moves the current position to where the text box says the next starts.
+  POINTL start{1, 3};
+  GpiCharStringAt(hps_, &start, 4, text);
+  POINTL at;
+  GpiQueryCurrentPosition(hps_, &at);
+  EXPECT_EQ(at.x, start.x + box[TXTBOX_CONCAT].x);
+
+  // A short buffer gets the start of the record.
+  LONG first[2] = {};
+  EXPECT_TRUE(GpiQueryFontMetrics(hps_, sizeof first, reinterpret_cast<PFONTMETRICS>(first)));
+  EXPECT_FALSE(GpiQueryFontMetrics(0x7fff, sizeof fm, &fm));
+  EXPECT_FALSE(GpiQueryTextBox(hps_, 4, text, TXTBOX_COUNT, nullptr));
+}
+
+TEST_F(Calls, RegionsCombineAndInvalidateTheirRectangles) {
+  RECTL two[] = {{0, 0, 10, 10}, {5, 5, 15, 15}};
+  HRGN a = GpiCreateRegion(0, 2, two);
+  RECTL inner{2, 2, 4, 4};
+  HRGN b = GpiCreateRegion(0, 1, &inner);
+  HRGN out = GpiCreateRegion(0, 0, nullptr);
+  RECTL box;
+  EXPECT_EQ(GpiQueryRegionBox(0, a, &box), RGN_COMPLEX);
+  EXPECT_EQ(box.xRight, 15);
+  EXPECT_EQ(GpiQueryRegionBox(0, out, &box), RGN_NULL);
+
+  struct Case {
+    LONG mode, kind;
+    POINTL in, out;
+  } cases[] = {
+      {CRGN_OR, RGN_COMPLEX, {12, 12}, {12, 2}},
+      {CRGN_AND, RGN_RECT, {3, 3}, {8, 8}},
+      {CRGN_DIFF, RGN_COMPLEX, {8, 8}, {3, 3}},
+      {CRGN_XOR, RGN_COMPLEX, {1, 1}, {3, 3}},
+      {CRGN_COPY, RGN_COMPLEX, {3, 3}, {12, 2}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GpiCombineRegion(0, out, a, b, c.mode), c.kind) << c.mode;
+    POINTL in = c.in, away = c.out;
+    EXPECT_EQ(GpiPtInRegion(0, out, &in), PRGN_INSIDE) << c.mode;
+    EXPECT_EQ(GpiPtInRegion(0, out, &away), PRGN_OUTSIDE) << c.mode;
+  }
+  EXPECT_EQ(GpiCombineRegion(0, out, a, b, 99), RGN_ERROR);
+
+  // A window's invalid area takes the region's rectangles.
+  HWND w = Made(Window());
+  WinUpdateWindow(w);
+  RECTL update;
+  EXPECT_FALSE(WinQueryUpdateRect(w, &update));
+  EXPECT_TRUE(WinInvalidateRegion(w, b, FALSE));
+  ASSERT_TRUE(WinQueryUpdateRect(w, &update));
+  EXPECT_EQ(update.xLeft, 2);
+  EXPECT_EQ(update.yTop, 4);
+  EXPECT_FALSE(WinInvalidateRegion(w, 0x7fff, FALSE));
+  for (HRGN h : {a, b, out}) EXPECT_TRUE(GpiDestroyRegion(0, h));
+  EXPECT_FALSE(GpiDestroyRegion(0, a));
+}
+
+TEST_F(Calls, PointsMapBetweenWindowsAndTheScreen) {
+  HWND top = Made(WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 100, 200, 50, 50, NULLHANDLE, HWND_TOP, 0, nullptr,
+                                  nullptr));
+  HWND child = WinCreateWindow(top, kLogClass, "", 0, 10, 20, 10, 10, top, HWND_TOP, 1, nullptr, nullptr);
+  HWND sibling = WinCreateWindow(top, kLogClass, "", 0, 30, 5, 10, 10, top, HWND_TOP, 2, nullptr, nullptr);
+  POINTL p[2] = {{1, 1}, {3, 4}};
+  ASSERT_TRUE(WinMapWindowPoints(child, HWND_DESKTOP, p, 2));
+  EXPECT_EQ(p[0].x, 111);
+  EXPECT_EQ(p[0].y, 221);
+  EXPECT_EQ(p[1].y, 224);
+  ASSERT_TRUE(WinMapWindowPoints(HWND_DESKTOP, sibling, p, 1));
+  EXPECT_EQ(p[0].x, 1 + 10 - 30);
+  EXPECT_EQ(p[0].y, 1 + 20 - 5);
+  EXPECT_FALSE(WinMapWindowPoints(child, 0x7fff, p, 1));
+
+  ASSERT_TRUE(WinSetPointerPos(HWND_DESKTOP, 115, 225));
+  POINTL at;
+  ASSERT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &at));
+  EXPECT_EQ(at.x, 115);
+  WinMapWindowPoints(HWND_DESKTOP, child, &at, 1);
+  EXPECT_EQ(at.x, 5);
+  EXPECT_EQ(at.y, 5);
+}
+
+TEST_F(Calls, TheSystemMenuHoldsTheWindowCommandsAndTakesItemMessages) {
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON;
+  HWND client;
+  HWND frame = Made(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kLogClass, "", 0, 0, 0, &client));
+  HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+  ASSERT_NE(sysmenu, NULLHANDLE);
+  MENUITEM mi;
+  ASSERT_TRUE(WinSendMsg(sysmenu, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&mi)));
+  HWND pulldown = mi.hwndSubMenu;
+  ASSERT_NE(pulldown, NULLHANDLE);
+  EXPECT_TRUE(WinSendMsg(sysmenu, MM_QUERYITEM, MPFROM2SHORT(SC_CLOSE, TRUE), MPFROMP(&mi)));
+  EXPECT_FALSE(WinSendMsg(sysmenu, MM_QUERYITEM, MPFROM2SHORT(SC_CLOSE, FALSE), MPFROMP(&mi)))
+      << "without fIncludeSubmenus only the menu's own items";
+  // What the frame cannot do is disabled.
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(pulldown, MM_QUERYITEMATTR, MPFROM2SHORT(SC_SIZE, TRUE), MPFROMSHORT(MIA_DISABLED))),
+            MIA_DISABLED);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(pulldown, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MINIMIZE, TRUE),
+                                    MPFROMSHORT(MIA_DISABLED))),
+            0);
+
+  const SHORT count = SHORT1FROMMR(WinSendMsg(pulldown, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sysmenu, MM_DELETEITEM, MPFROM2SHORT(SC_SIZE, TRUE), MPVOID)), count - 1);
+  EXPECT_FALSE(WinSendMsg(sysmenu, MM_QUERYITEM, MPFROM2SHORT(SC_SIZE, TRUE), MPFROMP(&mi)));
+  MENUITEM add = {MIT_END, MIS_TEXT, 0, 0x321, NULLHANDLE, 0};
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(pulldown, MM_INSERTITEM, MPFROMP(&add), MPFROMP("~About"))), count - 1);
+  char text[16];
+  WinSendMsg(pulldown, MM_QUERYITEMTEXT, MPFROM2SHORT(0x321, sizeof text), MPFROMP(text));
+  EXPECT_STREQ(text, "~About");
+  // Deleting the pull-down's item takes the pull-down window with it.
+  WinSendMsg(sysmenu, MM_DELETEITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPVOID);
+  EXPECT_FALSE(WinIsWindow(0, pulldown));
+
+  // The frame keeps the icon it is given.
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYICON, MPVOID, MPVOID)), 0u);
+  EXPECT_TRUE(WinSendMsg(frame, WM_SETICON, MPFROMLONG(0x1234), MPVOID));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYICON, MPVOID, MPVOID)), 0x1234u);
 }
 
 }  // namespace

@@ -135,14 +135,24 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_INITMENU 0x0033
 #define WM_MENUSELECT 0x0034
 #define WM_MENUEND 0x0035
+#define WM_DRAWITEM 0x0037
+#define WM_MEASUREITEM 0x0038
 #define WM_QUERYDLGCODE 0x003a
 #define WM_INITDLG 0x003b
 #define WM_MATCHMNEMONIC 0x003d
 #define WM_SAVEAPPLICATION 0x003e
+#define WM_SETICON 0x0047
+#define WM_QUERYICON 0x0048
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
+#define WM_BUTTON2DOWN 0x0074
+#define WM_BUTTON2UP 0x0075
+#define WM_BUTTON2DBLCLK 0x0076
+#define WM_BUTTON3DOWN 0x0077
+#define WM_BUTTON3UP 0x0078
+#define WM_BUTTON3DBLCLK 0x0079
 #define WM_CHAR 0x007a
 /* The layer's own: files or folders dropped from a file manager, sent to the dialog or frame
  * window they were dropped on once the drop is over; mp1 points to a DROPFILES that lives
@@ -172,7 +182,9 @@ typedef struct _DROPFILES {
 #define SC_MINIMIZE 0x8002
 #define SC_MAXIMIZE 0x8003
 #define SC_CLOSE 0x8004
+#define SC_SYSMENU 0x8007
 #define SC_RESTORE 0x8008
+#define SC_TASKMANAGER 0x8011
 
 /* WM_CHAR flags (low word of mp1). */
 #define KC_CHAR 0x0001
@@ -402,6 +414,16 @@ typedef struct _DROPFILES {
 #define MIA_CHECKED 0x2000
 #define MIA_DISABLED 0x4000
 #define MIA_HILITED 0x8000
+
+/* A menu item as MM_QUERYITEM and MM_INSERTITEM (mp2: its text) give it. */
+typedef struct _MENUITEM {
+  SHORT iPosition; /* MIT_END: the end */
+  USHORT afStyle;
+  USHORT afAttribute;
+  USHORT id;
+  HWND hwndSubMenu;
+  ULONG hItem;
+} MENUITEM, *PMENUITEM;
 
 #define MM_INSERTITEM 0x0180
 #define MM_DELETEITEM 0x0181
@@ -714,7 +736,13 @@ BOOL APIENTRY WinEndPaint(HPS hps);
 HPS APIENTRY WinGetPS(HWND hwnd);
 BOOL APIENTRY WinReleasePS(HPS hps);
 BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL pwrc, BOOL fIncludeChildren);
+/* Paints now: WM_PAINT goes to the window and its descendants with an invalid area before
+ * this returns. */
 BOOL APIENTRY WinUpdateWindow(HWND hwnd);
+/* A region of rectangles (NULLHANDLE: the whole window). */
+BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
+/* The bounding rectangle of the invalid area; FALSE when there is none. */
+BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
 BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd);
 LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
@@ -730,6 +758,11 @@ HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad);
 BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
+/* The pointer on the screen, PM coordinates. */
+BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptlPoint);
+BOOL APIENTRY WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
+/* Points from one window's coordinates to another's (HWND_DESKTOP: the screen). */
+BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 
 /* Dialogs. Every modal loop pulls from the same queue, so posts keep being handled. */
 ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,

@@ -22,6 +22,15 @@ struct TextExtent {
   LONG cx = 0, cy = 0;
 };
 
+// The font a window draws with, in pixels.
+struct FontInfo {
+  std::string face;
+  LONG ascent = 0, descent = 0;  // above and below the base line
+  LONG internalLeading = 0, externalLeading = 0;
+  LONG averageWidth = 0, maxWidth = 0;
+  LONG pointSize = 0;  // in tenths of a point
+};
+
 struct DriverFuncs {
   // Start-up and the event loop. Init answers whether a display is there.
   bool (*Init)() = nullptr;
@@ -78,6 +87,18 @@ struct DriverFuncs {
   // Draws at a base-line point; returns the advance and the box drawn in.
   LONG (*CharString)(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back,
                      bool overpaint, RECTL* box) = nullptr;
+
+  // The GPI draws into backing pixels itself: a PM colour as they hold it (premultiplied
+  // ARGB), and the window's font.
+  uint32_t (*PixelColor)(Window* win, LONG color) = nullptr;
+  bool (*FontMetrics)(Window* win, FontInfo* info) = nullptr;
+  LONG (*TextWidth)(Window* win, const std::string& text) = nullptr;
+
+  // The pointer on the screen, PM coordinates.
+  bool (*QueryPointerPos)(POINTL* at) = nullptr;
+  bool (*SetPointerPos)(POINTL at) = nullptr;
+  // A frame's icon (WM_SETICON): a handle of LoadPointer or of the system pointers.
+  void (*SetIcon)(Window* frame, HPOINTER icon) = nullptr;
 
   // Metrics: the screen, the dialog font's units (average character width, line height).
   LONG (*SysValue)(LONG index) = nullptr;

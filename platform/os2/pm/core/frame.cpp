@@ -87,6 +87,7 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
   win->frameFlags = fcf;
   win->resourceId = idRes;
   win->rect = rect;
+  if (fcf & FCF_SYSMENU) BuildSystemMenu(win);
   if (fcf & FCF_MENU)
     if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
   if (fcf & FCF_ACCELTABLE) {
@@ -171,6 +172,10 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return (MRESULT)FALSE;
     }
+    case WM_SETICON:
+    case WM_QUERYICON:
+      if (Window* frame = Find(hwnd)) return FrameIconMsg(frame, msg, mp1);
+      return 0;
     case WM_COMMAND:
     case WM_CONTROL:
     case WM_INITMENU:
@@ -218,6 +223,12 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!item || !buf || !cch) return 0;
       return MRFROMLONG(os2text::CopyUtf8Cut(item->text, buf, cch));
     }
+    case MM_QUERYITEM:
+    case MM_QUERYITEMTEXTLENGTH:
+    case MM_INSERTITEM:
+    case MM_DELETEITEM:
+    case MM_REMOVEITEM:
+      return MenuItemMsg(win, msg, mp1, mp2);
     case MM_SETITEMTEXT: {
       Window* owner = nullptr;
       MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), &owner);

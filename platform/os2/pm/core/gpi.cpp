@@ -5,23 +5,14 @@
 #include <cstring>
 #include <map>
 
-#include "driver.h"
 #include <pmgpi.h>
+
+#include "driver.h"
+#include "pspace.h"
 #include "window.h"
 
 namespace os2pm {
 namespace {
-
-struct PresentationSpace {
-  HWND hwnd = NULLHANDLE;
-  bool fromBeginPaint = false;
-  LONG color = CLR_DEFAULT;
-  LONG backColor = CLR_DEFAULT;
-  LONG backMix = BM_LEAVEALONE;
-  POINTL position{0, 0};
-  RECTL dirty{0, 0, 0, 0};
-  Pixels scratch;  // windows without backing pixels draw here
-};
 
 std::map<HPS, PresentationSpace>& Spaces() {
   static std::map<HPS, PresentationSpace> spaces;
@@ -38,6 +29,16 @@ HPS NewSpace(HWND hwnd, bool fromBeginPaint) {
   return hps;
 }
 
+// Shows what was drawn, unless the window is being painted right now and shows it anyway.
+void Flush(PresentationSpace* ps) {
+  Window* win = Find(ps->hwnd);
+  if (!win || IsEmpty(ps->dirty)) return;
+  if (!win->painting) Driver().Invalidate(win, ps->dirty);
+  ps->dirty = RECTL{0, 0, 0, 0};
+}
+
+}  // namespace
+
 PresentationSpace* FindSpace(HPS hps) {
   auto it = Spaces().find(hps);
   return it == Spaces().end() ? nullptr : &it->second;
@@ -49,17 +50,7 @@ Pixels& Target(PresentationSpace* ps, Window* win) {
   return ps->scratch;
 }
 
-// Shows what was drawn, unless the window is being painted right now and shows it anyway.
-void Flush(PresentationSpace* ps) {
-  Window* win = Find(ps->hwnd);
-  if (!win || IsEmpty(ps->dirty)) return;
-  if (!win->painting) Driver().Invalidate(win, ps->dirty);
-  ps->dirty = RECTL{0, 0, 0, 0};
-}
-
 void Touch(PresentationSpace* ps, const RECTL& r) { ps->dirty = Union(ps->dirty, r); }
-
-}  // namespace
 
 void EnsureBacking(Window* win, LONG cx, LONG cy) {
   cx = std::max<LONG>(cx, 1);
@@ -197,6 +188,15 @@ LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LON
     if (Driver().TextBox(win, *prcl, text, flCmd, &box)) *prcl = box;
     return (LONG)text.size();
   }
+  // With the overpaint background mix the text's own box is filled first.
+  if (ps->backMix == BM_OVERPAINT && !(flCmd & DT_ERASERECT)) {
+    RECTL box;
+    if (Driver().TextBox(win, *prcl, text, flCmd, &box)) {
+      RECTL clipped{std::max(box.xLeft, prcl->xLeft), std::max(box.yBottom, prcl->yBottom),
+                    std::min(box.xRight, prcl->xRight), std::min(box.yTop, prcl->yTop)};
+      if (!IsEmpty(clipped)) Driver().FillRect(win, Target(ps, win), clipped, clrBack);
+    }
+  }
   Driver().DrawText(win, Target(ps, win), *prcl, text, clrFore, clrBack, flCmd);
   Touch(ps, *prcl);
   return (LONG)text.size();
@@ -239,13 +239,6 @@ BOOL APIENTRY GpiSetBackColor(HPS hps, LONG lColor) {
 LONG APIENTRY GpiQueryBackColor(HPS hps) {
   PresentationSpace* ps = FindSpace(hps);
   return ps ? ps->backColor : CLR_ERROR;
-}
-
-BOOL APIENTRY GpiSetBackMix(HPS hps, LONG lMixMode) {
-  PresentationSpace* ps = FindSpace(hps);
-  if (!ps) return FALSE;
-  ps->backMix = lMixMode;
-  return TRUE;
 }
 
 BOOL APIENTRY GpiMove(HPS hps, PPOINTL pptlPoint) {

@@ -147,6 +147,27 @@ bool NullFontUnits(const std::string&, LONG* cxChar, LONG* cyLine) {
 
 ULONG NullMessageBox(HWND, PCSZ, PCSZ, ULONG, ULONG) { return MBID_ERROR; }
 
+// The default colour table, opaque.
+uint32_t NullPixelColor(Window*, LONG color) {
+  static const uint32_t table[16] = {0xffffff, 0x0000ff, 0xff0000, 0xff00ff, 0x00ff00, 0x00ffff, 0xffff00, 0x000000,
+                                     0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xcccccc};
+  if (color == CLR_WHITE) return 0xffffffff;
+  if (color >= 0 && color < 16) return 0xff000000 | table[color];
+  if (color > 15) return 0xff000000 | (uint32_t(color) & 0xffffff);
+  return 0xff000000;  // black for the default and the system colours
+}
+
+// A fixed cell of 6 by 12 pixels, 9 above the base line.
+bool NullFontMetrics(Window*, FontInfo* info) {
+  *info = FontInfo{"System", 9, 3, 0, 0, 6, 6, 100};
+  return true;
+}
+
+POINTL& NullPointer() {
+  static POINTL at{0, 0};
+  return at;
+}
+
 DriverFuncs NullDriver() {
   DriverFuncs d;
   d.Init = NullInit;
@@ -188,6 +209,18 @@ DriverFuncs NullDriver() {
   d.FontUnits = NullFontUnits;
   d.SetPointer = [](HPOINTER) { return true; };
   d.LoadPointer = [](HMODULE, ULONG) { return HPOINTER(NULLHANDLE); };
+  d.PixelColor = NullPixelColor;
+  d.FontMetrics = NullFontMetrics;
+  d.TextWidth = [](Window*, const std::string& text) { return LONG(text.size() * 6); };
+  d.QueryPointerPos = [](POINTL* at) {
+    *at = NullPointer();
+    return true;
+  };
+  d.SetPointerPos = [](POINTL at) {
+    NullPointer() = at;
+    return true;
+  };
+  d.SetIcon = [](Window*, HPOINTER) {};
   d.MessageBox = NullMessageBox;
   d.FileDialog = [](HWND, PFILEDLG) { return HWND(NULLHANDLE); };
   return d;
@@ -244,6 +277,12 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.FontUnits, funcs.FontUnits, null.FontUnits);
   take(d.SetPointer, funcs.SetPointer, null.SetPointer);
   take(d.LoadPointer, funcs.LoadPointer, null.LoadPointer);
+  take(d.PixelColor, funcs.PixelColor, null.PixelColor);
+  take(d.FontMetrics, funcs.FontMetrics, null.FontMetrics);
+  take(d.TextWidth, funcs.TextWidth, null.TextWidth);
+  take(d.QueryPointerPos, funcs.QueryPointerPos, null.QueryPointerPos);
+  take(d.SetPointerPos, funcs.SetPointerPos, null.SetPointerPos);
+  take(d.SetIcon, funcs.SetIcon, null.SetIcon);
   take(d.MessageBox, funcs.MessageBox, null.MessageBox);
   take(d.FileDialog, funcs.FileDialog, null.FileDialog);
 }

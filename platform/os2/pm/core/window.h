@@ -49,6 +49,7 @@ struct Window {
   HMODULE hmod = NULLHANDLE;  // resources of a dialog or frame
   ULONG frameFlags = 0;       // FCF_* of a frame
   ULONG resourceId = 0;       // a frame's menu, accelerator table and icon
+  HPOINTER icon = NULLHANDLE; // a frame's icon (WM_SETICON)
 
   // The outer rectangle in the parent, PM coordinates. The core's: the program sets it, the
   // driver reports what the user or the window manager did (NativeWindowPos).
@@ -163,6 +164,11 @@ void SetDecorations(Window* frame);
 MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
+// Frame controls (framectl.cpp): the system menu of FCF_SYSMENU, MM_QUERYITEM, MM_INSERTITEM,
+// MM_DELETEITEM, MM_REMOVEITEM and MM_QUERYITEMTEXTLENGTH of any menu, WM_SETICON and WM_QUERYICON.
+void BuildSystemMenu(Window* frame);
+MRESULT MenuItemMsg(Window* menu, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1);
 // A frame's accelerator for a WM_CHAR, posted as WM_COMMAND; true when one matched.
 bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2);
 // F1 in a frame or dialog: help for the focused control, through the help hook.

@@ -142,6 +142,12 @@ HPOINTER LoadPointer(HMODULE hmod, ULONG id) {
   return h;
 }
 
+QIcon IconOfPointer(HPOINTER hptr) {
+  PointerState& s = Pointers();
+  auto it = s.loaded.find(hptr);
+  return it == s.loaded.end() ? QIcon() : QIcon(it->second.pixmap());
+}
+
 bool SetPointer(HPOINTER hptrNew) {
   PointerState& s = Pointers();
   if (hptrNew == kSysPointerBase + SPTR_ARROW || hptrNew == NULLHANDLE) {

@@ -99,9 +99,18 @@ void Collect();
 size_t& WidgetsToDelete();  // deleted later since the last Collect
 void RunOnGuiThread(const std::function<void()>& fn);
 
-// Pointers (pointers.cpp), modal native windows (msgbox.cpp, filedlg.cpp).
+// Pointers (misc.cpp), modal native windows (msgbox.cpp, filedlg.cpp).
 bool SetPointer(HPOINTER hptr);
 HPOINTER LoadPointer(HMODULE hmod, ULONG id);
+QIcon IconOfPointer(HPOINTER hptr);  // a null icon for a handle LoadPointer did not give
+
+// What the core's GPI asks (gpi.cpp).
+uint32_t PixelColor(Window* win, LONG color);
+bool FontMetrics(Window* win, FontInfo* info);
+LONG TextWidth(Window* win, const std::string& text);
+bool QueryPointerPos(POINTL* at);
+bool SetPointerPos(POINTL at);
+void SetIcon(Window* frame, HPOINTER icon);
 ULONG MessageBox(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style);
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild);
 // The drive-letter form of a native name (filedlg.cpp); ERROR_FILENAME_EXCED_RANGE when it does

@@ -368,6 +368,12 @@ DriverFuncs QtDriver() {
   d.DrawText = DrawText;
   d.TextBox = TextBox;
   d.CharString = CharString;
+  d.PixelColor = PixelColor;
+  d.FontMetrics = FontMetrics;
+  d.TextWidth = TextWidth;
+  d.QueryPointerPos = QueryPointerPos;
+  d.SetPointerPos = SetPointerPos;
+  d.SetIcon = SetIcon;
   d.SysValue = SysValue;
   d.WorkArea = WorkArea;
   d.FontUnits = FontUnits;
