@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "accessible.h"
 #include "pmqueue.h"
 #include "qtdriver.h"
 
@@ -113,6 +114,7 @@ bool Init() {
     new QApplication(argc, argv);
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  InstallAccessibility();
   if (!ThePump()) {
     ThePump() = new Pump;
     // The keyboard focus the user moves is the core's focus window; a window of the driver's

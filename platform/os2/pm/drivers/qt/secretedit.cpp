@@ -1,10 +1,13 @@
 #include "secretedit.h"
 
+#include <QAccessible>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "accessible.h"
 #include "qtdriver.h"
 #include "utf8cut.h"
 
@@ -24,12 +27,67 @@ char32_t Decode(const std::string& text, size_t at, size_t* length) {
   return cp;
 }
 
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
+
+const QChar kBullet(0x25CF);
+
 }  // namespace
 
 SecretEdit::SecretEdit(HWND hwnd, bool framed, QWidget* parent) : QWidget(parent), hwnd_(hwnd), framed_(framed) {
-  setAttribute(Qt::WA_InputMethodEnabled, false);
+  // Dead keys, compose sequences and input methods commit whole characters here; a hidden
+  // text asks them for no prediction, no learning and no shown preedit.
+  setAttribute(Qt::WA_InputMethodEnabled, true);
+  Qt::InputMethodHints hints = Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  if (Hidden()) hints |= Qt::ImhHiddenText;
+  setInputMethodHints(hints);
   setCursor(Qt::IBeamCursor);
   setAutoFillBackground(false);
+}
+
+bool SecretEdit::Hidden() const {
+  Window* win = Find(hwnd_);
+  return !win || (win->style & ES_UNREADABLE);
+}
+
+QString SecretEdit::ShownText() const {
+  Window* win = Find(hwnd_);
+  if (!win) return QString();
+  size_t count = 0;
+  for (char c : win->text)
+    if (!IsContinuation(c)) ++count;
+  if (Hidden()) return QString(qsizetype(count), kBullet);
+  return QString::fromStdString(win->text);
+}
+
+int SecretEdit::CursorIndex() const {
+  Window* win = Find(hwnd_);
+  if (!win) return 0;
+  int index = 0;
+  for (size_t at = 0; at < cursor_ && at < win->text.size(); ++at)
+    if (!IsContinuation(win->text[at])) ++index;
+  return index;
+}
+
+void SecretEdit::SetCursorIndex(int index) {
+  Window* win = Find(hwnd_);
+  if (!win) return;
+  size_t at = 0;
+  for (int i = 0; i < index && at < win->text.size(); ++i) {
+    ++at;
+    while (at < win->text.size() && IsContinuation(win->text[at])) ++at;
+  }
+  cursor_ = at;
+  allSelected_ = false;
+  update();
+}
+
+void SecretEdit::Announce() {
+  if (!QAccessible::isActive()) return;
+  QString now = ShownText();
+  AnnounceTextChange(this, announced_, now);
+  announced_ = now;
+  QAccessibleTextCursorEvent moved(this, CursorIndex());
+  QAccessible::updateAccessibility(&moved);
 }
 
 QSize SecretEdit::sizeHint() const { return QSize(100, fontMetrics().height() + 6); }
@@ -50,6 +108,7 @@ void SecretEdit::TextReplaced() {
   cursor_ = win ? win->text.size() : 0;
   allSelected_ = false;
   update();
+  Announce();
 }
 
 void SecretEdit::focusInEvent(QFocusEvent* event) {
@@ -128,20 +187,96 @@ void SecretEdit::keyPressEvent(QKeyEvent* event) {
       }
       char32_t c = typed[0].unicode();
       if (typed[0].isHighSurrogate() && typed.size() > 1) c = QChar::surrogateToUcs4(typed[0], typed[1]);
-      if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) {
-        WinAlarm(HWND_DESKTOP, WA_ERROR);
-        break;
-      }
-      char bytes[4];
-      size_t n = os2text::Utf8Encode(c, bytes);
-      size_t from = allSelected_ ? 0 : cursor_, erase = allSelected_ ? text.size() : 0;
-      if (EditEntryText(win, from, erase, std::string_view(bytes, n))) cursor_ = from + n;
-      break;
+      Insert(&c, 1);
+      c = 0;
+      event->accept();
+      return;
     }
   }
   allSelected_ = false;
   update();
+  Announce();
   event->accept();
+}
+
+void SecretEdit::Insert(const char32_t* cps, size_t count) {
+  Window* win = Find(hwnd_);
+  if (!win || win->readOnly || count == 0) return;
+  std::string bytes;
+  bytes.reserve(4 * count);
+  bool refused = false;
+  for (size_t i = 0; i < count && !refused; ++i) {
+    refused = IsControl(cps[i]);
+    char encoded[4];
+    size_t n = os2text::Utf8Encode(cps[i], encoded);
+    bytes.append(encoded, n);
+    std::fill(encoded, encoded + sizeof encoded, 0);
+  }
+  if (refused) {
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+  } else {
+    size_t from = allSelected_ ? 0 : cursor_, erase = allSelected_ ? win->text.size() : 0;
+    if (EditEntryText(win, from, erase, bytes)) cursor_ = from + bytes.size();
+  }
+  WipeString(bytes);
+  allSelected_ = false;
+  update();
+  Announce();
+}
+
+// Only committed text counts: a preedit is neither shown nor kept, and the field offers the
+// input method nothing of what it holds.
+void SecretEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString& commit = event->commitString();
+  event->accept();
+  if (commit.isEmpty()) return;
+  std::vector<char32_t> cps;
+  cps.reserve(commit.size());
+  for (qsizetype i = 0; i < commit.size(); ++i) {
+    char32_t c = commit[i].unicode();
+    if (commit[i].isHighSurrogate() && i + 1 < commit.size()) {
+      c = QChar::surrogateToUcs4(commit[i], commit[i + 1]);
+      ++i;
+    }
+    cps.push_back(c);
+  }
+  Insert(cps.data(), cps.size());
+  std::fill(cps.begin(), cps.end(), 0);
+}
+
+QVariant SecretEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled: {
+      Window* win = Find(hwnd_);
+      return win && !win->readOnly;
+    }
+    case Qt::ImHints: return int(inputMethodHints());
+    case Qt::ImCursorRectangle: return CursorRect();
+    case Qt::ImFont: return font();
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection:
+    case Qt::ImTextBeforeCursor:
+    case Qt::ImTextAfterCursor: return QString();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: return 0;
+    default: return QWidget::inputMethodQuery(query);
+  }
+}
+
+QRect SecretEdit::CursorRect() const {
+  Window* win = Find(hwnd_);
+  const QFontMetrics fm = fontMetrics();
+  const int margin = framed_ ? 4 : 1;
+  int x = 0;
+  for (size_t at = 0; win && at < cursor_ && at < win->text.size();) {
+    size_t n;
+    char32_t cp = Decode(win->text, at, &n);
+    x += Hidden() ? fm.horizontalAdvance(kBullet) : fm.horizontalAdvance(QString::fromUcs4(&cp, 1));
+    cp = 0;
+    at += n;
+  }
+  x = std::clamp(x, 0, std::max(0, width() - 2 * margin - 2));
+  return QRect(margin + x, (height() - fm.height()) / 2, 1, fm.height());
 }
 
 void SecretEdit::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "accessible.h"
 #include "qtdriver.h"
 #include "widgets.h"
 
@@ -254,6 +255,7 @@ void SetText(Window* win) {
   if (!w) return;
   if (win->kind == Kind::Frame) w->setWindowTitle(DisplayText(win->text, false));
   else SetControlWidgetText(win);
+  AnnounceText(win);
 }
 
 void SetPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
@@ -400,6 +402,7 @@ void Attach(Window* win, QWidget* widget) {
   widget->setProperty("os2.id", (uint)win->id);
   widget->setProperty("os2.class", QString::fromStdString(win->className));
   WatchDrops(widget);
+  AttachAccessible(widget);
 }
 
 void CreateNative(Window* win) {
