@@ -1,0 +1,70 @@
+#include "compiler.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "image.h"
+#include "lexer.h"
+#include "parser.h"
+
+namespace os2rc {
+
+namespace {
+
+// Image files are found beside the script that names them, then in the include directories.
+Image ReadImage(const std::string& name, const Location& where, const std::vector<std::string>& includes) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> tries;
+  fs::path p(name);
+  if (p.is_absolute()) {
+    tries.push_back(p);
+  } else {
+    tries.push_back(fs::path(where.file).parent_path() / p);
+    for (const auto& d : includes) tries.push_back(fs::path(d) / p);
+  }
+  for (const auto& t : tries) {
+    std::ifstream in(t, std::ios::binary);
+    if (!in) continue;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    std::vector<Image> images = DecodeImages(bytes.str(), error);
+    if (images.empty()) throw Error(where, name + ": " + error);
+    if (images.size() > 1) throw Error(where, name + ": one image per resource is read; this file holds more");
+    return images.front();
+  }
+  throw Error(where, name + ": no such file");
+}
+
+}  // namespace
+
+bool Read(const std::string& script, const PreprocessOptions& options, Script& output, std::string& error) {
+  std::string preprocessed;
+  if (!Preprocess(script, HeaderSymbols(), options, preprocessed, error)) return false;
+  try {
+    SymbolLines symbolLines;
+    symbolLines.file = options.symbolFile;
+    std::vector<Token> tokens = Tokenize(preprocessed, symbolLines);
+    std::map<std::string, std::vector<Token>> symbols;
+    const auto& names = HeaderSymbols();
+    for (size_t i = 0; i < names.size() && i < symbolLines.lines.size(); ++i) symbols[names[i]] = symbolLines.lines[i];
+    output = Parse(tokens, symbols, [&](const std::string& name, const Location& where) {
+      return ReadImage(name, where, options.includes);
+    });
+    return true;
+  } catch (const Error& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+bool Compile(const std::string& script, const CompileOptions& options, std::string& output, std::string& error) {
+  Script parsed;
+  if (!Read(script, options.preprocess, parsed, error)) return false;
+  output = EmitC(parsed, options.emit);
+  return true;
+}
+
+}  // namespace os2rc
