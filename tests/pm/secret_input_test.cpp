@@ -12,11 +12,11 @@
 #include <QtGui/qpa/qplatformintegration.h>
 
 #include "cli_support.h"
-#include "contracts/genkeys.h"
-#include "contracts/tarnvel.h"
+#include "genkeys.h"
+#include "tarnvel.h"
 #include "key_dialog_fixture.h"
 #include "keys.h"
-#include "os2test.h"
+#include <os2test.h>
 #include "pmqt.h"
 
 using namespace clitest;
