@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "failure.h"
@@ -65,7 +66,9 @@ std::optional<uint64_t> Input::size() const {
 
 size_t Input::read_full(unsigned char* buffer, size_t capacity, const StopRequest& stop) {
   const bool pollable = Pollable(status_);
-  size_t filled = 0;
+  size_t filled = std::min(capacity, pending_.size());
+  std::memcpy(buffer, pending_.data(), filled);
+  pending_.erase(0, filled);
   while (filled < capacity) {
     if (stop.requested()) throw Interrupted();
     if (pollable) WaitReady(fd_, POLLIN, stop);

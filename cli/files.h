@@ -31,8 +31,11 @@ class Input {
   // file or where the buffer cannot take them (a mapping of a full file system).
   size_t read_at(unsigned char* buffer, size_t length, uint64_t offset);
   void seek(uint64_t offset);
+  // Bytes read ahead from a stream, given back: read_full returns them first.
+  void put_back(const unsigned char* data, size_t length) { pending_.assign(reinterpret_cast<const char*>(data), length); }
 
  private:
+  std::string pending_;
   int fd_ = 0;
   bool owned_ = false;
   std::string name_;
@@ -59,6 +62,8 @@ class Output {
   // A new file of ours with nothing written yet may be written in place, by several threads at
   // once: its descriptor then, opened for reading and writing; -1 for everything else.
   int fresh_file() const;
+  // Written through a temporary that only commit() puts in place.
+  bool temporary() const { return dir_fd_ >= 0; }
   void write_at(const unsigned char* data, size_t length, uint64_t offset);
   // Streaming continues after the first length bytes, which were written in place.
   void continue_after(uint64_t length);

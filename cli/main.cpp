@@ -16,6 +16,7 @@
 #include "options.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "sealed_job.h"
 #include "secret.h"
 #include "stop_request.h"
 
@@ -53,9 +54,31 @@ void Transfer(const Options& o, StopRequest& stop) {
   std::optional<Progress> progress;
   if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());
   JobParams params{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs};
-  RunJob(input, output, params, progress ? &*progress : nullptr, stop);
+  Progress* shown = progress ? &*progress : nullptr;
+  if (encrypt && o.sealed) {
+    RunSealedEncrypt(input, output, params, shown, stop);
+  } else if (SealedPeek peek; !encrypt && (peek = PeekSealedHeader(input, stop)).sealed) {
+    RunSealedDecrypt(input, peek, &output, params, shown, stop);
+  } else {
+    RunJob(input, output, params, shown, stop);
+  }
   if (stop.requested()) throw Interrupted();
   output.commit();
+}
+
+// A sealed file opened to the end without writing anything.
+void Verify(const Options& o, StopRequest& stop) {
+  Input input(o.input, stop);
+  std::unique_ptr<Secret> key = ObtainKey({o.passphrase_file, o.key_file, false}, stop);
+  const SealedPeek peek = PeekSealedHeader(input, stop);
+  if (!peek.sealed)
+    throw Failure(kExitNotVerified, Quoted(input.name()) + " is not a sealed file: only sealed files can be verified");
+  std::optional<Progress> progress;
+  if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());
+  JobParams params{Direction::kDecrypt, key->data(), o.jobs};
+  const uint64_t bytes = RunSealedDecrypt(input, peek, nullptr, params, progress ? &*progress : nullptr, stop);
+  if (stop.requested()) throw Interrupted();
+  PrintLine(Quoted(input.name()) + ": verified, " + std::to_string(bytes) + " bytes");
 }
 
 int Run(const Options& o, StopRequest& stop) {
@@ -75,6 +98,9 @@ int Run(const Options& o, StopRequest& stop) {
     case Command::kEncrypt:
     case Command::kDecrypt:
       Transfer(o, stop);
+      break;
+    case Command::kVerify:
+      Verify(o, stop);
       break;
   }
   return kExitOk;

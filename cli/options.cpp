@@ -16,13 +16,17 @@ enum Allowed : unsigned {
   kAllowOutput = 1,
   kAllowKeys = 2,
   kAllowJob = 4,  // --force, --jobs, --progress, --quiet
+  kAllowSealed = 8,
 };
 
 unsigned AllowedFor(Command c) {
   switch (c) {
     case Command::kEncrypt:
+      return kAllowOutput | kAllowKeys | kAllowJob | kAllowSealed;
     case Command::kDecrypt:
       return kAllowOutput | kAllowKeys | kAllowJob;
+    case Command::kVerify:
+      return kAllowKeys | kAllowJob;
     case Command::kKeygen:
       return kAllowOutput;
     case Command::kKcv:
@@ -35,6 +39,7 @@ unsigned AllowedFor(Command c) {
 Command CommandNamed(const std::string& word) {
   if (word == "encrypt") return Command::kEncrypt;
   if (word == "decrypt") return Command::kDecrypt;
+  if (word == "verify") return Command::kVerify;
   if (word == "keygen") return Command::kKeygen;
   if (word == "kcv") return Command::kKcv;
   if (word == "help" || word == "--help" || word == "-h") return Command::kHelp;
@@ -54,7 +59,7 @@ unsigned ParseJobs(const std::string& text) {
   return unsigned(n);
 }
 
-enum class OptionId { kOutput, kForce, kKeyFile, kPassphraseFile, kJobs, kProgress, kQuiet, kHelp, kVersion };
+enum class OptionId { kOutput, kForce, kSealed, kKeyFile, kPassphraseFile, kJobs, kProgress, kQuiet, kHelp, kVersion };
 
 struct OptionSpec {
   const char* name;  // the long name, without "--"
@@ -67,6 +72,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptionSpecs[] = {
     {"output", 'o', true, kAllowOutput, OptionId::kOutput},
     {"force", 'f', false, kAllowJob, OptionId::kForce},
+    {"sealed", 0, false, kAllowSealed, OptionId::kSealed},
     {"key-file", 'k', true, kAllowKeys, OptionId::kKeyFile},
     {"passphrase-file", 0, true, kAllowKeys, OptionId::kPassphraseFile},
     {"jobs", 'j', true, kAllowJob, OptionId::kJobs},
@@ -104,15 +110,19 @@ const OptionSpec* ShortOption(char letter, const std::string& given) {
 const char* UsageText() {
   return "Usage: tarnvel-cli encrypt [options] [INPUT]\n"
          "       tarnvel-cli decrypt [options] [INPUT]\n"
+         "       tarnvel-cli verify [options] [INPUT]\n"
          "       tarnvel-cli keygen [-o FILE]\n"
          "       tarnvel-cli kcv [--key-file FILE | --passphrase-file FILE]\n"
          "\n"
          "Encrypts or decrypts a file in 4096-byte chunks with GOST 28147-89, byte for byte as the\n"
-         "desktop program does. INPUT and OUTPUT absent or '-' are standard input and output.\n"
+         "desktop program does, or with --sealed in the sealed format, which detects a wrong key\n"
+         "and any change to the file; decrypt reads either format, verify checks a sealed file\n"
+         "without writing anything. INPUT and OUTPUT absent or '-' are standard input and output.\n"
          "Without a key option the pass phrase is asked on the terminal.\n"
          "\n"
          "  -o, --output FILE         write to FILE (put in place only when complete)\n"
          "  -f, --force               replace an existing output file\n"
+         "      --sealed              encrypt: write the sealed format (authenticated)\n"
          "  -k, --key-file FILE       eight hex key words, as Generate keys shows them\n"
          "      --passphrase-file FILE  the pass phrase is the first line of FILE\n"
          "  -j, --jobs N              cipher threads (default: the processors available)\n"
@@ -123,7 +133,8 @@ const char* UsageText() {
          "\n"
          "keygen writes eight random key words (FILE is created with mode 0600 and never\n"
          "replaced); kcv prints the key check value of the keys.\n"
-         "Exit status: 0 success, 1 usage or refused request, 2 input/output or key failure.\n";
+         "Exit status: 0 success, 1 usage, refused request or a sealed file that does not open\n"
+         "(wrong key, damaged, cut short), 2 input/output or key failure.\n";
 }
 
 unsigned AvailableProcessors() {
@@ -171,6 +182,7 @@ Options ParseOptions(int argc, char** argv) {
       switch (spec.id) {
         case OptionId::kOutput: o.output = *value; break;
         case OptionId::kForce: o.force = true; break;
+        case OptionId::kSealed: o.sealed = true; break;
         case OptionId::kKeyFile: o.key_file = *value; break;
         case OptionId::kPassphraseFile: o.passphrase_file = *value; break;
         case OptionId::kJobs: o.jobs = ParseJobs(*value); break;
@@ -200,7 +212,7 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (o.command == Command::kHelp || o.command == Command::kVersion) return o;
   }
-  if (o.command == Command::kEncrypt || o.command == Command::kDecrypt) {
+  if (o.command == Command::kEncrypt || o.command == Command::kDecrypt || o.command == Command::kVerify) {
     if (operands.size() > 1) FailUsage("more than one input given");
     if (operands.size() == 1) {
       if (operands[0].empty()) FailUsage("the input's name is empty");

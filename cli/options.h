@@ -6,7 +6,7 @@
 
 namespace tarnvelcli {
 
-enum class Command { kEncrypt, kDecrypt, kKeygen, kKcv, kHelp, kVersion };
+enum class Command { kEncrypt, kDecrypt, kVerify, kKeygen, kKcv, kHelp, kVersion };
 
 struct Options {
   Command command = Command::kHelp;
@@ -15,6 +15,7 @@ struct Options {
   std::string passphrase_file;
   std::string key_file;
   bool force = false;
+  bool sealed = false;  // encrypt: the sealed format
   unsigned jobs = 0;  // 0: one per processor the process may use
   std::optional<bool> progress;  // unset: when standard error is a terminal
 };
