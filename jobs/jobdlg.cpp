@@ -319,6 +319,18 @@ static MRESULT StopJob(HWND hwnd, const JOBDLGDEF* def)
   return (MRESULT)TRUE;
 }
 
+VOID EndRunningJob(VOID)
+{
+  TID tid = transferJob.tidWorker;
+
+  /* A worker that has ended already is not waited for. */
+  if (tid == 0)
+    return;
+  transferJob.endingProgram = TRUE;
+  DosPostEventSem(transferJob.hevStop);
+  DosWaitThread(&tid, DCWW_WAIT);
+}
+
 static VOID SetJobButtons(HWND hwnd, const JOBDLGDEF* def, BOOL running)
 {
   WinEnableControl(hwnd, def->idStart, !running);

@@ -89,6 +89,9 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       return (MRESULT)0;
     case HM_QUERY_KEYS_HELP:
       return MRFROMSHORT(PANEL_KEYSHELP);
+    case WM_END_REQUEST:
+      EndProgram();
+      return (MRESULT)0;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -11,6 +11,12 @@ extern HMQ hmq;
 extern HWND hwndClient;
 extern CHAR windowTitle[50];
 
+/* Posted to the client window when the program is asked to end from outside. */
+#define WM_END_REQUEST (WM_USER + 20)
+
+/* Ends the program as Exit does, from wherever the main thread is (startup.cpp). */
+VOID EndProgram(VOID);
+
 /* Generate keys: runs the key dialog on selectedKeys, owned by hwndOwner. */
 VOID GenerateKeys(HWND hwndOwner);
 

@@ -10,6 +10,7 @@
 #include "crypt.h"
 #include "tarnvel.h"
 #include "settingsdlg.h"
+#include "jobdlg.h"
 
 HMQ hmq;
 HWND hwndClient;
@@ -142,6 +143,29 @@ static VOID CreateMainWindow(VOID)
                   SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
 }
 
+/* Posted by the layer when a signal asks the program to end. */
+static HEV hevEnd;
+
+/* Waits for a request to end and hands it to the main thread, which may be in any dialog. */
+static VOID APIENTRY EndRequestThread(ULONG arg)
+{
+  (void)arg;
+  DosWaitEventSem(hevEnd, SEM_INDEFINITE_WAIT);
+  WinPostMsg(hwndClient, WM_END_REQUEST, MPVOID, MPVOID);
+  DosExit(EXIT_THREAD, 0);
+}
+
+/* SIGTERM, SIGINT and SIGHUP end the program as Exit does; a second one ends it at once. */
+static VOID WatchEndRequests(VOID)
+{
+  TID tid = 0;
+
+  if (DosCreateEventSem(NULL, &hevEnd, 0, FALSE) != NO_ERROR)
+    return;
+  if (LxWatchEndSignals(hevEnd) == NO_ERROR)
+    DosCreateThread(&tid, EndRequestThread, 0, CREATE_READY | STACK_SPARSE, 4096);
+}
+
 static VOID StoreWindowPosition(VOID)
 {
   SWP swp;
@@ -154,6 +178,17 @@ static VOID StoreWindowPosition(VOID)
   settings.cx = swp.cx;
   settings.cy = swp.cy;
   StoreSettings(hwndFrame, hwndFrame, FALSE);
+}
+
+/* Dialogs may be open, their loops nested on this thread, so the program does not go back
+ * to them: what Exit keeps (the window position, when asked) is stored, no key outlives the
+ * run, and the process ends here. */
+VOID EndProgram(VOID)
+{
+  EndRunningJob();
+  StoreWindowPosition();
+  ClearKeySets();
+  DosExit(EXIT_PROCESS, 0);
 }
 
 LONG TarnvelMain(VOID)
@@ -181,6 +216,8 @@ LONG TarnvelMain(VOID)
   LoadSettings();
   CreateMainWindow();
   HelpInit();
+  /* Only now is there a window to hand a request to. */
+  WatchEndRequests();
   TellProfileUnusable();
 
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))

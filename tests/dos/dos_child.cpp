@@ -3,6 +3,8 @@
 //   hold NAME MODE       the same, prints "ready <rc>", holds the file until stdin closes
 //   sem                  creates "\SEM32\stopFlag", prints "ready <rc>", holds it until stdin closes
 //   read3 NAME           reads NAME three times a byte, prints the three return codes
+//   endsignals           watches for requests to end, prints "ready <rc>"; when the first comes
+//                        prints "posted <rc>", then holds until stdin closes
 #include <os2.h>
 
 #include <unistd.h>
@@ -52,6 +54,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     WaitForStdinClosed();
     return int(rc);
+  }
+  if (!std::strcmp(cmd, "endsignals")) {
+    HEV hev = 0;
+    DosCreateEventSem(nullptr, &hev, 0, FALSE);
+    std::printf("ready %lu\n", static_cast<unsigned long>(LxWatchEndSignals(hev)));
+    std::fflush(stdout);
+    std::printf("posted %lu\n", static_cast<unsigned long>(DosWaitEventSem(hev, 20000)));
+    std::fflush(stdout);
+    WaitForStdinClosed();
+    return 0;
   }
   if (!std::strcmp(cmd, "read3") && argc == 3) {
     HFILE hf = 0;

@@ -1,6 +1,7 @@
 #include "dostest.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,18 +102,37 @@ int RunChild(const std::vector<std::string>& args, std::string* out, const std::
 }
 
 HeldChild::HeldChild(const std::vector<std::string>& args) {
-  int fromChild = -1;
-  pid_ = Spawn(args, {}, &toChild_, &fromChild);
+  pid_ = Spawn(args, {}, &toChild_, &fromChild_);
   char c;
-  while (::read(fromChild, &c, 1) == 1 && c != '\n') line_ += c;
-  ::close(fromChild);
+  while (::read(fromChild_, &c, 1) == 1 && c != '\n') line_ += c;
 }
 
 HeldChild::~HeldChild() { Release(); }
 
+std::string HeldChild::NextLine(int msTimeout) {
+  std::string line;
+  for (;;) {
+    struct pollfd p = {fromChild_, POLLIN, 0};
+    char c;
+    if (::poll(&p, 1, msTimeout) <= 0 || ::read(fromChild_, &c, 1) != 1) return "";
+    if (c == '\n') return line;
+    line += c;
+  }
+}
+
+int HeldChild::WaitForEnd() {
+  if (pid_ < 0) return -1;
+  const int rc = WaitExit(pid_);
+  pid_ = -1;
+  ::close(toChild_);
+  ::close(fromChild_);
+  return rc;
+}
+
 int HeldChild::Release() {
   if (pid_ < 0) return -1;
   ::close(toChild_);
+  ::close(fromChild_);
   const int rc = WaitExit(pid_);
   pid_ = -1;
   return rc;

@@ -28,11 +28,16 @@ class HeldChild {
   ~HeldChild();
   // The first line the child wrote ("ready <rc>").
   const std::string& firstLine() const { return line_; }
-  int Release();  // closes its input; returns its exit code
+  // The next line it writes, waiting up to msTimeout; empty when none comes.
+  std::string NextLine(int msTimeout);
+  int pid() const { return pid_; }
+  int Release();  // closes its input; returns its exit code (128 + the signal that ended it)
+  int WaitForEnd();  // waits until it ends by itself; returns as Release() does
 
  private:
   int pid_ = -1;
   int toChild_ = -1;
+  int fromChild_ = -1;
   std::string line_;
 };
 

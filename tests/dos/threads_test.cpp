@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -229,3 +230,18 @@ TEST(EventSemaphores, PostsFromManyThreadsAreCountedOnce) {
 }
 
 }  // namespace
+
+// The first request to end posts the semaphore and the process goes on; a second ends it at
+// once by that signal.
+TEST(EndSignals, FirstPostsSecondEndsTheProcess) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    dostest::HeldChild child({"endsignals"});
+    ASSERT_EQ(child.firstLine(), "ready 0");
+    ASSERT_EQ(::kill(child.pid(), sig), 0);
+    EXPECT_EQ(child.NextLine(10000), "posted 0");
+    ASSERT_EQ(::kill(child.pid(), sig), 0);
+    EXPECT_EQ(child.WaitForEnd(), 128 + sig);
+  }
+}
+

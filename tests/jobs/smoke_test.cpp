@@ -299,4 +299,56 @@ TEST_F(Smoke, AFileDraggedFromAnotherProgramOntoTheEncryptDialogIsEncrypted)
   EXPECT_FALSE(cipher == plain);
 }
 
+// SIGTERM, SIGINT or SIGHUP during a job: the job stops at a chunk and the program ends as
+// Exit ends it, writing its profile; a file the job was to replace stays whole, and a name that
+// was free gets no partial file.
+TEST_F(Smoke, ASignalDuringAJobEndsTheProgramAsExitDoes)
+{
+  const std::string old = "the file the user agreed to overwrite";
+  const struct {
+    int sig;
+    bool existed;
+  } cases[] = {{SIGTERM, true}, {SIGINT, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.existed ? " over a file" : " new name"));
+    TempDir home;
+    MakeSparseFile(home.file("big.bin"), 64LL << 30);
+    if (c.existed)
+      WriteFile(home.file("UNTITLED.TNV"), old);
+    StartWithKeys(home);
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(OpenJobDialog("alt+f e", "Tarnvel - Encypt file")) << "encrypt dialog";
+    ASSERT_TRUE(TypeText("H:\\big.bin"));
+    ASSERT_TRUE(Keys("Return"));
+    if (c.existed) {
+      ASSERT_TRUE(FocusWindow("Error")) << "overwrite question";
+      ASSERT_TRUE(Keys("Return"));  // Yes
+    }
+    bool running = false;
+    for (int i = 0; i < 200 && !running; ++i) {
+      running = OutputSize(program_pid_, home.path()) > 4096;
+      usleep(50000);
+    }
+    ASSERT_TRUE(running) << "the job did not start";
+    // Exit writes the profile again: take it away to see it come back.
+    ASSERT_EQ(unlink(home.file("work/Tarnvel.ini").c_str()), 0);
+    ASSERT_EQ(kill(program_pid_, c.sig), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && (ended = waitpid(program_pid_, &status, WNOHANG)) == 0; ++i)
+      usleep(50000);
+    ASSERT_EQ(ended, program_pid_) << "the program did not end";
+    program_pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(FileExists(home.file("work/Tarnvel.ini")));
+    EXPECT_EQ(FileExists(home.file("UNTITLED.TNV")), c.existed);
+    if (c.existed) {
+      EXPECT_EQ(ReadFile(home.file("UNTITLED.TNV")), old);
+    }
+    EXPECT_EQ(ListDir(home.path()).find("UNTITLED.TNV."), std::string::npos) << ListDir(home.path());
+  }
+}
+
 }  // namespace
+

@@ -11,12 +11,8 @@
 #include <unistd.h>
 #include <poll.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,29 +23,6 @@ extern char** environ;
 using namespace jobtest;
 
 namespace {
-
-// The size of the output a child writes: the file it holds open for writing in dir, which
-// has no name of its own until the job ends; -1 when there is none.
-long long OutputSize(pid_t pid, const std::string& dir)
-{
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (const auto& e : std::filesystem::directory_iterator(fds)) {
-    std::error_code ec;
-    const std::string to = std::filesystem::read_symlink(e.path(), ec).string();
-    if (ec || to.rfind(dir + "/", 0) != 0 || to.size() < 3 || to.compare(to.size() - 3, 3, ".in") == 0)
-      continue;
-    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
-    std::string key;
-    unsigned long flags = 0;
-    while (info >> key && key != "flags:") {
-    }
-    info >> std::oct >> flags;
-    struct stat st;
-    if ((flags & O_ACCMODE) != O_RDONLY && stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      return st.st_size;
-  }
-  return -1;
-}
 
 // Whether the child's output grows past size within the limit.
 bool GrowsPast(pid_t pid, const std::string& dir, long long size, int msLimit)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <sstream>
 
 #include "crypt.h"
@@ -40,6 +41,27 @@ long long FileSize(const std::string& path)
 {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+long long OutputSize(int pid, const std::string& dir)
+{
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& e : std::filesystem::directory_iterator(fds)) {
+    std::error_code ec;
+    const std::string to = std::filesystem::read_symlink(e.path(), ec).string();
+    if (ec || to.rfind(dir + "/", 0) != 0 || to.size() < 3 || to.compare(to.size() - 3, 3, ".in") == 0)
+      continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    std::string key;
+    unsigned long flags = 0;
+    while (info >> key && key != "flags:") {
+    }
+    info >> std::oct >> flags;
+    struct stat st;
+    if ((flags & O_ACCMODE) != O_RDONLY && stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return st.st_size;
+  }
+  return -1;
 }
 
 std::string PatternBytes(size_t n, unsigned seed)

@@ -20,6 +20,9 @@ bool FileExists(const std::string& path);
 // The names in a directory, sorted, space-separated.
 std::string ListDir(const std::string& path);
 long long FileSize(const std::string& path);
+// The size of the output that process pid writes into dir: the regular file there it holds
+// open for writing (it has no name of its own until the job ends); -1 when there is none.
+long long OutputSize(int pid, const std::string& dir);
 // Deterministic bytes that differ from chunk to chunk.
 std::string PatternBytes(size_t n, unsigned seed);
 // What the encrypted file must hold: the cipher's output of each 4096-byte chunk.

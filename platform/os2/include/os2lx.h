@@ -1,7 +1,8 @@
 /* Services of this layer that the real platform does not have: the module
  * registry, fault injection, the drive map and name translation, the replacing
  * open. The system's code uses none of them except to register its own
- * resources and to write a job's output whole; tests and the libraries do. */
+ * resources, to write a job's output whole and to hear a request to end; tests
+ * and the libraries do. */
 #ifndef OS2LX_H
 #define OS2LX_H
 
@@ -60,6 +61,10 @@ APIRET APIENTRY LxReplaceFile(PCSZ pszNative, const VOID* pData, ULONG cbData);
  * no regular file (a device, a FIFO) is opened as without the bit. */
 #define OPEN_FLAGS_LX_REPLACE 0x00010000
 APIRET APIENTRY LxDiscardFile(HFILE hFile);
+
+/* Requests from outside to end the program (SIGTERM, SIGINT, SIGHUP): the first posts hevEnd,
+ * a second ends the process at once, by that signal. ERROR_ALREADY_EXISTS when called again. */
+APIRET APIENTRY LxWatchEndSignals(HEV hevEnd);
 
 /* What the native file pszNative may be used for, told without opening it (a FIFO in its
  * place cannot hang the caller). A symbolic link counts only when this user owns the link
