@@ -7,6 +7,7 @@
 
 #include "crypt.h"
 #include "globals.h"
+#include "sealedfile.h"
 
 TransferJob transferJob;
 
@@ -55,6 +56,7 @@ static const TRANSFERTEXTS decryptTexts = {
 #define RC_WRITE 11
 #define RC_TRANSFER_BUFFER 30
 #define RC_CRYPT_BUFFER 40
+#define RC_NOT_VERIFIED 50 /* a sealed file: wrong keys, or a record that does not verify */
 
 /* What one worker holds and how far it got; EndTransfer alone releases it. */
 typedef struct _TRANSFERSTATE {
@@ -102,7 +104,7 @@ static BOOL Fail(TRANSFERSTATE* t, ULONG code, PCSZ format, APIRET rc, PCSZ name
  * line then tells that the job has failed. */
 static VOID PostFailure(const TRANSFERSTATE* t)
 {
-  CHAR text[64];
+  CHAR text[192];
 
   PostStatus(textFailed);
   snprintf(text, sizeof(text), t->failFormat, (long)(LONG)t->failRc);
@@ -261,11 +263,99 @@ static BOOL TransferPass(TRANSFERSTATE* t)
   return !t->endOfFile;
 }
 
+/* A sealed file: the header proves the keys, then each record is read whole, opened, and
+ * written only once it verified; the record that reaches the input's size is the last.
+ * FALSE, with nothing read, for a file of the chunk format. */
+static BOOL DecryptSealed(TRANSFERSTATE* t)
+{
+  static CHAR failure[160];
+  BYTE header[SEALED_HEADER_BYTES];
+  sealed_reader* reader = NULL;
+  PBYTE record = NULL;
+  PBYTE plain = NULL;
+  ULONG count = 0;
+  ULONG recordBytes;
+  ULONG written;
+  ULONGLONG index;
+  LONGLONG position = 0;
+  size_t plainLength;
+  BOOL last = FALSE;
+  int status;
+  APIRET rc;
+
+  rc = DosRead(t->hfInput, header, sizeof(header), &count);
+  if (rc != NO_ERROR)
+    return !Fail(t, RC_READ, textReadFailed, rc, transferJob.sourceName);
+  if (!sealedHasMagic(header, count)) {
+    rc = DosSetFilePtrL(t->hfInput, 0, FILE_BEGIN, &position);
+    return rc != NO_ERROR && !Fail(t, RC_READ, textReadFailed, rc, transferJob.sourceName);
+  }
+  transferJob.bytesDone = count;
+  status = sealedOpenReader(&reader, workingKeys.keyMaterial, header, count);
+  if (status != SEALED_OK) {
+    snprintf(failure, sizeof(failure), "Unable to decrypt: %s.", sealedDescribe(status));
+    return !Fail(t, RC_NOT_VERIFIED, failure, NO_ERROR, transferJob.sourceName);
+  }
+  recordBytes = (ULONG)sealedRecordBytes(reader);
+  if (DosAllocMem((PPVOID)&record, recordBytes, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR ||
+      DosAllocMem((PPVOID)&plain, recordBytes, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
+    Fail(t, RC_CRYPT_BUFFER, "Unable to create crypt buffer.", NO_ERROR, NULL);
+    last = TRUE;
+  }
+  for (index = 0; !last; index++) {
+    if (settings.showProgress == 1)
+      PostStatus(textReading);
+    rc = DosRead(t->hfInput, record, recordBytes, &count);
+    if (rc != NO_ERROR) {
+      Fail(t, RC_READ, textReadFailed, rc, transferJob.sourceName);
+      break;
+    }
+    transferJob.bytesDone += count;
+    if (transferJob.bytesDone > transferJob.fileSize || (count < recordBytes && transferJob.bytesDone != transferJob.fileSize)) {
+      Fail(t, RC_READ, textChanged, NO_ERROR, transferJob.sourceName);
+      break;
+    }
+    last = transferJob.bytesDone == transferJob.fileSize;
+    if (settings.showProgress == 1)
+      PostStatus(t->texts->cipherStep);
+    status = sealedOpenRecord(reader, index, last, record, count, plain, &plainLength);
+    if (status != SEALED_OK) {
+      snprintf(failure, sizeof(failure), "Unable to decrypt: record %llu: %s.", (unsigned long long)index,
+               sealedDescribe(status));
+      Fail(t, RC_NOT_VERIFIED, failure, NO_ERROR, transferJob.sourceName);
+      break;
+    }
+    if (settings.showProgress == 1)
+      PostStatus(textWriting);
+    rc = DosWrite(t->hfOutput, plain, (ULONG)plainLength, &written);
+    if (rc == NO_ERROR && written != plainLength)
+      rc = ERROR_DISK_FULL;
+    if (rc != NO_ERROR) {
+      Fail(t, RC_WRITE, t->texts->writeFailed, rc, transferJob.targetName);
+      break;
+    }
+    PostJob(WM_JOB_PROGRESS, MPFROMLONG(Percentage()), MPVOID);
+    if (StopRequested() && !last) {
+      t->stopped = TRUE;
+      break;
+    }
+  }
+  t->endOfFile = t->result == 0 && last && !t->stopped;
+  if (plain != NULL)
+    DosFreeMem(plain);
+  if (record != NULL)
+    DosFreeMem(record);
+  sealedCloseReader(reader);
+  return TRUE;
+}
+
 /* Whether the output takes the target's name: a complete one always, a stopped one when the
  * user keeps incomplete files, and after a failure, as the chunks written so far, only where no
  * file stood. Every other end, the end of the program among them, leaves the name as it was. */
 static BOOL KeepOutput(const TRANSFERSTATE* t)
 {
+  if (t->result == RC_NOT_VERIFIED)
+    return FALSE; /* nothing of a file that does not verify is kept */
   if (t->result != 0)
     return t->targetIsNew;
   if (!t->stopped || t->endOfFile)
@@ -329,8 +419,9 @@ static ULONG Transfer(const TRANSFERTEXTS* texts)
     transferJob.bytesDone = 0;
     if (settings.showProgress == 0)
       PostStatus(texts->pleaseWait);
-    while (TransferPass(&t))
-      ;
+    if (texts->encrypt || !DecryptSealed(&t))
+      while (t.result == 0 && TransferPass(&t))
+        ;
   }
   return EndTransfer(&t);
 }
