@@ -10,6 +10,8 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
+#include "crypt_enc.h"
+#include "crypt_settings.h"
 #include "pmtest_support.h"
 
 using namespace pmtest;
@@ -147,6 +149,49 @@ TEST_F(Accessibility, AProgramsNewStaticTextIsAnnounced) {
   EXPECT_EQ(names, (std::vector<QString>{"Commencing", "42"}));
   EXPECT_EQ(texts, (std::vector<QString>{"Wide|Commencing", "Commencing|42"}));
   EXPECT_EQ(iface->textInterface()->text(0, -1), "42");
+}
+
+// The program's own templates place most labels above their fields, after them in template
+// order; a status line is named by the label above it.
+TEST_F(Accessibility, TheProgramsDialogsReadWithTheirLabels) {
+  struct Row {
+    ULONG id;
+    QAccessible::Role role;
+    const char* name;
+    const char* label;  // the labelled-by relation's name, "" for none
+  };
+  struct Dialog {
+    ULONG id;
+    std::vector<Row> rows;
+  } dialogs[] = {
+      {ENC_DIALOG,
+       {{ENC_SOURCE, QAccessible::EditableText, "File to encrypt", "File to encrypt"},
+        {ENC_TARGET, QAccessible::EditableText, "Encrypted file", "Encrypted file"},
+        {ENC_STATUS, QAccessible::StaticText, "Inactive", "Status"},
+        {ENC_PERCENT, QAccessible::StaticText, "", ""},
+        {ENC_KEYS_GROUP, QAccessible::Grouping, "Keys", ""},
+        {ENC_SELECTED_KEYS, QAccessible::RadioButton, "Use selected keys", ""},
+        {ENC_START, QAccessible::Button, "Encrypt", ""}}},
+      {DLG_SETTINGS,
+       {{DID_SET_PATH, QAccessible::EditableText, "Default drive, path & extension", "Default drive, path & extension"},
+        {DID_SET_DRIVE, QAccessible::ComboBox, "Default drive, path & extension", ""},
+        {DID_SET_EXTENSION, QAccessible::EditableText, "File details", ""},  // its group's title
+        {DID_SET_INFORM, QAccessible::CheckBox, "Inform on completion", ""}}},
+  };
+  for (const Dialog& d : dialogs) {
+    HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, d.id, nullptr);
+    ASSERT_NE(hwnd, NULLHANDLE) << d.id;
+    for (const Row& row : d.rows) {
+      SCOPED_TRACE(row.id);
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Item(hwnd, row.id));
+      ASSERT_NE(iface, nullptr);
+      EXPECT_EQ(iface->role(), row.role);
+      EXPECT_EQ(iface->text(QAccessible::Name), row.name);
+      auto labels = iface->relations(QAccessible::Label);
+      EXPECT_EQ(labels.isEmpty() ? QString() : labels[0].first->text(QAccessible::Name), row.label);
+    }
+    WinDestroyWindow(hwnd);
+  }
 }
 
 // Typed keys, input-method commits and a program's text: the reader is told bullets only.

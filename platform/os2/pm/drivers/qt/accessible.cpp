@@ -31,12 +31,24 @@ bool IsLabel(const Window* w) {
   return !text.isEmpty() && ((w->style & DT_MNEMONIC) || text.endsWith(':'));
 }
 
+// The group box a window lies in, if any.
+Window* GroupOf(const Window* win) {
+  for (Window* g : Children(win->parent)) {
+    if (!IsGroupBox(g) || g == win) continue;
+    const RECTL &o = g->rect, &r = win->rect;
+    if (r.xLeft >= o.xLeft && r.xRight <= o.xRight && r.yBottom >= o.yBottom && r.yTop <= o.yTop) return g;
+  }
+  return nullptr;
+}
+
 // What a label says, without its colon.
 QString LabelName(const Window* label) {
   QString text = Plain(label->text);
   while (text.endsWith(':') || text.endsWith(' ')) text.chop(1);
   return text;
 }
+
+bool IsField(const Window* w) { return w->kind == Kind::Entry || w->kind == Kind::Combo; }
 
 bool TakesLabel(const Window* w) {
   return w->kind == Kind::Entry || w->kind == Kind::Combo || (IsTextStatic(w) && !IsLabel(w));
@@ -67,16 +79,21 @@ Window* OrderLabel(const std::vector<Window*>& siblings, const Window* win) {
   return nullptr;
 }
 
+// Any text that can name a field placed beside it.
+bool IsCaption(const Window* w) {
+  return IsTextStatic(w) && (w->style & WS_VISIBLE) && !Plain(w->text).isEmpty();
+}
+
 // The label right above win (overlapping it across) or left of it (on its row), within a
-// line or two of the label's height; nearest first.
-Window* PlacedLabel(const std::vector<Window*>& siblings, const Window* win) {
+// line or two; nearest first.
+Window* PlacedLabel(const std::vector<Window*>& siblings, const Window* win, bool (*isLabel)(const Window*)) {
   const RECTL& r = win->rect;
   Window* best = nullptr;
   LONG bestGap = 0;
   for (Window* s : siblings) {
-    if (s == win || !IsLabel(s)) continue;
+    if (s == win || !isLabel(s)) continue;
     const RECTL& l = s->rect;
-    const LONG line = std::max<LONG>(l.yTop - l.yBottom, 1);
+    const LONG line = std::max<LONG>(std::min(l.yTop - l.yBottom, r.yTop - r.yBottom), 1);
     const LONG middle = (l.yTop + l.yBottom) / 2;
     LONG gap = -1;
     if (l.xLeft < r.xRight && l.xRight > r.xLeft && l.yBottom >= r.yTop - 1 && l.yBottom - r.yTop <= line)
@@ -126,9 +143,11 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     switch (t) {
       case QAccessible::Name: {
         if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-        if (TakesLabel(win) && win->kind != Kind::Static) {
-          Window* label = LabelOf(win);
-          return label ? LabelName(label) : QString();
+        if (IsField(win)) {
+          if (Window* label = LabelOf(win)) return LabelName(label);
+          // A field nothing labels is known by its group.
+          Window* group = GroupOf(win);
+          return group ? Plain(group->text) : QString();
         }
         if (IsTextStatic(win) && IsLabel(win)) return LabelName(win);
         if (IsIcon(win)) return QString();  // its text names a resource
@@ -187,7 +206,7 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     };
     if ((match & QAccessible::Label) && TakesLabel(win))
       if (Window* label = LabelOf(win)) add(label, QAccessible::Label);
-    if ((match & QAccessible::Labelled) && IsLabel(win))
+    if ((match & QAccessible::Labelled) && IsCaption(win))
       for (Window* target : LabelledBy(win)) add(target, QAccessible::Labelled);
     return rels;
   }
@@ -306,8 +325,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     case Kind::Menu: return nullptr;  // Qt's menu bar reads well
     case Kind::Combo:
       // Qt's own interface, with its list; only the name is the label's.
-      if (widget->accessibleName().isEmpty())
+      if (widget->accessibleName().isEmpty()) {
         if (Window* label = LabelOf(win)) widget->setAccessibleName(LabelName(label));
+        else if (Window* group = GroupOf(win)) widget->setAccessibleName(Plain(group->text));
+      }
       return nullptr;
     default:
       // What a reader knows the static to say, for the change events to come.
@@ -336,9 +357,14 @@ void AttachAccessible(QWidget* widget) {
 Window* LabelOf(Window* win) {
   if (!win || !TakesLabel(win)) return nullptr;
   std::vector<Window*> siblings = Children(win->parent);
+  if (!IsField(win)) {
+    // A static showing a value (a status, a check value) is named by the label beside it.
+    if (Window* label = PlacedLabel(siblings, win, IsLabel)) return label;
+    return OrderLabel(siblings, win);
+  }
   if (Window* label = MnemonicLabel(siblings, win)) return label;
   if (Window* label = OrderLabel(siblings, win)) return label;
-  return PlacedLabel(siblings, win);
+  return PlacedLabel(siblings, win, IsCaption);
 }
 
 void AnnounceTextChange(QObject* object, const QString& before, const QString& after) {
