@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-private-dev libx11-dev libgl-dev fonts-dejavu-core
   libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev libengine-gost-openssl libcrypto++-dev libssl-dev

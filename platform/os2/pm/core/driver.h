@@ -72,6 +72,9 @@ struct DriverFuncs {
   // The control's native handling of a key it takes (WM_CHAR reaching its class procedure);
   // true when the native control used it.
   bool (*DefaultKey)(Window* win, MPARAM mp1, MPARAM mp2) = nullptr;
+  // The lower-case letter a key (WM_CHAR's scan code) bears in the first Latin layout, 0 if
+  // none: mnemonics and accelerators match it too, so they work under any layout.
+  char32_t (*LatinLetter)(UCHAR scanCode) = nullptr;
   void (*Alarm)(ULONG type) = nullptr;
 
   // Painting into win->backing (PM coordinates, right and top exclusive) and showing it.

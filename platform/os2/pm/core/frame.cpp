@@ -130,10 +130,14 @@ bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2) {
   if (fs & KC_KEYUP) return false;
   auto acc = Accelerators().find(frame->hwnd);
   if (acc == Accelerators().end()) return false;
-  for (const Accelerator& a : acc->second) {
-    if (AcceleratorMatches(a, fs, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2))) {
-      WinPostMsg(frame->hwnd, WM_COMMAND, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-      return true;
+  // The character, then the key's Latin letter under another layout.
+  const USHORT chars[] = {SHORT1FROMMP(mp2), USHORT(LatinLetterOfKey(mp1, mp2))};
+  for (size_t i = 0; i < 2 && (i == 0 || chars[i]); ++i) {
+    for (const Accelerator& a : acc->second) {
+      if (AcceleratorMatches(a, fs, chars[i], SHORT2FROMMP(mp2))) {
+        WinPostMsg(frame->hwnd, WM_COMMAND, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return true;
+      }
     }
   }
   return false;

@@ -117,10 +117,21 @@ bool DialogKey(Window* dlg, MPARAM mp1, MPARAM mp2) {
         break;
     }
   }
-  // A letter or digit alone (text fields keep theirs) or with Alt.
-  if ((fs & KC_CHAR) && !ctrl && ch < 0x80 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')))
+  // A letter or digit alone (text fields keep theirs) or with Alt; another layout's letter
+  // by the Latin letter of its key.
+  if (!(fs & KC_CHAR) || ctrl) return false;
+  if (ch < 0x80 && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')))
     return PressMnemonic(dlg, ch);
+  if (char32_t latin = LatinLetterOfKey(mp1, mp2)) return PressMnemonic(dlg, latin);
   return false;
+}
+
+char32_t LatinLetterOfKey(MPARAM mp1, MPARAM mp2) {
+  USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2);
+  // A Latin character is matched as it is; keys without one are no letters.
+  if (!(fs & KC_CHAR) || ch < 0x80) return 0;
+  UCHAR scan = CHAR4FROMMP(mp1);
+  return scan ? Driver().LatinLetter(scan) : 0;
 }
 
 }  // namespace os2pm

@@ -193,6 +193,7 @@ DriverFuncs NullDriver() {
   d.SetMenuItem = [](Window*, size_t) {};
   d.EditOp = [](Window*, ULONG, MPARAM) { return MRESULT(0); };
   d.DefaultKey = NullDefaultKey;
+  d.LatinLetter = [](UCHAR) { return char32_t(0); };
   d.Alarm = [](ULONG) {};
   d.Invalidate = [](Window*, const RECTL&) {};
   d.Update = [](Window*) {};
@@ -263,6 +264,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SetMenuItem, funcs.SetMenuItem, null.SetMenuItem);
   take(d.EditOp, funcs.EditOp, null.EditOp);
   take(d.DefaultKey, funcs.DefaultKey, null.DefaultKey);
+  take(d.LatinLetter, funcs.LatinLetter, null.LatinLetter);
   take(d.Alarm, funcs.Alarm, null.Alarm);
   take(d.Invalidate, funcs.Invalidate, null.Invalidate);
   take(d.Update, funcs.Update, null.Update);

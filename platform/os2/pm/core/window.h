@@ -180,6 +180,9 @@ bool DialogKey(Window* dlg, MPARAM mp1, MPARAM mp2);
 void FocusByKey(Window* win);
 // Mnemonics and character accelerators match a letter in either case.
 inline char32_t AsciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+// A WM_CHAR's key as a Latin letter when its character is none (a Cyrillic layout's key), so
+// mnemonics and accelerators match it as well; 0 otherwise.
+char32_t LatinLetterOfKey(MPARAM mp1, MPARAM mp2);
 
 // Help hook.
 BOOL CallHelpHandler(HWND hwndActive, ULONG idWindow, ULONG idItem, bool fMenu);

@@ -133,6 +133,9 @@ bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2) {
   } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
     // With Ctrl or Alt the character is the letter pressed.
     ch = USHORT(((fs & KC_SHIFT) ? 'A' : 'a') + (key - Qt::Key_A));
+  } else if (key > 0x7f && key <= 0xffff && QChar(key).isLetter()) {
+    // Another script's letter (Qt's key is its capital).
+    ch = (fs & KC_SHIFT) ? QChar(key).toUpper().unicode() : QChar(key).toLower().unicode();
   } else if (key >= Qt::Key_0 && key <= Qt::Key_9 && (fs & (KC_CTRL | KC_ALT))) {
     ch = USHORT('0' + (key - Qt::Key_0));
   }

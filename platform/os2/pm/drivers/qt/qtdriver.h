@@ -77,6 +77,7 @@ void WatchInput(QWidget* widget);
 bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2);
 // WM_CHAR parameters for a key event; false for keys PM does not see.
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2);
+char32_t LatinLetter(UCHAR scanCode);  // keyletter.cpp
 
 // Painting (paint.cpp).
 QImage& ImageOf(Window* win, Pixels& px);  // shares the pixels

@@ -361,6 +361,7 @@ DriverFuncs QtDriver() {
   d.SetMenuItem = SetMenuItem;
   d.EditOp = EditOp;
   d.DefaultKey = DefaultKey;
+  d.LatinLetter = LatinLetter;
   d.Alarm = Alarm;
   d.Invalidate = InvalidateNative;
   d.Update = UpdateNative;
