@@ -2,11 +2,19 @@
 // pass phrase given, and the deriver can go while a derivation is in hand.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <hardening.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "keys.h"
 #include "phrasekey.h"
@@ -89,4 +97,89 @@ TEST(PassphraseDeriver, GoesWhileADerivationIsInHand) {
   }
 }
 
+// A key known to the test only XORed with a mask, so that the test holds no copy of its own.
+struct MaskedKey {
+  static constexpr unsigned char kMask = 0xA5;
+  unsigned char bytes[32];
+};
+
+// Derived on a stack that is wiped afterwards, so the derivation leaves no copy in the test.
+MaskedKey MaskedKeyOf(const std::string& phrase) {
+  MaskedKey masked{};
+  EXPECT_EQ(hardening::RunOnSecretStack([&] {
+              unsigned char key[32];
+              ASSERT_TRUE(keylib::DeriveKey(phrase.data(), phrase.size(), key));
+              for (int i = 0; i < 32; ++i) masked.bytes[i] = key[i] ^ MaskedKey::kMask;
+            }),
+            0);
+  return masked;
+}
+
+// Where in the process's readable memory the key stands, as "address (mapping)", one a line.
+std::string WhereInMemory(const MaskedKey& masked) {
+  std::ifstream maps("/proc/self/maps");
+  const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  std::string found, line;
+  std::vector<unsigned char> buffer(1 << 20);
+  while (std::getline(maps, line)) {
+    std::istringstream in(line);
+    std::string range, perms, offset, device, inode, name;
+    in >> range >> perms >> offset >> device >> inode;
+    std::getline(in, name);
+    unsigned long long start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+    const unsigned long long end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+    // Sanitizers' shadow memory is vast and holds no data of the program.
+    if (perms[0] != 'r' || end - start > (1ull << 30) || name.find("[vvar") != std::string::npos) continue;
+    for (; start < end; start += buffer.size() - 31) {
+      const size_t want = size_t(std::min<unsigned long long>(buffer.size(), end - start));
+      const ssize_t got = pread(mem, buffer.data(), want, off_t(start));
+      if (got < 32) break;
+      for (ssize_t i = 0; i + 32 <= got; ++i) {
+        if ((buffer[size_t(i)] ^ MaskedKey::kMask) != masked.bytes[0]) continue;
+        int n = 1;
+        while (n < 32 && (buffer[size_t(i) + n] ^ MaskedKey::kMask) == masked.bytes[n]) ++n;
+        if (n == 32) {
+          std::ostringstream where;
+          where << std::hex << start + size_t(i) << std::dec << " (" << line << ")\n";
+          found += where.str();
+        }
+      }
+      if (size_t(got) < want) break;
+    }
+  }
+  close(mem);
+  std::fill(buffer.begin(), buffer.end(), 0);
+  return found;
+}
+
+// Once the key is taken and the result dropped, or the deriver gone, no copy of the key stands
+// anywhere in memory: not on the stacks the derivation ran on.
+TEST(PassphraseDeriver, LeavesNoCopyOfTheKeyBehind) {
+  const std::string phrase = "the pass phrase whose key is searched for";
+  const MaskedKey masked = MaskedKeyOf(phrase);
+  ASSERT_EQ(WhereInMemory(masked), "") << "the test itself holds a copy";
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "after Cancel" : "after the deriver's end");
+    {
+      PassphraseDeriver deriver(0ms);
+      ReadySignal ready;
+      deriver.Request(phrase, ready.Callback());
+      ASSERT_TRUE(ready.Wait());
+      unsigned char key[32];
+      uint32_t kcv = 0;
+      ASSERT_EQ(deriver.Take(key, &kcv), Result::kReady);
+      bool same = true;
+      for (int i = 0; i < 32; ++i) same = same && (key[i] ^ MaskedKey::kMask) == masked.bytes[i];
+      keylib::Wipe(key, sizeof key);
+      EXPECT_TRUE(same);
+      if (cancel) {
+        deriver.Cancel();
+        EXPECT_EQ(WhereInMemory(masked), "");
+      }
+    }
+    EXPECT_EQ(WhereInMemory(masked), "");
+  }
+}
+
 }  // namespace
+

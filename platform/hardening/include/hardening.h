@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace hardening {
 
@@ -19,4 +20,16 @@ struct PageGuard {
 // lock limit allows, in RAM. Best effort: what did not take is reported, nothing else happens.
 PageGuard GuardSecretPages(void* start, std::size_t length);
 
+// Runs work on a thread of its own whose stack is kept out of core dumps and, where the lock
+// limit allows, in RAM, and is wiped and unmapped once the thread has ended: what the frames
+// of a key derivation or a cipher leave there (hash states, round keys, the key) goes with it.
+// Returns 0, or the errno of the mapping or of the thread's start (work has not run then).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t kSecretStackBytes = 4 * 1024 * 1024;  // ThreadSanitizer's own need
+#else
+inline constexpr std::size_t kSecretStackBytes = 256 * 1024;  // Argon2 and the cipher need far less
+#endif
+int RunOnSecretStack(const std::function<void()>& work, std::size_t stackBytes = kSecretStackBytes);
+
 }  // namespace hardening
+

@@ -1,5 +1,7 @@
 #include "phrasekey.h"
 
+#include <hardening.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -117,30 +119,46 @@ void PassphraseDeriver::Run() {
       continue;
     }
     const uint64_t generation = generation_;
-    char phrase[kPassphraseLimit + 1];
-    const size_t length = length_;
-    std::memcpy(phrase, phrase_, length);
     lock.unlock();
-
-    unsigned char key[kKeyBytes];
-    const bool ok = DeriveKey(phrase, length, key);
-    const uint32_t kcv = ok ? KeyCheckValue(key) : 0;
-    Wipe(phrase, sizeof phrase);
-
-    lock.lock();
-    if (generation == generation_ && !quit_) {
-      std::memcpy(key_, key, kKeyBytes);
-      kcv_ = kcv;
-      ok_ = ok;
-      derived_ = generation;
+    // Argon2's hash states and the cipher's round keys stay on the stack of the frames that
+    // made them: the derivation runs on a stack of its own that is wiped when it is done, and
+    // the pass phrase and its key pass through no other stack.
+    if (hardening::RunOnSecretStack([this, generation] { DeriveOnSecretStack(generation); }) != 0) {
+      lock.lock();
+      if (generation == generation_ && !quit_) {
+        ok_ = false;
+        derived_ = generation;
+      }
+    } else {
+      lock.lock();
     }
-    Wipe(key, sizeof key);
     if (derived_ == generation && onReady_) {
       const std::function<void()> onReady = onReady_;
       lock.unlock();
       onReady();
       lock.lock();
     }
+  }
+}
+
+void PassphraseDeriver::DeriveOnSecretStack(uint64_t generation) {
+  char phrase[kPassphraseLimit + 1];
+  unsigned char key[kKeyBytes];
+  size_t length;
+  {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_ || quit_) return;
+    length = length_;
+    std::memcpy(phrase, phrase_, length);
+  }
+  const bool ok = DeriveKey(phrase, length, key);
+  const uint32_t kcv = ok ? KeyCheckValue(key) : 0;
+  std::lock_guard lock(mutex_);
+  if (generation == generation_ && !quit_) {
+    std::memcpy(key_, key, kKeyBytes);
+    kcv_ = kcv;
+    ok_ = ok;
+    derived_ = generation;
   }
 }
 

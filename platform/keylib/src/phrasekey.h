@@ -45,6 +45,9 @@ class PassphraseDeriver {
   static VOID APIENTRY ThreadMain(ULONG ticket);
   bool StartWorker();  // with mutex_ held
   void Run();
+  // Copies the pass phrase of that generation, derives its key and stores the result, all on
+  // the secret stack it runs on; nothing when the pass phrase has changed meanwhile.
+  void DeriveOnSecretStack(uint64_t generation);
   void DropLocked();
 
   const std::chrono::milliseconds pause_;
