@@ -515,4 +515,244 @@ TEST_F(Calls, TheSystemMenuHoldsTheWindowCommandsAndTakesItemMessages) {
   EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYICON, MPVOID, MPVOID)), 0x1234u);
 }
 
+// List boxes: an owner that records notifications and draws owner-drawn items.
+struct Drawn {
+  LONG item;
+  uintptr_t handle;
+  ULONG selected;
+  RECTL rect;
+};
+std::vector<Drawn>& DrawnItems() {
+  static std::vector<Drawn> drawn;
+  return drawn;
+}
+bool ownerDraws = true;
+bool ownerShowsSelection = true;
+constexpr char kOwnerClass[] = "CallsOwner";
+
+MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_MEASUREITEM:
+      Log().push_back({hwnd, msg, LONGFROMMP(mp1)});
+      return MRFROMSHORT(15);
+    case WM_DRAWITEM: {
+      auto* oi = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
+      DrawnItems().push_back({oi->idItem, oi->hItem, oi->fsState, oi->rclItem});
+      if (!ownerDraws) return (MRESULT)FALSE;
+      WinFillRect(oi->hps, &oi->rclItem, CLR_BLUE);
+      if (ownerShowsSelection) oi->fsState = oi->fsStateOld = FALSE;
+      return (MRESULT)TRUE;
+    }
+    case WM_CONTROL:
+      Log().push_back({hwnd, msg, LONGFROMMP(mp1)});
+      return 0;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+class ListBox : public Calls {
+ protected:
+  static constexpr ULONG kId = 40;
+  void SetUp() override {
+    Calls::SetUp();
+    static bool registered = WinRegisterClass(0, kOwnerClass, OwnerProc, 0, 0);
+    ASSERT_TRUE(registered);
+    owner_ = Made(WinCreateWindow(HWND_DESKTOP, kOwnerClass, "", WS_VISIBLE, 0, 0, 200, 200, NULLHANDLE, HWND_TOP, 0,
+                                  nullptr, nullptr));
+    DrawnItems().clear();
+    ownerDraws = ownerShowsSelection = true;
+  }
+  HWND Make(ULONG style, LONG cy = 100) {
+    HWND lb = WinCreateWindow(owner_, WC_LISTBOX, "", WS_VISIBLE | style, 10, 10, 80, cy, owner_, HWND_TOP, kId,
+                              nullptr, nullptr);
+    EXPECT_NE(lb, NULLHANDLE);
+    return lb;
+  }
+  static void Fill(HWND lb, std::initializer_list<const char*> items) {
+    for (const char* item : items) WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+  }
+  static SHORT Selection(HWND lb, SHORT after = LIT_FIRST) {
+    return (SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(after), MPVOID));
+  }
+  // The notifications the owner heard, by code.
+  std::vector<USHORT> Notes() {
+    std::vector<USHORT> notes;
+    for (const Seen& s : Log())
+      if (s.msg == WM_CONTROL && LOUSHORT(s.mp1) == kId) notes.push_back(HIUSHORT(s.mp1));
+    Log().clear();
+    return notes;
+  }
+  HWND owner_ = NULLHANDLE;
+};
+
+TEST_F(ListBox, ItemsSortSelectAndKeepTheirHandles) {
+  HWND lb = Make(0);
+  for (const char* item : {"pear", "Apple", "fig"})
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(item));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(1), MPFROMP("banana"))), 1);
+  char text[16];
+  std::vector<std::string> order;
+  for (SHORT i = 0; i < 4; ++i) {
+    WinSendMsg(lb, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+    order.push_back(text);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Apple", "banana", "fig", "pear"}));
+  EXPECT_EQ(Selection(lb), LIT_NONE);
+  Notes();
+
+  // One selected item at a time; the owner hears each change.
+  EXPECT_TRUE(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE)));
+  EXPECT_TRUE(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(3), MPFROMSHORT(TRUE)));
+  EXPECT_EQ(Selection(lb), 3);
+  EXPECT_EQ(Selection(lb, 3), LIT_NONE);
+  EXPECT_FALSE(WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(9), MPFROMSHORT(TRUE)));
+  EXPECT_EQ(Notes(), (std::vector<USHORT>{LN_SELECT, LN_SELECT}));
+
+  // A handle is pointer-sized.
+  static int anchor;
+  EXPECT_TRUE(WinSendMsg(lb, LM_SETITEMHANDLE, MPFROMSHORT(1), MPFROMP(&anchor)));
+  EXPECT_EQ(PVOIDFROMMR(WinSendMsg(lb, LM_QUERYITEMHANDLE, MPFROMSHORT(1), MPVOID)), &anchor);
+  WinSendMsg(lb, LM_DELETEITEM, MPFROMSHORT(0), MPVOID);
+  EXPECT_EQ(PVOIDFROMMR(WinSendMsg(lb, LM_QUERYITEMHANDLE, MPFROMSHORT(0), MPVOID)), &anchor)
+      << "the handle moves with its item";
+  EXPECT_EQ(Selection(lb), 2) << "and so does the selection";
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(2), MPVOID)), 4);
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(7), MPVOID)), LIT_ERROR);
+  EXPECT_TRUE(WinSendMsg(lb, LM_DELETEALL, MPVOID, MPVOID));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 0);
+  EXPECT_EQ(Notes(), std::vector<USHORT>{LN_SELECT}) << "the selected item went";
+}
+
+TEST_F(ListBox, MultipleSelectionIsWalkedWithQuerySelection) {
+  HWND lb = Make(LS_MULTIPLESEL);
+  Fill(lb, {"a", "b", "c", "d", "e"});
+  for (SHORT i : {1, 3, 4}) WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(TRUE));
+  WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(4), MPFROMSHORT(FALSE));
+  std::vector<SHORT> selected;
+  for (SHORT i = Selection(lb); i != LIT_NONE; i = Selection(lb, i)) selected.push_back(i);
+  EXPECT_EQ(selected, (std::vector<SHORT>{1, 3}));
+  WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+  EXPECT_EQ(Selection(lb), LIT_NONE);
+}
+
+TEST_F(ListBox, SearchesTakePrefixSubstringAndCaseAndGoRound) {
+  HWND lb = Make(0);
+  Fill(lb, {"Alpha", "beta", "alphabet", "Gamma"});
+  struct Case {
+    USHORT cmd;
+    SHORT start;
+    const char* text;
+    SHORT found;
+  } cases[] = {
+      {0, LIT_FIRST, "ALPHA", 0},
+      {0, LIT_FIRST, "alph", LIT_NONE},
+      {LSS_PREFIX, LIT_FIRST, "alph", 0},
+      {LSS_PREFIX, 0, "alph", 2},  // after the start item
+      {LSS_PREFIX, 2, "alph", 0},  // round past the end
+      {LSS_PREFIX | LSS_CASESENSITIVE, LIT_FIRST, "alph", 2},
+      {LSS_SUBSTRING, LIT_FIRST, "MM", 3},
+      {LSS_SUBSTRING | LSS_CASESENSITIVE, LIT_FIRST, "MM", LIT_NONE},
+      {LSS_SUBSTRING, 1, "ta", 1},  // the start item is looked at last
+      {0, 9, "beta", LIT_ERROR},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_SEARCHSTRING, MPFROM2SHORT(c.cmd, c.start), MPFROMP(c.text))),
+              c.found)
+        << c.text << " cmd " << c.cmd << " from " << c.start;
+
+  // The combination box searches the same way.
+  HWND combo = WinCreateWindow(owner_, WC_COMBOBOX, "", 0, 0, 0, 50, 50, owner_, HWND_TOP, 41, nullptr, nullptr);
+  Fill(combo, {"one", "two"});
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(combo, LM_SEARCHSTRING, MPFROM2SHORT(LSS_SUBSTRING, LIT_FIRST), MPFROMP("w"))), 1);
+}
+
+TEST_F(ListBox, TheOwnerMeasuresAndDrawsTheItemsShown) {
+  HWND lb = Make(LS_OWNERDRAW, 2 + 3 * 15 + 7);  // room for three items of 15 and a part
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log().front().msg, ULONG(WM_MEASUREITEM)) << "measured when made";
+  Fill(lb, {"a", "b", "c", "d", "e"});
+  WinSendMsg(lb, LM_SETITEMHANDLE, MPFROMSHORT(2), MPFROMLONG(0xC0FFEE));
+  WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  WinSendMsg(lb, LM_SETTOPINDEX, MPFROMSHORT(1), MPVOID);
+  DrawnItems().clear();
+  ASSERT_TRUE(WinUpdateWindow(lb));
+  ASSERT_EQ(DrawnItems().size(), 3u) << "the items that fit whole, from the top index";
+  EXPECT_EQ(DrawnItems()[0].item, 1);
+  EXPECT_EQ(DrawnItems()[0].selected, ULONG(TRUE));
+  EXPECT_EQ(DrawnItems()[1].handle, 0xC0FFEEu);
+  EXPECT_EQ(DrawnItems()[1].selected, ULONG(FALSE));
+  EXPECT_EQ(DrawnItems()[0].rect.yTop - DrawnItems()[0].rect.yBottom, 15);
+  EXPECT_EQ(DrawnItems()[0].rect.yBottom, DrawnItems()[1].rect.yTop) << "top down, one under the other";
+
+  // What the owner drew stays; an owner that leaves the selection to the list box gets it inverted.
+  HPS hps = WinGetPS(lb);
+  POINTL inFirst{20, DrawnItems()[0].rect.yBottom + 3}, inSecond{20, DrawnItems()[1].rect.yBottom + 3};
+  EXPECT_EQ(GpiQueryPel(hps, &inFirst), CLR_BLUE);
+  ownerShowsSelection = false;
+  WinInvalidateRect(lb, nullptr, FALSE);
+  WinUpdateWindow(lb);
+  EXPECT_EQ(GpiQueryPel(hps, &inFirst), CLR_YELLOW) << "blue inverted";
+  EXPECT_EQ(GpiQueryPel(hps, &inSecond), CLR_BLUE);
+  WinReleasePS(hps);
+
+  // An owner that does not draw an item leaves it to the list box.
+  ownerDraws = false;
+  DrawnItems().clear();
+  WinInvalidateRect(lb, nullptr, FALSE);
+  WinUpdateWindow(lb);
+  EXPECT_EQ(DrawnItems().size(), 3u);
+}
+
+TEST_F(ListBox, KeysAndClicksMoveTheSelectionAndEnterTellsTheOwner) {
+  HWND lb = Make(0, 2 + 4 * 15);
+  WinSendMsg(lb, LM_SETITEMHEIGHT, MPFROMSHORT(15), MPVOID);
+  Fill(lb, {"red", "green", "blue", "cyan", "grey", "black"});
+  auto key = [&](USHORT fs, USHORT ch, USHORT vk) {
+    return WinSendMsg(lb, WM_CHAR, MPFROMSH2CH(fs, 1, 0), MPFROM2SHORT(ch, vk));
+  };
+  Notes();
+  key(KC_VIRTUALKEY, 0, VK_DOWN);
+  EXPECT_EQ(Selection(lb), 1);
+  key(KC_VIRTUALKEY, 0, VK_END);
+  EXPECT_EQ(Selection(lb), 5);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYTOPINDEX, MPVOID, MPVOID)), 2) << "scrolled to show it";
+  key(KC_CHAR, 'g', 0);
+  EXPECT_EQ(Selection(lb), 1) << "the next item starting with the letter, round the end";
+  key(KC_CHAR, 'G', 0);
+  EXPECT_EQ(Selection(lb), 4);
+  EXPECT_TRUE(key(KC_VIRTUALKEY, 0, VK_NEWLINE));
+  EXPECT_EQ(Notes(), (std::vector<USHORT>{LN_SELECT, LN_SCROLL, LN_SELECT, LN_SCROLL, LN_SELECT, LN_SELECT, LN_ENTER}));
+
+  // A click selects the item under the pointer (the top one is the third, scrolled); a
+  // double click also tells the owner.
+  WinSendMsg(lb, LM_SETTOPINDEX, MPFROMSHORT(2), MPVOID);
+  const SHORT y = 2 + 4 * 15 - 1 - 1 - 15 - 3;  // in the second row shown
+  WinSendMsg(lb, WM_BUTTON1DOWN, MPFROM2SHORT(20, y), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(Selection(lb), 3);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), lb);
+  Notes();
+  WinSendMsg(lb, WM_BUTTON1DBLCLK, MPFROM2SHORT(20, y), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(Notes(), std::vector<USHORT>{LN_ENTER});
+}
+
+const DLGITEMDEF kListDlgItems[] = {
+    {79, WC_FRAME, "List", FS_DLGBORDER, 10, 10, 100, 80, FCF_TITLEBAR, 0, nullptr},
+    {42, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 60, 60, 0, 0, nullptr},
+};
+const DLGTEMPLATEDEF kListDlg = {850, 42, 2, kListDlgItems};
+const RESOURCEDEF kListResources[] = {{RT_DIALOG, 79, &kListDlg}};
+
+TEST_F(ListBox, ADialogTemplatesListBoxIsMade) {
+  HMODULE hmod = LxRegisterModule("PMCALLSLIST");
+  LxRegisterResources(hmod, kListResources, 1);
+  HWND dlg = Made(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, hmod, 79, nullptr));
+  ASSERT_NE(dlg, NULLHANDLE);
+  HWND lb = WinWindowFromID(dlg, 42);
+  ASSERT_NE(lb, NULLHANDLE);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), lb);
+  Fill(lb, {"x"});
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 1);
+}
+
 }  // namespace

@@ -369,6 +369,26 @@ typedef struct _DROPFILES {
 #define CBN_SHOWLIST 6
 #define CBN_ENTER 7
 
+/* List box styles and notifications (WM_CONTROL to the owner). */
+#define LS_MULTIPLESEL 0x00000001L
+#define LS_OWNERDRAW 0x00000002L
+#define LS_NOADJUSTPOS 0x00000004L
+#define LS_HORZSCROLL 0x00000008L
+#define LS_EXTENDEDSEL 0x00000010L
+
+#define LN_SELECT 1
+#define LN_SETFOCUS 2
+#define LN_KILLFOCUS 3
+#define LN_SCROLL 4
+#define LN_ENTER 5
+
+/* LM_SEARCHSTRING: mp1 is MPFROM2SHORT(LSS_* flags, the item to start after or LIT_FIRST);
+ * without LSS_PREFIX or LSS_SUBSTRING the whole text must match. Case does not matter
+ * unless LSS_CASESENSITIVE. */
+#define LSS_CASESENSITIVE 0x0001
+#define LSS_PREFIX 0x0002
+#define LSS_SUBSTRING 0x0004
+
 #define LM_QUERYITEMCOUNT 0x0160
 #define LM_INSERTITEM 0x0161
 #define LM_SETTOPINDEX 0x0162
@@ -378,8 +398,39 @@ typedef struct _DROPFILES {
 #define LM_SETITEMTEXT 0x0166
 #define LM_QUERYITEMTEXTLENGTH 0x0167
 #define LM_QUERYITEMTEXT 0x0168
+#define LM_SETITEMHANDLE 0x0169
+#define LM_QUERYITEMHANDLE 0x016a
 #define LM_SEARCHSTRING 0x016b
+#define LM_SETITEMHEIGHT 0x016c
+#define LM_QUERYTOPINDEX 0x016d
 #define LM_DELETEALL 0x016e
+#define LM_INSERTMULTITEMS 0x016f
+#define LM_SETITEMWIDTH 0x0660
+
+/* LM_INSERTMULTITEMS: mp1 points to this, mp2 to the texts. */
+typedef struct _LBOXINFO {
+  LONG lItemIndex;
+  ULONG ulItemCount;
+  ULONG reserved;
+  ULONG reserved2;
+} LBOXINFO, *PLBOXINFO;
+
+/* WM_DRAWITEM (mp1 the control id, mp2 this) asks the owner of an LS_OWNERDRAW list box to
+ * draw an item into hps; it answers TRUE when it did. fsState says whether the item is
+ * selected: if the owner leaves fsState different from fsStateOld, the list box inverts the
+ * item to show the selection. WM_MEASUREITEM (mp1 the id) answers the items' height.
+ * An item handle (LM_SETITEMHANDLE) is pointer-sized. */
+typedef struct _OWNERITEM {
+  HWND hwnd;
+  HPS hps;
+  ULONG fsState;
+  ULONG fsAttribute;
+  ULONG fsStateOld;
+  ULONG fsAttributeOld;
+  RECTL rclItem;
+  LONG idItem;
+  uintptr_t hItem;
+} OWNERITEM, *POWNERITEM;
 
 #define LIT_CURSOR (-4)
 #define LIT_ERROR (-3)
@@ -747,6 +798,7 @@ BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
 BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd);
 LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
                           ULONG flCmd);
+BOOL APIENTRY WinInvertRect(HPS hps, PRECTL prcl);
 BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
 

@@ -285,12 +285,9 @@ MRESULT ComboProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Driver().SyncState(win);
       return (MRESULT)TRUE;
     }
-    case LM_SEARCHSTRING: {
-      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-      for (SHORT i = 0; i < count; ++i)
-        if (strcasecmp(items[i].c_str(), text ? text : "") == 0) return MRFROMSHORT(i);
-      return MRFROMSHORT((USHORT)LIT_NONE);
-    }
+    case LM_SEARCHSTRING:
+      return MRFROMSHORT(
+          (USHORT)SearchItems(items, SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1), static_cast<const char*>(mp2)));
     case LM_SETTOPINDEX:
       return (MRESULT)TRUE;
     case WM_CHAR:
@@ -352,6 +349,7 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   else if (pszClass == WC_BUTTON) kind = Kind::Button;
   else if (pszClass == WC_ENTRYFIELD) kind = Kind::Entry;
   else if (pszClass == WC_COMBOBOX) kind = Kind::Combo;
+  else if (pszClass == WC_LISTBOX) kind = Kind::ListBox;
   else return nullptr;
   Window* win = NewWindow(kind, parentWin ? parentWin->hwnd : HWND_DESKTOP, owner, id, style);
   win->className = "#" + std::to_string(cls & 0xffff);
@@ -362,7 +360,8 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   win->readOnly = style & ES_READONLY;
   win->emphasis = IsPushButton(win) && (style & BS_DEFAULT);
   Driver().CreateWindow(win);
-  if (kind == Kind::Static) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+  if (kind == Kind::Static || kind == Kind::ListBox) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+  if (kind == Kind::ListBox) InitListBox(win);
   return win;
 }
 
@@ -432,6 +431,8 @@ MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return EntryProc(win, msg, mp1, mp2);
     case Kind::Combo:
       return ComboProc(win, msg, mp1, mp2);
+    case Kind::ListBox:
+      return ListBoxProc(win, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -157,12 +157,21 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
+// Filled by the core, in the driver's colour, so that what a program fills reads back the same
+// on every driver.
 BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   PresentationSpace* ps = FindSpace(hps);
   if (!ps || !prcl) return FALSE;
   if (IsEmpty(*prcl)) return TRUE;
   Window* win = Find(ps->hwnd);
-  Driver().FillRect(win, Target(ps, win), *prcl, lColor);
+  Pixels& px = Target(ps, win);
+  const RECTL r{std::max<LONG>(prcl->xLeft, 0), std::max<LONG>(prcl->yBottom, 0), std::min(prcl->xRight, px.cx),
+                std::min(prcl->yTop, px.cy)};
+  const uint32_t color = Driver().PixelColor(win, lColor);
+  for (LONG y = r.yBottom; y < r.yTop; ++y) {
+    uint32_t* row = px.data.data() + size_t(px.cy - 1 - y) * size_t(px.cx);
+    std::fill(row + r.xLeft, row + r.xRight, color);
+  }
   Touch(ps, *prcl);
   return TRUE;
 }

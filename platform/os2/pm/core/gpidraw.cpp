@@ -144,6 +144,19 @@ LONG APIENTRY GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
   return LONG(pel & 0xffffff);
 }
 
+// Inverts the colours of a rectangle.
+BOOL APIENTRY WinInvertRect(HPS hps, PRECTL prcl) {
+  Drawing d;
+  if (!prcl || !Begin(hps, &d)) return FALSE;
+  Pixels& px = *d.px;
+  const RECTL r{std::max<LONG>(prcl->xLeft, 0), std::max<LONG>(prcl->yBottom, 0), std::min(prcl->xRight, px.cx),
+                std::min(prcl->yTop, px.cy)};
+  for (LONG y = r.yBottom; y < r.yTop; ++y)
+    for (LONG x = r.xLeft; x < r.xRight; ++x) px.data[size_t(px.cy - 1 - y) * size_t(px.cx) + size_t(x)] ^= 0x00ffffff;
+  if (!IsEmpty(r)) Touch(d.ps, r);
+  return TRUE;
+}
+
 // Clears the whole space to the background colour.
 BOOL APIENTRY GpiErase(HPS hps) {
   Drawing d;

@@ -13,6 +13,7 @@
 #include <os2res.h>
 #include <pmwin.h>
 
+#include "listbox.h"
 #include "winwords.h"
 
 namespace os2pm {
@@ -77,7 +78,8 @@ struct Window {
   USHORT check = 0;      // buttons: 0, 1 or 2 (indeterminate)
   bool hilite = false;
   bool emphasis = false;  // push buttons: drawn as the default one
-  std::vector<std::string> listItems;  // combination boxes
+  std::vector<std::string> listItems;  // combination and list boxes
+  ListBoxData list;
   SHORT selection = LIT_NONE;
 
   // Menus: the items of an action bar or pull-down.
@@ -134,6 +136,9 @@ bool IsCheck(const Window* w);  // check boxes, two- or three-state
 Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG style, const RECTL& rect, HWND owner,
                       ULONG id, HMODULE hmod);
 MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// List boxes (listbox.cpp). InitListBox measures an owner-drawn one's items (WM_MEASUREITEM).
+void InitListBox(Window* win);
+MRESULT ListBoxProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2);
 const std::string& ControlText(const Window* win);
 void SetControlText(Window* win, std::string_view text);
 // Entry fields whose text is secret (ES_UNREADABLE, ES_LXSECRET): every buffer of the core that

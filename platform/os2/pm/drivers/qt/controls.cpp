@@ -156,6 +156,9 @@ QWidget* CreateControlWidget(Window* win, QWidget* parent) {
       w->setFocusPolicy(Qt::NoFocus);
       return w;
     }
+    case Kind::ListBox:
+      // The core draws the items and takes the keys and clicks.
+      return new PmWidget(win->hwnd, parent);
     case Kind::Button:
       return CreateButton(win, parent);
     case Kind::Entry:

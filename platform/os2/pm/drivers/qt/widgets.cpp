@@ -9,7 +9,10 @@
 
 namespace os2pm::qt {
 
-PmWidget::PmWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {}
+// WM_MOUSEMOVE comes whether a button is held or not.
+PmWidget::PmWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
+  setMouseTracking(true);
+}
 
 void PmWidget::paintEvent(QPaintEvent* event) {
   if (Window* win = Find(hwnd_)) PaintNative(win, this, event->rect());
@@ -43,7 +46,7 @@ void PmWidget::closeEvent(QCloseEvent* event) {
 
 void PmWidget::Mouse(ULONG msg, QMouseEvent* event) {
   Window* win = Find(hwnd_);
-  if (!win || win->kind != Kind::Client) {
+  if (!win || !PaintsItself(win)) {
     event->ignore();
     return;
   }
@@ -56,16 +59,30 @@ void PmWidget::Mouse(ULONG msg, QMouseEvent* event) {
   WinSendMsg(hwnd_, msg, MPFROM2SHORT((SHORT)at.x, (SHORT)at.y), MPFROM2SHORT(0, fs));
 }
 
+namespace {
+
+// Button 1 is the left button, 2 the right one, 3 the middle one; first the down message.
+ULONG ButtonMessage(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return WM_BUTTON1DOWN;
+    case Qt::RightButton: return WM_BUTTON2DOWN;
+    case Qt::MiddleButton: return WM_BUTTON3DOWN;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void PmWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Mouse(WM_BUTTON1DOWN, event);
+  if (ULONG down = ButtonMessage(event->button())) Mouse(down, event);
 }
 
 void PmWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Mouse(WM_BUTTON1UP, event);
+  if (ULONG down = ButtonMessage(event->button())) Mouse(down + 1, event);
 }
 
 void PmWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Mouse(WM_BUTTON1DBLCLK, event);
+  if (ULONG down = ButtonMessage(event->button())) Mouse(down + 2, event);
 }
 
 void PmWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }

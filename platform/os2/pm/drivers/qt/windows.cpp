@@ -413,7 +413,8 @@ void CreateNative(Window* win) {
     case Kind::Static:
     case Kind::Button:
     case Kind::Entry:
-    case Kind::Combo: CreateControl(win); break;
+    case Kind::Combo:
+    case Kind::ListBox: CreateControl(win); break;
     default: break;
   }
 }

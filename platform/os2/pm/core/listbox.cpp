@@ -1,0 +1,381 @@
+// The list box: items, selection (single, LS_MULTIPLESEL, LS_EXTENDEDSEL), handles, the top
+// item, keys and clicks, and its painting, by itself or by its owner (LS_OWNERDRAW with
+// WM_MEASUREITEM and WM_DRAWITEM). Everything is the core's; a driver shows the pixels.
+#include <algorithm>
+#include <cstring>
+
+#include <pmgpi.h>
+
+#include "driver.h"
+#include "utf8cut.h"
+#include "window.h"
+
+namespace os2pm {
+namespace {
+
+constexpr LONG kBorder = 1;
+constexpr LONG kTextMargin = 2;
+
+bool Multiple(const Window* win) { return win->style & (LS_MULTIPLESEL | LS_EXTENDEDSEL); }
+SHORT Count(const Window* win) { return SHORT(win->listItems.size()); }
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool Matches(const std::string& item, const std::string& text, USHORT cmd) {
+  auto equal = [cmd](char a, char b) { return (cmd & LSS_CASESENSITIVE) ? a == b : Fold(a) == Fold(b); };
+  if (cmd & LSS_SUBSTRING)
+    return std::search(item.begin(), item.end(), text.begin(), text.end(), equal) != item.end();
+  if (cmd & LSS_PREFIX)
+    return text.size() <= item.size() && std::equal(text.begin(), text.end(), item.begin(), equal);
+  return text.size() == item.size() && std::equal(text.begin(), text.end(), item.begin(), equal);
+}
+
+LONG ItemHeight(Window* win) {
+  ListBoxData& lb = win->list;
+  if (lb.itemHeight > 0) return lb.itemHeight;
+  FontInfo font;
+  if (!Driver().FontMetrics(win, &font)) font = FontInfo{"", 9, 3};
+  lb.itemHeight = std::max<LONG>(1, font.ascent + font.descent + font.externalLeading + 2);
+  if (win->style & LS_OWNERDRAW) {
+    MRESULT mr = WinSendMsg(win->owner, WM_MEASUREITEM, MPFROMSHORT(win->id), MPFROMSHORT(0));
+    if (SHORT1FROMMR(mr) > 0) lb.itemHeight = SHORT1FROMMR(mr);
+  }
+  return lb.itemHeight;
+}
+
+LONG Width(const Window* win) { return win->rect.xRight - win->rect.xLeft; }
+LONG Height(const Window* win) { return win->rect.yTop - win->rect.yBottom; }
+
+// Items that fit whole; at least one.
+SHORT Rows(Window* win) { return SHORT(std::max<LONG>(1, (Height(win) - 2 * kBorder) / ItemHeight(win))); }
+
+RECTL ItemRect(Window* win, SHORT index) {
+  const LONG h = ItemHeight(win);
+  const LONG top = Height(win) - kBorder - (index - win->list.top) * h;
+  return RECTL{kBorder, top - h, Width(win) - kBorder, top};
+}
+
+void Redraw(Window* win) {
+  RECTL all{0, 0, Width(win), Height(win)};
+  WinInvalidateRect(win->hwnd, &all, FALSE);
+}
+
+void Tell(Window* win, USHORT code) { Notify(win->hwnd, code); }
+
+// Keeps an item in view, scrolling as little as it can.
+void ShowItem(Window* win, SHORT index) {
+  ListBoxData& lb = win->list;
+  if (index < 0 || index >= Count(win)) return;
+  const SHORT rows = Rows(win);
+  SHORT top = lb.top;
+  if (index < top) top = index;
+  else if (index >= top + rows) top = SHORT(index - rows + 1);
+  if (top != lb.top) {
+    lb.top = top;
+    Tell(win, LN_SCROLL);
+  }
+}
+
+// Single selection: index alone (LIT_NONE: none); the owner hears of a change.
+void SelectOnly(Window* win, SHORT index) {
+  ListBoxData& lb = win->list;
+  bool changed = false;
+  for (SHORT i = 0; i < Count(win); ++i) {
+    const uint8_t want = i == index;
+    if (lb.selected[i] != want) {
+      lb.selected[i] = want;
+      changed = true;
+    }
+  }
+  if (index >= 0) lb.cursor = index;
+  Redraw(win);
+  if (changed) Tell(win, LN_SELECT);
+}
+
+void SetSelected(Window* win, SHORT index, bool on) {
+  ListBoxData& lb = win->list;
+  if (!Multiple(win)) {
+    if (on) SelectOnly(win, index);
+    else if (index == LIT_NONE || lb.selected[index]) SelectOnly(win, LIT_NONE);
+    return;
+  }
+  if (index == LIT_NONE) {
+    SelectOnly(win, LIT_NONE);
+    return;
+  }
+  if (bool(lb.selected[index]) == on) return;
+  lb.selected[index] = on;
+  lb.cursor = index;
+  Redraw(win);
+  Tell(win, LN_SELECT);
+}
+
+SHORT Insert(Window* win, SHORT at, const char* text) {
+  auto& items = win->listItems;
+  ListBoxData& lb = win->list;
+  const std::string item = text ? text : "";
+  SHORT pos = Count(win);
+  if (at == LIT_SORTASCENDING || at == LIT_SORTDESCENDING) {
+    pos = 0;
+    while (pos < Count(win)) {
+      const int cmp = strcasecmp(items[pos].c_str(), item.c_str());
+      if (at == LIT_SORTASCENDING ? cmp > 0 : cmp < 0) break;
+      ++pos;
+    }
+  } else if (at >= 0 && at < Count(win)) {
+    pos = at;
+  } else if (at != LIT_END && at < 0) {
+    return LIT_ERROR;
+  }
+  if (Count(win) == 0x7fff) return LIT_MEMERROR;
+  items.insert(items.begin() + pos, item);
+  lb.handles.insert(lb.handles.begin() + pos, 0);
+  lb.selected.insert(lb.selected.begin() + pos, 0);
+  if (lb.cursor >= pos && Count(win) > 1) ++lb.cursor;
+  Redraw(win);
+  return pos;
+}
+
+void Erase(Window* win, SHORT at) {
+  ListBoxData& lb = win->list;
+  const bool wasSelected = lb.selected[at];
+  win->listItems.erase(win->listItems.begin() + at);
+  lb.handles.erase(lb.handles.begin() + at);
+  lb.selected.erase(lb.selected.begin() + at);
+  if (lb.cursor > at || lb.cursor >= Count(win)) lb.cursor = SHORT(std::max(0, lb.cursor - 1));
+  if (lb.top > 0 && lb.top >= Count(win)) --lb.top;
+  Redraw(win);
+  if (wasSelected) Tell(win, LN_SELECT);
+}
+
+SHORT NextSelected(const Window* win, SHORT after) {
+  for (SHORT i = after == LIT_FIRST ? 0 : SHORT(after + 1); i >= 0 && i < Count(win); ++i)
+    if (win->list.selected[i]) return i;
+  return LIT_NONE;
+}
+
+void Paint(Window* win) {
+  HPS hps = WinBeginPaint(win->hwnd, NULLHANDLE, nullptr);
+  RECTL all{0, 0, Width(win), Height(win)};
+  WinFillRect(hps, &all, SYSCLR_ENTRYFIELD);
+  WinDrawBorder(hps, &all, kBorder, kBorder, SYSCLR_WINDOWFRAME, SYSCLR_ENTRYFIELD, DB_STANDARD);
+  ListBoxData& lb = win->list;
+  const SHORT last = std::min<SHORT>(Count(win), SHORT(lb.top + Rows(win)));
+  for (SHORT i = std::max<SHORT>(lb.top, 0); i < last; ++i) {
+    RECTL r = ItemRect(win, i);
+    const bool selected = lb.selected[i];
+    if (win->style & LS_OWNERDRAW) {
+      // What is drawn as selected stays for the list box to show, unless the owner says so.
+      OWNERITEM oi{win->hwnd, hps, selected, 0, FALSE, 0, r, i, lb.handles[i]};
+      const HWND hwnd = win->hwnd;
+      const bool drawn = WinSendMsg(win->owner, WM_DRAWITEM, MPFROMSHORT(win->id), MPFROMP(&oi)) != 0;
+      if (!(win = Find(hwnd))) return;
+      if (drawn) {
+        if (oi.fsState != oi.fsStateOld) WinInvertRect(hps, &r);
+        continue;
+      }
+    }
+    if (selected) WinFillRect(hps, &r, SYSCLR_HILITEBACKGROUND);
+    RECTL text{r.xLeft + kTextMargin, r.yBottom, r.xRight, r.yTop};
+    WinDrawText(hps, -1, win->listItems[i].c_str(), &text, selected ? SYSCLR_HILITEFOREGROUND : SYSCLR_WINDOWTEXT,
+                SYSCLR_ENTRYFIELD, DT_LEFT | DT_VCENTER);
+  }
+  WinEndPaint(hps);
+}
+
+// The item under a point of the window, or LIT_NONE.
+SHORT ItemAt(Window* win, MPARAM mp1) {
+  const LONG y = (SHORT)SHORT2FROMMP(mp1);
+  const LONG fromTop = Height(win) - kBorder - 1 - y;
+  if (fromTop < 0) return LIT_NONE;
+  const LONG index = win->list.top + fromTop / ItemHeight(win);
+  return index < Count(win) ? SHORT(index) : SHORT(LIT_NONE);
+}
+
+MRESULT Click(Window* win, MPARAM mp1, MPARAM mp2, bool doubleClick) {
+  const HWND hwnd = win->hwnd;
+  WinSetFocus(HWND_DESKTOP, hwnd);
+  if (!(win = Find(hwnd))) return (MRESULT)TRUE;
+  const SHORT at = ItemAt(win, mp1);
+  if (at == LIT_NONE) return (MRESULT)TRUE;
+  const USHORT fs = SHORT2FROMMP(mp2);
+  if (win->style & LS_MULTIPLESEL) SetSelected(win, at, doubleClick || !win->list.selected[at]);
+  else if ((win->style & LS_EXTENDEDSEL) && (fs & KC_CTRL)) SetSelected(win, at, !win->list.selected[at]);
+  else SelectOnly(win, at);
+  if ((win = Find(hwnd)) && doubleClick) Tell(win, LN_ENTER);
+  return (MRESULT)TRUE;
+}
+
+// Moves the keyboard's item; single and extended selection select it.
+void MoveCursor(Window* win, SHORT to) {
+  if (Count(win) == 0) return;
+  to = std::clamp<SHORT>(to, 0, SHORT(Count(win) - 1));
+  win->list.cursor = to;
+  ShowItem(win, to);
+  if (win->style & LS_MULTIPLESEL) Redraw(win);
+  else SelectOnly(win, to);
+}
+
+MRESULT Key(Window* win, MPARAM mp1, MPARAM mp2) {
+  const USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
+  if ((fs & KC_KEYUP) || (fs & KC_ALT) || (win->style & WS_DISABLED))
+    return WinDefWindowProc(win->hwnd, WM_CHAR, mp1, mp2);
+  const SHORT cursor = win->list.cursor, rows = Rows(win);
+  if (fs & KC_VIRTUALKEY) {
+    switch (vk) {
+      case VK_UP: MoveCursor(win, SHORT(cursor - 1)); return (MRESULT)TRUE;
+      case VK_DOWN: MoveCursor(win, SHORT(cursor + 1)); return (MRESULT)TRUE;
+      case VK_PAGEUP: MoveCursor(win, SHORT(cursor - rows)); return (MRESULT)TRUE;
+      case VK_PAGEDOWN: MoveCursor(win, SHORT(cursor + rows)); return (MRESULT)TRUE;
+      case VK_HOME: MoveCursor(win, 0); return (MRESULT)TRUE;
+      case VK_END: MoveCursor(win, SHORT(Count(win) - 1)); return (MRESULT)TRUE;
+      case VK_SPACE:
+        if (Multiple(win) && cursor < Count(win)) SetSelected(win, cursor, !win->list.selected[cursor]);
+        return (MRESULT)TRUE;
+      case VK_ENTER:
+      case VK_NEWLINE:
+        Tell(win, LN_ENTER);
+        return (MRESULT)TRUE;
+      default:
+        break;
+    }
+  }
+  if ((fs & KC_CHAR) && !(fs & KC_CTRL) && ch > ' ' && ch < 0x80) {
+    // A letter goes to the next item that starts with it.
+    const char prefix[2] = {char(ch), 0};
+    const SHORT found = SearchItems(win->listItems, LSS_PREFIX, cursor, prefix);
+    if (found >= 0) MoveCursor(win, found);
+    return (MRESULT)TRUE;
+  }
+  return WinDefWindowProc(win->hwnd, WM_CHAR, mp1, mp2);
+}
+
+SHORT Index(MPARAM mp) { return (SHORT)SHORT1FROMMP(mp); }
+
+}  // namespace
+
+SHORT SearchItems(const std::vector<std::string>& items, USHORT cmd, SHORT start, const char* text) {
+  const SHORT count = SHORT(items.size());
+  if (start != LIT_FIRST && (start < 0 || start >= count)) return LIT_ERROR;
+  const std::string wanted = text ? text : "";
+  const SHORT first = start == LIT_FIRST ? 0 : SHORT((start + 1) % count);
+  for (SHORT n = 0; n < count; ++n) {
+    const SHORT i = SHORT((first + n) % count);
+    if (Matches(items[i], wanted, cmd)) return i;
+  }
+  return LIT_NONE;
+}
+
+void InitListBox(Window* win) {
+  win->list = ListBoxData{};
+  win->invalid = RECTL{0, 0, Width(win), Height(win)};
+  // The owner measures an owner-drawn list box's items when it is made; the others are
+  // measured in their font when first shown.
+  if (win->style & LS_OWNERDRAW) ItemHeight(win);
+}
+
+MRESULT ListBoxProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto& items = win->listItems;
+  ListBoxData& lb = win->list;
+  const SHORT count = Count(win);
+  const SHORT at = Index(mp1);
+  const bool valid = at >= 0 && at < count;
+  switch (msg) {
+    case LM_QUERYITEMCOUNT:
+      return MRFROMSHORT(count);
+    case LM_INSERTITEM:
+      return MRFROMSHORT(Insert(win, at, static_cast<const char*>(PVOIDFROMMP(mp2))));
+    case LM_INSERTMULTITEMS: {
+      auto* info = static_cast<const LBOXINFO*>(PVOIDFROMMP(mp1));
+      auto* texts = static_cast<PCSZ*>(PVOIDFROMMP(mp2));
+      if (!info || (info->ulItemCount && !texts)) return 0;
+      SHORT pos = SHORT(info->lItemIndex);
+      ULONG done = 0;
+      for (; done < info->ulItemCount; ++done) {
+        SHORT got = Insert(win, pos, texts[done]);
+        if (got < 0) break;
+        if (pos >= 0) pos = SHORT(got + 1);
+      }
+      return MRFROMLONG(done);
+    }
+    case LM_DELETEITEM:
+      if (valid) Erase(win, at);
+      return MRFROMSHORT(items.size());
+    case LM_DELETEALL: {
+      const bool hadSelection = NextSelected(win, LIT_FIRST) != LIT_NONE;
+      items.clear();
+      lb = ListBoxData{{}, {}, 0, 0, lb.itemHeight};
+      Redraw(win);
+      if (hadSelection) Tell(win, LN_SELECT);
+      return (MRESULT)TRUE;
+    }
+    case LM_SELECTITEM:
+      if (at != LIT_NONE && !valid) return (MRESULT)FALSE;
+      SetSelected(win, at, SHORT1FROMMP(mp2) != 0);
+      return (MRESULT)TRUE;
+    case LM_QUERYSELECTION:
+      // LIT_FIRST: the first selected item; otherwise the next one after the item given.
+      if (at != LIT_FIRST && !valid) return MRFROMSHORT((USHORT)LIT_NONE);
+      return MRFROMSHORT((USHORT)NextSelected(win, at));
+    case LM_SETITEMTEXT:
+      if (!valid) return (MRESULT)FALSE;
+      items[at] = PVOIDFROMMP(mp2) ? static_cast<const char*>(PVOIDFROMMP(mp2)) : "";
+      Redraw(win);
+      return (MRESULT)TRUE;
+    case LM_QUERYITEMTEXTLENGTH:
+      return MRFROMSHORT(valid ? USHORT(items[at].size()) : USHORT(LIT_ERROR));
+    case LM_QUERYITEMTEXT: {
+      char* buf = static_cast<char*>(PVOIDFROMMP(mp2));
+      const size_t cch = SHORT2FROMMP(mp1);
+      if (!buf || cch == 0) return 0;
+      if (!valid) {
+        buf[0] = 0;
+        return 0;
+      }
+      return MRFROMSHORT(os2text::CopyUtf8Cut(items[at], buf, cch));
+    }
+    case LM_SETITEMHANDLE:
+      if (!valid) return (MRESULT)FALSE;
+      lb.handles[at] = reinterpret_cast<uintptr_t>(mp2);
+      return (MRESULT)TRUE;
+    case LM_QUERYITEMHANDLE:
+      return valid ? reinterpret_cast<MRESULT>(lb.handles[at]) : MRESULT(0);
+    case LM_SEARCHSTRING:
+      return MRFROMSHORT(
+          (USHORT)SearchItems(items, SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1), static_cast<const char*>(mp2)));
+    case LM_SETTOPINDEX:
+      if (!valid) return (MRESULT)FALSE;
+      lb.top = std::min<SHORT>(at, SHORT(std::max(0, count - Rows(win))));
+      Redraw(win);
+      Tell(win, LN_SCROLL);
+      return (MRESULT)TRUE;
+    case LM_QUERYTOPINDEX:
+      return MRFROMSHORT(count ? USHORT(lb.top) : USHORT(LIT_NONE));
+    case LM_SETITEMHEIGHT:
+      if (SHORT1FROMMP(mp1) == 0) return (MRESULT)FALSE;
+      lb.itemHeight = SHORT1FROMMP(mp1);
+      Redraw(win);
+      return (MRESULT)TRUE;
+    case LM_SETITEMWIDTH:
+      return (MRESULT)TRUE;
+    case WM_PAINT:
+      Paint(win);
+      return 0;
+    case WM_SIZE:
+      Redraw(win);
+      return 0;
+    case WM_CHAR:
+      return Key(win, mp1, mp2);
+    case WM_BUTTON1DOWN:
+      return Click(win, mp1, mp2, false);
+    case WM_BUTTON1DBLCLK:
+      return Click(win, mp1, mp2, true);
+    case WM_SETFOCUS:
+      Tell(win, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS);
+      return 0;
+    default:
+      return WinDefWindowProc(win->hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace os2pm

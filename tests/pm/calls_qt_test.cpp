@@ -1,0 +1,138 @@
+// The calls every PM program uses, on real widgets: the mouse messages, a list box drawn by
+// the core and clicked by the user, and text drawn over its own background.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWindow>
+
+#include <pmgpi.h>
+
+#include "pmtest_support.h"
+
+namespace {
+
+using namespace pmtest;
+
+constexpr ULONG kListId = 60;
+
+std::vector<Msg>& Seen() {
+  static std::vector<Msg> seen;
+  return seen;
+}
+
+MRESULT EXPENTRY CallsClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if ((msg >= WM_MOUSEMOVE && msg <= WM_BUTTON3DBLCLK) || msg == WM_CONTROL)
+    Seen().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+  if (msg >= WM_BUTTON1DOWN && msg <= WM_BUTTON3DBLCLK) return (MRESULT)TRUE;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class CallsQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Anchor();
+    static bool registered = WinRegisterClass(Anchor(), "PMCALLSQT", CallsClientProc, 0, 0);
+    ASSERT_TRUE(registered);
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+    frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PMCALLSQT", "Calls", 0, NULLHANDLE, 0, &client);
+    ASSERT_NE(frame, NULLHANDLE);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 320, 240, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(frame)));
+    Pump(20);
+    Seen().clear();
+  }
+  void TearDown() override { WinDestroyWindow(frame); }
+
+  std::vector<ULONG> Messages() {
+    std::vector<ULONG> out;
+    for (const Msg& m : Seen())
+      if (m.msg != WM_MOUSEMOVE || out.empty() || out.back() != WM_MOUSEMOVE) out.push_back(m.msg);
+    return out;
+  }
+  QWindow* Window() { return Widget(frame)->windowHandle(); }
+  QPoint InFrame(HWND hwnd, QPoint at) { return Widget(hwnd)->mapTo(Widget(frame), at); }
+
+  HWND frame = NULLHANDLE, client = NULLHANDLE;
+};
+
+TEST_F(CallsQt, ThePointerMovesWithoutAButtonAndAllThreeButtonsArrive) {
+  QTest::mouseMove(Window(), InFrame(client, QPoint(30, 40)));
+  Pump(10);
+  QTest::mouseMove(Window(), InFrame(client, QPoint(31, 41)));
+  Pump(10);
+  ASSERT_FALSE(Seen().empty()) << "WM_MOUSEMOVE with no button held";
+  const Msg move = Seen().back();
+  EXPECT_EQ(move.msg, ULONG(WM_MOUSEMOVE));
+  EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(move.mp1)), 31);
+  EXPECT_EQ(SHORT2FROMMP(MPFROMLONG(move.mp1)), Widget(client)->height() - 1 - 41) << "counted from the bottom";
+
+  Seen().clear();
+  QTest::mouseClick(Window(), Qt::RightButton, {}, InFrame(client, QPoint(30, 40)));
+  QTest::mouseClick(Window(), Qt::MiddleButton, {}, InFrame(client, QPoint(30, 40)));
+  Pump(10);
+  std::vector<ULONG> buttons;
+  for (ULONG m : Messages())
+    if (m != WM_MOUSEMOVE) buttons.push_back(m);
+  EXPECT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON3DOWN, WM_BUTTON3UP}));
+}
+
+TEST_F(CallsQt, AListBoxShowsItsSelectionAndTakesAClick) {
+  HWND lb = WinCreateWindow(client, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 150, 120, client, HWND_TOP,
+                            kListId, nullptr, nullptr);
+  ASSERT_NE(lb, NULLHANDLE);
+  for (const char* item : {"Alpha", "Beta", "Gamma", "Delta"})
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+  WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  Pump(30);
+  QWidget* w = Widget(lb);
+  ASSERT_NE(w, nullptr);
+  const QImage shot = w->grab().toImage();
+  ASSERT_TRUE(shot.save(QString::fromStdString(ScreenshotPath("pm_listbox"))));
+
+  // The rows of the highlight colour: the second item's band, under the first.
+  const QColor highlight = w->palette().color(QPalette::Highlight);
+  std::vector<int> rows;
+  for (int y = 0; y < shot.height(); ++y)
+    if (shot.pixelColor(shot.width() - 10, y) == highlight) rows.push_back(y);
+  ASSERT_FALSE(rows.empty()) << "the selected item is drawn highlighted";
+  const int band = rows.back() - rows.front() + 1;
+  EXPECT_EQ(int(rows.size()), band) << "one band";
+  EXPECT_GT(rows.front(), band / 2) << "not the first item";
+  EXPECT_LT(rows.back(), 3 * band) << "the second item";
+
+  // A click on the fourth item selects it and tells the owner.
+  Seen().clear();
+  QTest::mouseClick(Window(), Qt::LeftButton, {}, InFrame(lb, QPoint(40, rows.front() + 2 * band + band / 2)));
+  Pump(20);
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)), 3);
+  bool told = false;
+  for (const Msg& m : Seen())
+    told |= m.msg == WM_CONTROL && LOUSHORT(m.mp1) == kListId && HIUSHORT(m.mp1) == LN_SELECT;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), lb);
+}
+
+TEST_F(CallsQt, OverpaintFillsTheBoxOfTheTextDrawn) {
+  HPS hps = WinGetPS(client);
+  RECTL all{0, 0, 320, 200};
+  WinFillRect(hps, &all, CLR_WHITE);
+  RECTL plain{10, 100, 300, 130}, painted{10, 40, 300, 70};
+  WinDrawText(hps, -1, "Text", &plain, CLR_BLACK, CLR_RED, DT_LEFT | DT_TOP);
+  ASSERT_TRUE(GpiSetBackMix(hps, BM_OVERPAINT));
+  WinDrawText(hps, -1, "Text", &painted, CLR_BLACK, CLR_RED, DT_LEFT | DT_TOP);
+  WinReleasePS(hps);
+  Pump(20);
+  const QImage shot = Widget(client)->grab().toImage();
+  const int h = Widget(client)->height();
+  auto reds = [&](const RECTL& r) {
+    int n = 0;
+    for (int y = h - r.yTop; y < h - r.yBottom; ++y)
+      for (int x = r.xLeft; x < r.xRight; ++x) n += shot.pixelColor(x, y) == QColor(Qt::red);
+    return n;
+  };
+  EXPECT_EQ(reds(plain), 0) << "the default background mix leaves the background alone";
+  EXPECT_GT(reds(painted), 20) << "the text's box is filled";
+  EXPECT_EQ(shot.pixelColor(280, h - 45), QColor(Qt::white)) << "past the text's box nothing is filled";
+}
+
+}  // namespace
