@@ -1,16 +1,24 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <signal.h>
 #include <sodium.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "failure.h"
 #include "stop_request.h"
@@ -28,10 +36,74 @@ bool Pollable(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISBLK(s
 
 constexpr uint64_t kFlushEvery = 8u << 20;
 
+// ".NAME.tarnvel-cli-PID-XXXXXXXX.tmp": hidden, recognisable, and telling whose it is. A long
+// NAME is cut (at a character's start) so that the whole fits a directory entry.
+constexpr std::string_view kTemporaryTag = ".tarnvel-cli-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
 std::string TemporaryName(const std::string& base) {
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(randombytes_random()));
-  return "." + base + suffix + ".tmp";
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%ld-%08x", long(getpid()), unsigned(randombytes_random()));
+  const size_t room = NAME_MAX - 1 - kTemporaryTag.size() - std::strlen(suffix) - kTemporaryEnd.size();
+  size_t keep = std::min(base.size(), room);
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xc0) == 0x80) --keep;
+  return "." + base.substr(0, keep) + std::string(kTemporaryTag) + suffix + std::string(kTemporaryEnd);
+}
+
+// The writer's pid when name is one of our temporaries.
+std::optional<long> TemporaryWriter(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.' || name.size() <= kTemporaryEnd.size() ||
+      name.substr(name.size() - kTemporaryEnd.size()) != kTemporaryEnd)
+    return std::nullopt;
+  name.remove_suffix(kTemporaryEnd.size());
+  if (name.size() < 9 || name[name.size() - 9] != '-' ||
+      name.substr(name.size() - 8).find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return std::nullopt;
+  name.remove_suffix(9);
+  const size_t tag = name.rfind(kTemporaryTag);
+  if (tag == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = name.substr(tag + kTemporaryTag.size());
+  long pid = 0;
+  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (err != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Temporaries whose writer has ended (killed, or on a power loss) are removed by the next
+// output into their directory.
+void RemoveStaleTemporaries(int dir_fd) {
+  const int scan_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scan_fd < 0) return;
+  DIR* dir = fdopendir(scan_fd);
+  if (!dir) {
+    close(scan_fd);
+    return;
+  }
+  while (const dirent* e = readdir(dir)) {
+    const auto pid = TemporaryWriter(e->d_name);
+    if (!pid || *pid == long(getpid())) continue;
+    if (kill(pid_t(*pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dir_fd, e->d_name, 0);
+  }
+  closedir(dir);
+}
+
+// A file system with renameat2 but not its flag (NFS) gives the name with a link.
+int RenameNoReplace(int dir_fd, const std::string& from, const std::string& to) {
+  if (renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  if (linkat(dir_fd, from.c_str(), dir_fd, to.c_str(), 0) != 0) return errno;
+  unlinkat(dir_fd, from.c_str(), 0);
+  return 0;
+}
+
+// Proc and sys files tell a size that is not what a read gives.
+bool SizeIsMeaningful(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return false;
+  struct statfs fs;
+  return fstatfs(fd, &fs) != 0 || (fs.f_type != PROC_SUPER_MAGIC && fs.f_type != SYSFS_MAGIC);
 }
 
 void RefuseTerminal(int fd, const OutputPolicy& policy) {
@@ -52,27 +124,29 @@ Input::Input(const std::string& path, const StopRequest& stop) {
   }
   if (fstat(fd_, &status_) != 0) FailSystem("read", name_, errno);
   if (S_ISDIR(status_.st_mode)) FailSystem("read", name_, EISDIR);
-  if (S_ISREG(status_.st_mode)) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (SizeIsMeaningful(fd_, status_)) {
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    start_ = at > 0 ? uint64_t(at) : 0;
+    size_ = uint64_t(status_.st_size) - std::min(uint64_t(status_.st_size), start_);
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
 }
+
+void FailChanged(const Input& input) { Fail("cannot read " + Quoted(input.name()) + ": the file changed while it was read"); }
 
 Input::~Input() {
   if (owned_) close(fd_);
 }
 
-std::optional<uint64_t> Input::size() const {
-  if (!S_ISREG(status_.st_mode)) return std::nullopt;
-  return uint64_t(status_.st_size);
-}
-
-size_t Input::read_full(unsigned char* buffer, size_t capacity, const StopRequest& stop) {
+size_t Input::read_up_to(unsigned char* buffer, size_t length, const StopRequest& stop) {
   const bool pollable = Pollable(status_);
-  size_t filled = std::min(capacity, pending_.size());
+  size_t filled = std::min(length, pending_.size());
   std::memcpy(buffer, pending_.data(), filled);
   pending_.erase(0, filled);
-  while (filled < capacity) {
+  while (filled < length) {
     if (stop.requested()) throw Interrupted();
     if (pollable) WaitReady(fd_, POLLIN, stop);
-    ssize_t n = read(fd_, buffer + filled, capacity - filled);
+    ssize_t n = read(fd_, buffer + filled, length - filled);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       FailSystem("read", name_, errno);
@@ -83,10 +157,21 @@ size_t Input::read_full(unsigned char* buffer, size_t capacity, const StopReques
   return filled;
 }
 
+size_t Input::read_full(unsigned char* buffer, size_t capacity, const StopRequest& stop) {
+  if (!size_) return read_up_to(buffer, capacity, stop);
+  const size_t wanted = size_t(std::min<uint64_t>(capacity, *size_ - std::min(*size_, position_)));
+  const size_t filled = read_up_to(buffer, wanted, stop);
+  position_ += filled;
+  if (filled < wanted) FailChanged(*this);
+  // At the size taken at the start nothing may follow: one byte more says the file grew.
+  if (wanted < capacity && read_up_to(buffer + filled, 1, stop) != 0) FailChanged(*this);
+  return filled;
+}
+
 size_t Input::read_at(unsigned char* buffer, size_t length, uint64_t offset) {
   size_t filled = 0;
   while (filled < length) {
-    ssize_t n = pread(fd_, buffer + filled, length - filled, off_t(offset + filled));
+    ssize_t n = pread(fd_, buffer + filled, length - filled, off_t(start_ + offset + filled));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EFAULT) break;  // the buffer's pages could not be had
@@ -99,7 +184,8 @@ size_t Input::read_at(unsigned char* buffer, size_t length, uint64_t offset) {
 }
 
 void Input::seek(uint64_t offset) {
-  if (lseek(fd_, off_t(offset), SEEK_SET) < 0) FailSystem("read", name_, errno);
+  if (lseek(fd_, off_t(start_ + offset), SEEK_SET) < 0) FailSystem("read", name_, errno);
+  position_ = offset;
 }
 
 Output::Output(const std::string& path, const Input& input, const OutputPolicy& policy, const StopRequest& stop) {
@@ -149,6 +235,7 @@ void Output::open_temporary(const std::string& path, const struct stat* existing
 
   dir_fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd_ < 0) FailSystem("create", path, errno);
+  RemoveStaleTemporaries(dir_fd_);
   replace_ = existing != nullptr;
   const mode_t mode = existing ? existing->st_mode & 07777 : 0666;
 
@@ -156,7 +243,8 @@ void Output::open_temporary(const std::string& path, const struct stat* existing
   if (fd_ >= 0) {
     unnamed_ = true;
   } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-    // No unnamed files here: a hidden name beside the output, removed on every failure.
+    // No unnamed files here: a hidden name beside the output, removed on every failure and,
+    // after a kill, by the next run.
     do {
       temp_base_ = TemporaryName(final_base_);
       fd_ = openat(dir_fd_, temp_base_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
@@ -215,40 +303,45 @@ void Output::continue_after(uint64_t length) {
   written_ = flushed_ = length;
 }
 
-void Output::link_into_place() {
-  if (unnamed_) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    auto link_as = [&](const std::string& base) {
-      if (linkat(AT_FDCWD, self.c_str(), dir_fd_, base.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-      if (errno != ENOENT) return errno;
-      // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
-      return linkat(fd_, "", dir_fd_, base.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
-    };
-    if (!replace_) {
-      // Linking fails when the name appeared meanwhile: nothing is replaced without --force.
-      if (int err = link_as(final_base_)) FailSystem("create", name_, err);
-      return;
-    }
-    int err;
-    do {
-      temp_base_ = TemporaryName(final_base_);
-      err = link_as(temp_base_);
-    } while (err == EEXIST);
-    if (err) {
-      temp_base_.clear();
-      FailSystem("create", name_, err);
-    }
+// Gives the unnamed file a temporary name, so that it can be closed before it takes its own.
+void Output::name_unnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  int err;
+  do {
+    temp_base_ = TemporaryName(final_base_);
+    err = 0;
+    if (linkat(AT_FDCWD, self.c_str(), dir_fd_, temp_base_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    err = errno;
+    // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
+    if (err == ENOENT) err = linkat(fd_, "", dir_fd_, temp_base_.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+  } while (err == EEXIST);
+  if (err) {
+    temp_base_.clear();
+    FailSystem("create", name_, err);
   }
-  unsigned flags = replace_ ? 0 : RENAME_NOREPLACE;
-  if (renameat2(dir_fd_, temp_base_.c_str(), dir_fd_, final_base_.c_str(), flags) != 0)
-    FailSystem(replace_ ? "replace" : "create", name_, errno);
-  temp_base_.clear();
+  unnamed_ = false;
 }
 
 void Output::commit() {
-  if (dir_fd_ < 0) return;
+  if (dir_fd_ < 0) {
+    // A pipe, device or standard output: a write error delayed until the close shows there. A
+    // copy of standard output is closed, so that descriptor 1 stays taken.
+    const int fd = owned_ ? fd_ : dup(fd_);
+    owned_ = false;
+    if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailSystem("write", name_, errno);
+    return;
+  }
   if (fsync(fd_) != 0) FailSystem("write", name_, errno);
-  link_into_place();
+  if (unnamed_) name_unnamed();
+  owned_ = false;
+  if (close(fd_) != 0 && errno != EINTR) FailSystem("write", name_, errno);
+  // Without --force nothing is replaced, even a file that appeared meanwhile.
+  if (replace_) {
+    if (renameat(dir_fd_, temp_base_.c_str(), dir_fd_, final_base_.c_str()) != 0) FailSystem("replace", name_, errno);
+  } else if (int err = RenameNoReplace(dir_fd_, temp_base_, final_base_)) {
+    FailSystem("create", name_, err);
+  }
+  temp_base_.clear();
   committed_ = true;
   if (fsync(dir_fd_) != 0) FailSystem("write", name_, errno);
 }

@@ -1,7 +1,9 @@
 #include "inplace.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,23 @@ constexpr size_t kUnitBytes = kBufferBytes;
 // than this the cipher is the limit and the stream is faster; with more, the stream's one
 // writer is.
 constexpr unsigned kInPlaceMinWorkers = 6;
+
+// Where the output lives decides the rest. In memory (tmpfs) a new page costs an allocation and
+// clearing, which faults do on every core while write() does them on one: in place wins there.
+// On a disk the faults on the new file's holes cost more than the stream's one writer, whose
+// write-back runs beside the job: the stream wins there. Measured with bench/cli/run.sh (1 GiB,
+// 8 cores, seconds per GiB, encrypt / decrypt): tmpfs in place 0.34 / 0.27, the stream 1.00 /
+// 0.61; ext4 on an idle disk in place 0.50 / 0.36, the stream 0.25-0.28 / 0.22-0.26. A disk
+// that others keep busy bounds both by its own speed.
+bool OutputInMemory(int fd) {
+  struct statfs fs;
+  return fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+bool InPlaceFits(const Input& input, const Output& output) {
+  const auto size = input.size();
+  return size && *size >= kUnitBytes && output.fresh_file() >= 0;
+}
 
 // The first length bytes of a new file, sized and mapped shared for writing. Pages leave the
 // process as soon as their unit is done, so the resident memory stays at the units in flight.
@@ -68,7 +87,8 @@ class InPlaceJob {
  public:
   InPlaceJob(Input& input, Output& output, const JobParams& params, StopRequest& stop, const SharedMapping& mapping,
              uint64_t length)
-      : input_(input), output_(output), params_(params), stop_(stop), mapping_(mapping), length_(length) {}
+      : input_(input), output_(output), params_(params), stop_(stop), mapping_(mapping), length_(length),
+        encrypt_(params.direction == Direction::kEncrypt) {}
 
   void run(Progress* progress) {
     const uint64_t units = (length_ + kUnitBytes - 1) / kUnitBytes;
@@ -98,30 +118,47 @@ class InPlaceJob {
 
   // Takes units in turn until none is left; only the calling thread draws the progress.
   void work(Progress* progress) {
+    // Plaintext on its way to the cipher: locked, left out of core dumps, wiped at the end.
+    std::unique_ptr<Secret> plain;
+    if (encrypt_) plain = std::make_unique<Secret>(kUnitBytes);
     while (!abandoned_ && !stop_.requested()) {
       const uint64_t offset = next_.fetch_add(kUnitBytes);
       if (offset >= length_) return;
       const size_t length = size_t(std::min<uint64_t>(kUnitBytes, length_ - offset));
-      transform_unit(offset, length);
+      if (encrypt_) encrypt_unit(offset, length, plain->data());
+      else decrypt_unit(offset, length);
+      mapping_.release(offset, length);
       const uint64_t done = done_ += length;
       if (progress) progress->update(done);
     }
   }
 
-  void transform_unit(uint64_t offset, size_t length) {
+  void encrypt_unit(uint64_t offset, size_t length, unsigned char* plain) {
+    if (input_.read_at(plain, length, offset) != length) FailChanged(input_);
+    unsigned char* at = mapping_.at(offset);
+    // The unit's pages are had first, so a full file system is an error here and not SIGBUS
+    // at the cipher's first store.
+    if (madvise(at, length, MADV_POPULATE_WRITE) == 0) {
+      TransformInto(plain, at, length, params_.direction, params_.key);
+    } else {
+      // Through an ordinary call, whose error says why.
+      TransformBuffer(plain, length, params_.direction, params_.key);
+      output_.write_at(plain, length, offset);
+    }
+  }
+
+  void decrypt_unit(uint64_t offset, size_t length) {
     unsigned char* at = mapping_.at(offset);
     if (input_.read_at(at, length, offset) == length) {
       TransformBuffer(at, length, params_.direction, params_.key);
-    } else {
-      // The mapping could not take the bytes, or the input shrank: the unit again through
-      // ordinary calls, whose errors say which.
-      std::vector<unsigned char> buffer(length);
-      if (input_.read_at(buffer.data(), length, offset) != length)
-        Fail("cannot read " + Quoted(input_.name()) + ": the file shrank while it was read");
-      TransformBuffer(buffer.data(), length, params_.direction, params_.key);
-      output_.write_at(buffer.data(), length, offset);
+      return;
     }
-    mapping_.release(offset, length);
+    // The mapping could not take the bytes, or the input shrank: the unit again through
+    // ordinary calls, whose errors say which.
+    std::vector<unsigned char> buffer(length);
+    if (input_.read_at(buffer.data(), length, offset) != length) FailChanged(input_);
+    TransformBuffer(buffer.data(), length, params_.direction, params_.key);
+    output_.write_at(buffer.data(), length, offset);
   }
 
   Input& input_;
@@ -130,6 +167,7 @@ class InPlaceJob {
   StopRequest& stop_;
   const SharedMapping& mapping_;
   const uint64_t length_;
+  const bool encrypt_;
   std::atomic<uint64_t> next_{0};
   std::atomic<uint64_t> done_{0};
   std::atomic<bool> abandoned_{false};
@@ -139,11 +177,18 @@ class InPlaceJob {
 
 }  // namespace
 
+JobPath ChoosePath(const Input& input, const Output& output, const JobParams& params) {
+  if (!InPlaceFits(input, output)) return JobPath::kStream;
+  if (params.path) return *params.path;
+  return params.workers >= kInPlaceMinWorkers && OutputInMemory(output.fresh_file()) ? JobPath::kInPlace
+                                                                                       : JobPath::kStream;
+}
+
 uint64_t TransformInPlace(Input& input, Output& output, const JobParams& params, Progress* progress,
                           StopRequest& stop) {
+  if (!InPlaceFits(input, output)) return 0;
   const auto size = input.size();
   const int fd = output.fresh_file();
-  if (params.workers < kInPlaceMinWorkers || !size || *size < kUnitBytes || fd < 0) return 0;
   // Whole chunks only: the last, short one keeps the cipher's own rule, and a file that grows
   // meanwhile goes on from a chunk boundary.
   const uint64_t length = *size - *size % kChunkBytes;

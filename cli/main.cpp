@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -46,6 +47,15 @@ void PrintLine(const std::string& text) {
     FailSystem("write", "standard output", errno);
 }
 
+// TARNVEL_CLI_PATH=in-place or stream overrides the choice by file system, to measure both.
+std::optional<JobPath> PathAsked() {
+  const char* asked = getenv("TARNVEL_CLI_PATH");
+  if (!asked) return std::nullopt;
+  if (std::string(asked) == "in-place") return JobPath::kInPlace;
+  if (std::string(asked) == "stream") return JobPath::kStream;
+  return std::nullopt;
+}
+
 void Transfer(const Options& o, StopRequest& stop) {
   const bool encrypt = o.command == Command::kEncrypt;
   Input input(o.input, stop);
@@ -53,13 +63,17 @@ void Transfer(const Options& o, StopRequest& stop) {
   std::unique_ptr<Secret> key = ObtainKey({o.passphrase_file, o.key_file, encrypt}, stop);
   std::optional<Progress> progress;
   if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());
-  JobParams params{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs};
+  JobParams params{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs, PathAsked()};
   Progress* shown = progress ? &*progress : nullptr;
   if (encrypt && o.sealed) {
     RunSealedEncrypt(input, output, params, shown, stop);
   } else if (SealedPeek peek; !encrypt && (peek = PeekSealedHeader(input, stop)).sealed) {
     RunSealedDecrypt(input, peek, &output, params, shown, stop);
   } else {
+    if (o.verbose) {
+      const bool inPlace = ChoosePath(input, output, params) == JobPath::kInPlace;
+      std::fprintf(stderr, "tarnvel-cli: %s, %u cipher threads\n", inPlace ? "in place" : "stream", o.jobs);
+    }
     RunJob(input, output, params, shown, stop);
   }
   if (stop.requested()) throw Interrupted();

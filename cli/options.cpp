@@ -15,7 +15,7 @@ namespace {
 enum Allowed : unsigned {
   kAllowOutput = 1,
   kAllowKeys = 2,
-  kAllowJob = 4,  // --force, --jobs, --progress, --quiet
+  kAllowJob = 4,  // --force, --jobs, --progress, --quiet, --verbose
   kAllowSealed = 8,
 };
 
@@ -59,7 +59,7 @@ unsigned ParseJobs(const std::string& text) {
   return unsigned(n);
 }
 
-enum class OptionId { kOutput, kForce, kSealed, kKeyFile, kPassphraseFile, kJobs, kProgress, kQuiet, kHelp, kVersion };
+enum class OptionId { kOutput, kForce, kSealed, kKeyFile, kPassphraseFile, kJobs, kProgress, kQuiet, kVerbose, kHelp, kVersion };
 
 struct OptionSpec {
   const char* name;  // the long name, without "--"
@@ -78,6 +78,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"jobs", 'j', true, kAllowJob, OptionId::kJobs},
     {"progress", 0, false, kAllowJob, OptionId::kProgress},
     {"quiet", 'q', false, kAllowJob, OptionId::kQuiet},
+    {"verbose", 'v', false, kAllowJob, OptionId::kVerbose},
     {"help", 'h', false, 0, OptionId::kHelp},
     {"version", 'V', false, 0, OptionId::kVersion},
 };
@@ -128,6 +129,7 @@ const char* UsageText() {
          "  -j, --jobs N              cipher threads (default: the processors available)\n"
          "      --progress            show progress even when standard error is no terminal\n"
          "  -q, --quiet               show no progress\n"
+         "  -v, --verbose             tell how the job moves its bytes (in place or a stream)\n"
          "  -h, --help                show this help\n"
          "  -V, --version             show the version\n"
          "\n"
@@ -188,6 +190,7 @@ Options ParseOptions(int argc, char** argv) {
         case OptionId::kJobs: o.jobs = ParseJobs(*value); break;
         case OptionId::kProgress: o.progress = true; break;
         case OptionId::kQuiet: o.progress = false; break;
+        case OptionId::kVerbose: o.verbose = true; break;
         case OptionId::kHelp: o.command = Command::kHelp; break;
         case OptionId::kVersion: o.command = Command::kVersion; break;
       }

@@ -18,6 +18,7 @@ struct Options {
   bool sealed = false;  // encrypt: the sealed format
   unsigned jobs = 0;  // 0: one per processor the process may use
   std::optional<bool> progress;  // unset: when standard error is a terminal
+  bool verbose = false;          // tell how the job runs
 };
 
 // Throws Failure with kExitUsage on a bad command line.

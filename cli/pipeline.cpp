@@ -23,13 +23,14 @@
 
 namespace tarnvelcli {
 
-void TransformBuffer(unsigned char* data, size_t length, Direction direction, const unsigned char* key) {
+void TransformInto(const unsigned char* in, unsigned char* out, size_t length, Direction direction,
+                   const unsigned char* key) {
   gost89_chunk chunks[GOST89_MAX_CHUNKS];
   size_t at = 0;
   while (at < length) {
     unsigned count = 0;
     for (; count < GOST89_MAX_CHUNKS && at < length; ++count, at += kChunkBytes)
-      chunks[count] = {data + at, data + at, uint32_t(std::min(kChunkBytes, length - at))};
+      chunks[count] = {in + at, out + at, uint32_t(std::min(kChunkBytes, length - at))};
     if (direction == Direction::kEncrypt) gostEncryptChunks(chunks, count, key);
     else gostDecryptChunks(chunks, count, key);
   }
@@ -38,7 +39,8 @@ void TransformBuffer(unsigned char* data, size_t length, Direction direction, co
 namespace {
 
 // Page-aligned memory straight from the kernel, mapped when first used: a short input touches
-// only the pages it fills.
+// only the pages it fills. It holds plaintext, so its pages are locked as they are touched where
+// the memory-lock limit allows, and left out of core dumps.
 class Pages {
  public:
   Pages() = default;
@@ -52,6 +54,8 @@ class Pages {
     if (!bytes_) {
       void* p = mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (p == MAP_FAILED) throw std::bad_alloc();
+      madvise(p, kBufferBytes, MADV_DONTDUMP);
+      mlock2(p, kBufferBytes, MLOCK_ONFAULT);  // over the limit the pages stay unlocked
       bytes_ = static_cast<unsigned char*>(p);
     }
     return bytes_;
@@ -267,7 +271,8 @@ class Job {
 
 uint64_t RunJob(Input& input, Output& output, const JobParams& params, Progress* progress, StopRequest& stop) {
   kboxinit();
-  const uint64_t done = TransformInPlace(input, output, params, progress, stop);
+  const uint64_t done =
+      ChoosePath(input, output, params) == JobPath::kInPlace ? TransformInPlace(input, output, params, progress, stop) : 0;
   Job job(input, output, params, stop, done);
   return done + job.run(progress);
 }

@@ -10,6 +10,7 @@ packages=(
   libgcrypt20-dev libengine-gost-openssl libcrypto++-dev libssl-dev
   age
   valgrind xvfb xauth xdotool x11-utils imagemagick
+  libfuse3-dev fuse3
   clang libclang-rt-14-dev
   qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 )
