@@ -53,12 +53,21 @@ void Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Record().push_back({WinQueryWindowUShort(hwnd, QWS_ID), msg, LONGFROMMP(mp1), LONGFROMMP(mp2), inDispatch});
 }
 
+std::string ToHex(ULONG v) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%lx", (unsigned long)v);
+  return buf;
+}
+
 // Only the messages to the windows in `ids` (all when empty) are compared.
 void ok_sequence(const message* expected, const char* context, std::vector<ULONG> ids = {}) {
   std::vector<Recorded> got;
   for (const Recorded& r : Record())
     if (ids.empty() || std::find(ids.begin(), ids.end(), r.id) != ids.end()) got.push_back(r);
   Record().clear();
+  std::string all;
+  for (const Recorded& r : got) all += " " + std::to_string(r.id) + ":0x" + ToHex(r.msg);
+  SCOPED_TRACE("the messages were" + all);
   size_t i = 0, g = 0;
   for (; expected[i].msg; ++i) {
     const message& e = expected[i];
@@ -238,6 +247,9 @@ TEST_F(Semantics, DialogCreationSendsWmInitDlgLast) {
       {ID_CUSTOM, WM_SIZE, sent | mp1Checked | mp2Checked, MAKEULONG(0, 0), MAKEULONG(30, 30)},
       {ID_CUSTOM, WM_SHOW, sent | mp1Checked, TRUE},
       {kDlg, WM_INITDLG, sent | mp1Checked | mp2Checked, focus, 0x1234},
+      // The focus goes to the entry field, and with it the activation to the dialog.
+      {kDlg, WM_ACTIVATE, sent | mp1Checked, TRUE},
+      {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_SETFOCUS)},
       {0, 0, 0},
   };
   ok_sequence(expected, "WinLoadDlg", {ID_CUSTOM, kDlg});
@@ -252,6 +264,9 @@ const message WmDismissSeq[] = {
     {kDlg, WM_SHOW, mp1Checked, TRUE},  // WinProcessDlg shows it
     {kDlg, WM_COMMAND, posted | mp1Checked, ID_OK},
     {kDlg, WM_SHOW, mp1Checked, FALSE},
+    // Hidden, the active dialog loses the focus and the activation.
+    {kDlg, WM_CONTROL, mp1Checked, MAKEULONG(ID_ENTRY, EN_KILLFOCUS)},
+    {kDlg, WM_ACTIVATE, mp1Checked, FALSE},
     {kDlg, WM_DESTROY, sent},
     {ID_CUSTOM, WM_DESTROY, sent},
     {0, 0, 0},
@@ -399,7 +414,11 @@ TEST_F(Semantics, F1AsksForHelpOnTheFocusedControl) {
   WinSetFocus(HWND_DESKTOP, Item(ID_CHECK));
   Virtual(Item(ID_CHECK), VK_F1);
   Pump();
-  const message handled[] = {{kDlg, WM_CHAR, sent}, {kDlg, kHook, mp1Checked, ID_CHECK}, {0, 0, 0}};
+  const message handled[] = {{ID_ENTRY, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+                             {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_KILLFOCUS)},
+                             {kDlg, WM_CHAR, sent},
+                             {kDlg, kHook, mp1Checked, ID_CHECK},
+                             {0, 0, 0}};
   ok_sequence(handled, "F1 with a hook that handles it");
 }
 
@@ -419,6 +438,107 @@ TEST_F(Semantics, EntryFieldKeepsItsLimitInBytes) {
   WinSetWindowText(name, "\xc3\xa4\xc3\xa4");
   EXPECT_EQ(WinQueryWindowText(name, sizeof small, small), 2);
   EXPECT_STREQ(small, "\xc3\xa4");
+  Record().clear();
+}
+
+// The focus moves with PM's messages: WM_SETFOCUS (FALSE) to the window losing it,
+// WM_ACTIVATE (FALSE) to the frame left, WM_ACTIVATE (TRUE) to the frame entered (which hands it
+// to its client), WM_SETFOCUS (TRUE) to the window receiving it; entry fields tell their owner.
+TEST_F(Semantics, FocusAndActivationMoveInPmOrder) {
+  constexpr ULONG kFrame = 7;
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Other", WS_VISIBLE, 0, 0, 200, 100, HWND_DESKTOP, HWND_TOP,
+                               kFrame, &fcd, nullptr);
+  HWND client = WinCreateWindow(frame, kRecorderClass, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  ASSERT_NE(client, NULLHANDLE);
+  Subclass(frame);
+  Subclass(entry);
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), entry);
+  Record().clear();
+
+  struct Step {
+    const char* what;
+    HWND to;
+    std::vector<message> seq;
+    HWND active;
+  } steps[] = {
+      {"to another frame's client", client,
+       {{ID_ENTRY, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+        {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_KILLFOCUS)},
+        {kDlg, WM_ACTIVATE, sent | mp1Checked, FALSE},
+        {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE}},
+       frame},
+      {"back into the dialog", entry,
+       {{FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+        {kFrame, WM_ACTIVATE, sent | mp1Checked, FALSE},
+        {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, FALSE},
+        {kDlg, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {ID_ENTRY, WM_SETFOCUS, sent | mp2Checked, 0, TRUE},
+        {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_SETFOCUS)}},
+       0},
+      {"within the dialog", Item(ID_NAME),
+       {{ID_ENTRY, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+        {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_ENTRY, EN_KILLFOCUS)},
+        {kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_NAME, EN_SETFOCUS)}},
+       0},
+      {"to the frame itself, which hands it to its client", frame,
+       {{kDlg, WM_CONTROL, sent | mp1Checked, MAKEULONG(ID_NAME, EN_KILLFOCUS)},
+        {kDlg, WM_ACTIVATE, sent | mp1Checked, FALSE},
+        {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {kFrame, WM_SETFOCUS, sent | mp2Checked, 0, TRUE},
+        {kFrame, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+        {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE}},
+       frame},
+  };
+  for (Step& step : steps) {
+    WinSetFocus(HWND_DESKTOP, step.to);
+    step.seq.push_back({0, 0, 0});
+    ok_sequence(step.seq.data(), step.what);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), step.to == frame ? client : step.to) << step.what;
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), step.active ? step.active : dlg) << step.what;
+  }
+  // Activating the dialog again gives the keyboard back to the control that had it.
+  WinSetActiveWindow(HWND_DESKTOP, dlg);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(ID_NAME));
+  WinDestroyWindow(frame);
+  Record().clear();
+}
+
+// A dialog ending gives the keyboard back to the window of its owner that had it.
+TEST_F(Semantics, TheFocusGoesBackToTheOwnerWhenADialogEnds) {
+  constexpr ULONG kFrame = 7;
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Owner", WS_VISIBLE, 0, 0, 200, 100, HWND_DESKTOP, HWND_TOP,
+                               kFrame, &fcd, nullptr);
+  HWND client = WinCreateWindow(frame, kRecorderClass, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  WinSetFocus(HWND_DESKTOP, client);
+  HWND owned = WinLoadDlg(HWND_DESKTOP, client, DlgProc, Module(), kDlg, nullptr);
+  ASSERT_NE(owned, NULLHANDLE);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), owned);
+  Subclass(frame);
+  dismissOnCommand = ID_OK;
+  WinPostMsg(owned, WM_COMMAND, MPFROMSHORT(ID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+  Record().clear();
+  EXPECT_EQ(WinProcessDlg(owned), ID_OK);
+  const message ended[] = {{kDlg, WM_SHOW, mp1Checked, TRUE},
+                           {kDlg, WM_COMMAND, mp1Checked, ID_OK},
+                           {kDlg, WM_SHOW, mp1Checked, FALSE},
+                           {kDlg, WM_CONTROL, mp1Checked, MAKEULONG(ID_ENTRY, EN_KILLFOCUS)},
+                           {kDlg, WM_ACTIVATE, mp1Checked, FALSE},
+                           {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
+                           {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
+                           {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE},
+                           {0, 0, 0}};
+  ok_sequence(ended, "WinProcessDlg", {kDlg, kFrame, FID_CLIENT});
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  WinDestroyWindow(owned);
+  WinDestroyWindow(frame);
   Record().clear();
 }
 

@@ -172,7 +172,9 @@ TEST_F(Driver, WorksThroughNestedModalLoops) {
     EXPECT_TRUE(PressKey(inner, Qt::Key_Escape));
     EXPECT_TRUE(WaitForDialogGone(inner));
     EXPECT_FALSE(IsChecked(outer, kCheck));
-    EXPECT_TRUE(PressKey(outer, Qt::Key_Return));
+    // The keyboard is back on Press, where it was before the box: OK by its mnemonic.
+    EXPECT_TRUE(WaitFor([&] { return FocusedId(outer) == kPress; }, 1000));
+    EXPECT_TRUE(PressKey(outer, Qt::Key_O, Qt::AltModifier));
     EXPECT_TRUE(WaitForDialogGone(outer));
   });
   EXPECT_EQ(result, ULONG(DID_OK));

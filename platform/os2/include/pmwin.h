@@ -754,6 +754,7 @@ BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
 BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);

@@ -218,14 +218,21 @@ BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
 BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
   Window* win = Find(hwndSetFocus);
   if (!win || win->kind == Kind::Object) return FALSE;
-  SetFocusWindow(hwndSetFocus);
-  Driver().SetFocus(win);
+  ChangeFocus(hwndSetFocus, true);
   return TRUE;
 }
 
 HWND APIENTRY WinQueryFocus(HWND) { return FocusWindow(); }
 
-HWND APIENTRY WinQueryActiveWindow(HWND) { return Driver().QueryActiveWindow(); }
+HWND APIENTRY WinQueryActiveWindow(HWND) { return ActiveWindow(); }
+
+BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
+  Window* win = Find(hwnd);
+  while (win && !IsTopLevel(win)) win = Find(win->parent);
+  if (!win || win->kind != Kind::Frame) return FALSE;
+  ActivateFrame(win, true);
+  return TRUE;
+}
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   Window* win = Find(hwnd);

@@ -189,6 +189,9 @@ MRESULT EntryProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case EM_QUERYREADONLY:
       return (MRESULT)(uintptr_t)win->readOnly;
+    case WM_SETFOCUS:
+      Notify(win->hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
+      return 0;
     case EM_SETSEL:
     case EM_QUERYSEL:
     case EM_CUT:

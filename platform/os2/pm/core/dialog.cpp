@@ -25,12 +25,16 @@ void ApplyPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
   Driver().SetPresParams(win, params, count);
 }
 
+// The template's focus control, else the first tab stop, else the first control that takes the
+// keyboard, else the dialog itself: a dialog always has the keys.
 HWND InitialFocus(HWND hwndDlg, USHORT idFocus) {
   if (idFocus)
     if (HWND h = WinWindowFromID(hwndDlg, idFocus)) return h;
   for (Window* child : Children(hwndDlg))
     if ((child->style & WS_TABSTOP) && !(child->style & WS_DISABLED) && child->kind != Kind::Menu) return child->hwnd;
-  return NULLHANDLE;
+  for (Window* child : Children(hwndDlg))
+    if (CanTakeFocus(child)) return child->hwnd;
+  return hwndDlg;
 }
 
 // Dialog units through the dialog font: x in quarters of the average character width,
@@ -128,13 +132,17 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   Window* dlg = Find(hwndDlg);
   if (!dlg || !dlg->isDialog) return DID_ERROR;
   if (dlg->dismissed) return dlg->result;
-  HWND owner = dlg->owner;
-  ModalOwnerLock lock(owner != hwndDlg ? owner : NULLHANDLE);
-  if (!(dlg->style & WS_VISIBLE)) WinShowWindow(hwndDlg, TRUE);
-  RunModalLoop([hwndDlg] {
-    Window* w = Find(hwndDlg);
-    return !w || w->dismissed;
-  });
+  const HWND owner = dlg->owner != hwndDlg ? dlg->owner : NULLHANDLE;
+  {
+    ModalOwnerLock lock(owner);
+    if (!(dlg->style & WS_VISIBLE)) WinShowWindow(hwndDlg, TRUE);
+    RunModalLoop([hwndDlg] {
+      Window* w = Find(hwndDlg);
+      return !w || w->dismissed;
+    });
+  }
+  // The keyboard goes back to the window in the owner that had it.
+  RestoreFocusAfterModal(owner);
   dlg = Find(hwndDlg);
   return dlg ? dlg->result : DID_ERROR;
 }

@@ -60,8 +60,7 @@ struct DriverFuncs {
   void (*FrameDecorations)(const Window* frame, LONG* cx, LONG* cy) = nullptr;
   LONG (*MenuBarHeight)(Window* bar, LONG cx) = nullptr;  // an action bar that wide
   void (*EnableWindow)(Window* win, bool enable) = nullptr;
-  void (*SetFocus)(Window* win) = nullptr;
-  HWND (*QueryActiveWindow)() = nullptr;
+  void (*SetFocus)(Window* win) = nullptr;  // the keyboard and the activation follow the core's
   void (*SetText)(Window* win) = nullptr;   // title, label or field text from win->text
   void (*SyncState)(Window* win) = nullptr;  // check, default, hilite, read-only, list items, selection
   void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
@@ -126,6 +125,9 @@ void NativeListSelect(HWND hwnd, SHORT index);
 // rectangle (PM coordinates) and the size of what lies inside its decorations.
 void NativeWindowPos(HWND hwnd, const RECTL& outer, LONG innerCx, LONG innerCy);
 void NativeWindowState(HWND hwnd, ULONG fl);  // SWP_MINIMIZE, SWP_MAXIMIZE or SWP_RESTORE
+// The user moved the keyboard to a window; a window manager activated a frame.
+void NativeFocusChanged(HWND hwnd);
+void NativeActivated(HWND hwnd);
 // Before the native window shows its backing: a client with an invalid area gets WM_PAINT.
 // nullptr when the window went meanwhile; otherwise painting is set until EndNativePaint.
 Window* BeginNativePaint(HWND hwnd);

@@ -180,6 +180,11 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYICON:
       if (Window* frame = Find(hwnd)) return FrameIconMsg(frame, msg, mp1);
       return 0;
+    case WM_SETFOCUS:
+      // The frame hands the keyboard to its client.
+      if (SHORT1FROMMP(mp2) && client && !Find(hwnd)->isDialog) WinSetFocus(HWND_DESKTOP, client);
+      return 0;
+    case WM_ACTIVATE:
     case WM_COMMAND:
     case WM_CONTROL:
     case WM_INITMENU:

@@ -118,6 +118,10 @@ BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx
   if (sized) Resized(hwnd, Width(old), Height(old), oldInnerCx, oldInnerCy);
   if (moved) NotifyMoved(hwnd);
   if (shown && Find(hwnd)) WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT(!wasVisible), MPVOID);
+  win = Find(hwnd);
+  if (win && shown && wasVisible && IsTopLevel(win) && HoldsActivation(win)) ActivateNext(hwnd, win->owner);
+  if ((win = Find(hwnd)) && (fl & SWP_ACTIVATE) && IsTopLevel(win) && win->kind == Kind::Frame && !fromDriver)
+    ActivateFrame(win, true);
   return TRUE;
 }
 

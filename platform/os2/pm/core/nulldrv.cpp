@@ -77,14 +77,6 @@ void NullRunOnGuiThread(const std::function<void()>& fn) {
   l.wake.wait(hold, [&] { return call.done; });
 }
 
-void NullSetFocus(Window* win) { SetFocusWindow(win->hwnd); }
-
-HWND NullQueryActiveWindow() {
-  Window* w = Find(FocusWindow());
-  while (w && !IsTopLevel(w)) w = Find(w->parent);
-  return w ? w->hwnd : NULLHANDLE;
-}
-
 // Without a native control the core types into the field itself: characters at the end,
 // Backspace takes the last one.
 bool NullDefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
@@ -184,8 +176,7 @@ DriverFuncs NullDriver() {
   d.FrameDecorations = NullFrameDecorations;
   d.MenuBarHeight = [](Window*, LONG) { return NullSysValue(SV_CYMENU); };
   d.EnableWindow = [](Window*, bool) {};
-  d.SetFocus = NullSetFocus;
-  d.QueryActiveWindow = NullQueryActiveWindow;
+  d.SetFocus = [](Window*) {};
   d.SetText = [](Window*) {};
   d.SyncState = [](Window*) {};
   d.SetPresParams = [](Window*, const PRESPARAMDEF*, ULONG) {};
@@ -256,7 +247,6 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.MenuBarHeight, funcs.MenuBarHeight, null.MenuBarHeight);
   take(d.EnableWindow, funcs.EnableWindow, null.EnableWindow);
   take(d.SetFocus, funcs.SetFocus, null.SetFocus);
-  take(d.QueryActiveWindow, funcs.QueryActiveWindow, null.QueryActiveWindow);
   take(d.SetText, funcs.SetText, null.SetText);
   take(d.SyncState, funcs.SyncState, null.SyncState);
   take(d.SetPresParams, funcs.SetPresParams, null.SetPresParams);

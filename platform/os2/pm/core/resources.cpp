@@ -71,7 +71,9 @@ ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption
 
 HWND APIENTRY WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
   if (!pfild || !OnGuiThread()) return NULLHANDLE;
-  return Driver().FileDialog(hwndOwner, pfild);
+  HWND hwnd = Driver().FileDialog(hwndOwner, pfild);
+  RestoreFocusAfterModal(hwndOwner);
+  return hwnd;
 }
 
 }  // extern "C"

@@ -16,22 +16,21 @@ std::map<HWND, std::unique_ptr<Window>>& Table() {
   return table;
 }
 
-HWND& Focus() {
-  static HWND focus = NULLHANDLE;
-  return focus;
-}
-
 void DestroyRecord(HWND hwnd) {
   auto& table = Table();
   auto it = table.find(hwnd);
   if (it == table.end()) return;
   os2pmq::UnregisterWindow(hwnd);
+  const bool wasActive = IsTopLevel(it->second.get()) && HoldsActivation(it->second.get());
+  const HWND owner = it->second->owner;
+  ForgetWindow(hwnd);
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
-  if (Focus() == hwnd) Focus() = NULLHANDLE;
   if (IsSecret(win.get())) WipeString(win->text);
   if (win->kind == Kind::Frame) ForgetFrame(hwnd);
   Driver().DestroyWindow(win.get());
+  win.reset();
+  if (wasActive) ActivateNext(hwnd, owner);
 }
 
 void DestroyTree(HWND hwnd) {
@@ -119,17 +118,6 @@ bool IsShowing(const Window* win) {
     win = Find(win->parent);
   }
   return false;
-}
-
-HWND FocusWindow() { return Focus(); }
-void SetFocusWindow(HWND hwnd) {
-  Window* win = Find(hwnd);
-  if (!win || Focus() == hwnd) return;
-  Window* before = FrameOf(Find(Focus()));
-  Focus() = hwnd;
-  Window* now = FrameOf(win);
-  if (before && before != now && before->isDialog) UpdateDefaultEmphasis(before);
-  if (now && now->isDialog) UpdateDefaultEmphasis(now);
 }
 
 void DestroyAll() {

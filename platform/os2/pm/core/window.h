@@ -91,6 +91,8 @@ struct Window {
 
   WindowWords words;  // QWL_USER, or the class's cbWindowData bytes
 
+  HWND focusSave = NULLHANDLE;  // top-level windows: where the focus was when last active
+
   void* native = nullptr;  // the driver's record
 };
 
@@ -111,9 +113,19 @@ void DestroyAll();
 void DestroyWindowTree(HWND hwnd);  // WM_DESTROY, children and owned windows, then the record
 bool OnGuiThread();
 
-// Focus as the core keeps it: the driver reports what the user changes.
+// Focus and activation (focus.cpp), as the core keeps them; the driver reports what the user
+// changes. ChangeFocus moves the keyboard and, with it, the active frame, with PM's messages;
+// tellDriver: the display is told too (not when it reported the change).
 HWND FocusWindow();
-void SetFocusWindow(HWND hwnd);
+HWND ActiveWindow();
+void ChangeFocus(HWND hwnd, bool tellDriver);
+// A frame becomes active: the keyboard goes back where it was in it.
+void ActivateFrame(Window* frame, bool tellDriver);
+bool HoldsActivation(const Window* top);  // it is active or holds the focus
+void ActivateNext(HWND leaving, HWND owner);
+// A modal window ended: the owner's frame is active again with its focus, on the display too.
+void RestoreFocusAfterModal(HWND owner);
+void ForgetWindow(HWND hwnd);  // the window goes: neither focus nor active any longer
 
 // Geometry (geometry.cpp). The size children are placed in: a frame's rectangle without its
 // decorations, any other window's whole rectangle.

@@ -94,11 +94,22 @@ class KeyFilter : public QObject {
     Window* win = KeyWindow(obj);
     MPARAM mp1, mp2;
     if (!win || !CharParams(key, &mp1, &mp2)) return false;
-    // A frame passes the keyboard on to its client.
-    if (win->kind == Kind::Frame && !win->isDialog)
-      if (Window* client = FindChild(win->hwnd, FID_CLIENT)) win = client;
+    // A key the frame's own widget got belongs to the window the core gave the focus in that
+    // frame (its client, a control, the dialog itself); that window's widget handles it natively.
+    QObject* receiver = obj;
+    if (win->kind == Kind::Frame) {
+      Window* focus = Find(FocusWindow());
+      Window* top = focus;
+      while (top && !IsTopLevel(top)) top = Find(top->parent);
+      if (focus && top == win && focus != win) {
+        win = focus;
+        if (QWidget* w = WidgetOf(focus)) receiver = w;
+      } else if (!win->isDialog) {
+        if (Window* client = FindChild(win->hwnd, FID_CLIENT)) win = client;
+      }
+    }
     KeyInFlight saved = flight;
-    flight = KeyInFlight{key, obj, win->hwnd, mp1, mp2};
+    flight = KeyInFlight{key, receiver, win->hwnd, mp1, mp2};
     WinSendMsg(win->hwnd, WM_CHAR, mp1, mp2);
     flight = saved;
     return true;

@@ -122,7 +122,7 @@ bool Init() {
     QObject::connect(qApp, &QApplication::focusChanged, ThePump(), [](QWidget*, QWidget* now) {
       HWND hwnd = NULLHANDLE;
       for (QWidget* w = now; w && !hwnd; w = w->isWindow() ? nullptr : w->parentWidget()) hwnd = HwndFromWidget(w);
-      if (hwnd) SetFocusWindow(hwnd);
+      if (hwnd) NativeFocusChanged(hwnd);
     });
   }
   return true;

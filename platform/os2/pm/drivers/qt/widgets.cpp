@@ -32,8 +32,11 @@ void PmWidget::moveEvent(QMoveEvent* event) {
 
 void PmWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !isWindow()) return;
-  NativeWindowState(hwnd_, isMinimized() ? SWP_MINIMIZE : isMaximized() ? SWP_MAXIMIZE : SWP_RESTORE);
+  if (!isWindow()) return;
+  if (event->type() == QEvent::WindowStateChange)
+    NativeWindowState(hwnd_, isMinimized() ? SWP_MINIMIZE : isMaximized() ? SWP_MAXIMIZE : SWP_RESTORE);
+  else if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    NativeActivated(hwnd_);
 }
 
 void PmWidget::closeEvent(QCloseEvent* event) {

@@ -248,8 +248,6 @@ void SetFocusNative(Window* win) {
   else if (w->window()->isVisible()) w->window()->activateWindow();
 }
 
-HWND QueryActiveWindow() { return HwndFromWidget(QApplication::activeWindow()); }
-
 void SetText(Window* win) {
   QWidget* w = WidgetOf(win);
   if (!w) return;
@@ -353,7 +351,6 @@ DriverFuncs QtDriver() {
   d.MenuBarHeight = MenuBarHeight;
   d.EnableWindow = EnableNative;
   d.SetFocus = SetFocusNative;
-  d.QueryActiveWindow = QueryActiveWindow;
   d.SetText = SetText;
   d.SyncState = SyncControl;
   d.SetPresParams = SetPresParams;
