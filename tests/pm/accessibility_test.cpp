@@ -10,6 +10,8 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
+#include "crypt_abt.h"
+#include "crypt_dec.h"
 #include "crypt_enc.h"
 #include "crypt_settings.h"
 #include "pmtest_support.h"
@@ -192,6 +194,40 @@ TEST_F(Accessibility, TheProgramsDialogsReadWithTheirLabels) {
     }
     WinDestroyWindow(hwnd);
   }
+}
+
+// Every character of every static's line lies inside its control, by the driver's own
+// layout, with the desktop's font at three scales: "100%", the percentage, the Product
+// information title.
+TEST_F(Accessibility, StaticTextsFitTheirControlsAtEveryScale) {
+  const QFont base = QApplication::font();
+  for (double scale : {1.0, 1.5, 2.0}) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * scale);
+    QApplication::setFont(font);
+    for (ULONG id : {ENC_DIALOG, DEC_DIALOG, DLG_SETTINGS, DLG_PRODUCTINFO}) {
+      HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, id, nullptr);
+      ASSERT_NE(hwnd, NULLHANDLE) << id;
+      WinSetDlgItemShort(hwnd, id == ENC_DIALOG ? ENC_PERCENT : DEC_PERCENT, 100, FALSE);
+      int checked = 0;
+      for (QWidget* w : Widget(hwnd)->findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (!os2pm::HwndFromWidget(w) || !iface || iface->role() != QAccessible::StaticText) continue;
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr);
+        const QRect box(w->mapToGlobal(QPoint(0, 0)), w->size());
+        for (int i = 0; i < text->characterCount(); ++i) {
+          EXPECT_TRUE(box.contains(text->characterRect(i)))
+              << "scale " << scale << ", dialog " << id << ": \"" << text->text(0, -1).toStdString() << "\" cut at "
+              << i;
+        }
+        ++checked;
+      }
+      EXPECT_GT(checked, 0) << id;
+      WinDestroyWindow(hwnd);
+    }
+  }
+  QApplication::setFont(base);
 }
 
 // Typed keys, input-method commits and a program's text: the reader is told bullets only.

@@ -124,4 +124,40 @@ TEST_F(SecretInput, ScreenReadersHearLabelledPasswordTextAndShownWordsAsText) {
   os2test::OnGui([] { QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false); });
 }
 
+// Eight hex digits show whole in every key word, hidden or shown, at three scales of the
+// desktop's font, by the driver's own layout of the characters.
+TEST_F(SecretInput, KeyWordsShowWholeAtEveryScale) {
+  const QFont base = os2test::OnGuiValue<QFont>([] { return QApplication::font(); });
+  for (double scale : {1.0, 1.5, 2.0}) {
+    os2test::OnGui([&] {
+      QFont font = base;
+      font.setPointSizeF(base.pointSizeF() * scale);
+      QApplication::setFont(font);
+    });
+    KeySet set;
+    clrKeys(&set);
+    auto expectWhole = [&](HWND dlg, const char* how) {
+      os2test::OnGui([&] {
+        for (ULONG id = DID_KEY_WORD1; id <= DID_KEY_WORD8; ++id) {
+          QWidget* w = Field(dlg, id);
+          QAccessibleTextInterface* text = Iface(dlg, id)->textInterface();
+          ASSERT_EQ(text->characterCount(), 8) << id;
+          const QRect box(w->mapToGlobal(QPoint(0, 0)), w->size());
+          for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(box.contains(text->characterRect(i))) << how << ", scale " << scale << ", word " << id
+                                                              << " cut at " << i;
+        }
+      });
+    };
+    Show(&set, [&](HWND dlg) {
+      for (ULONG id = DID_KEY_WORD1; id <= DID_KEY_WORD8; ++id) EXPECT_TRUE(os2test::Type(dlg, id, "D348FD26"));
+      expectWhole(dlg, "hidden");
+      EXPECT_TRUE(os2test::Click(dlg, DID_KEY_SHOWKEY));
+      expectWhole(dlg, "shown");
+      os2test::OnGui([&] { WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID); });
+    });
+  }
+  os2test::OnGui([&] { QApplication::setFont(base); });
+}
+
 }  // namespace

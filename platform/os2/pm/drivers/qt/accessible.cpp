@@ -281,7 +281,15 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     Window* win = Record();
     return win ? int(ShownText(win).size()) : 0;
   }
-  QRect characterRect(int) const override { return QRect(); }
+  // Screen coordinates of a character as the driver draws it.
+  QRect characterRect(int offset) const override {
+    Window* win = Record();
+    if (!win) return QRect();
+    QRect r;
+    if (SecretEdit* secret = Secret()) r = secret->CharacterRect(offset);
+    else if (IsTextStatic(win)) r = StaticCharacterRect(win, widget(), offset);
+    return r.isNull() ? r : r.translated(widget()->mapToGlobal(QPoint(0, 0)));
+  }
   int offsetAtPoint(const QPoint&) const override { return -1; }
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* start, int* end) const override {

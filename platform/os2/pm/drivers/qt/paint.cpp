@@ -1,5 +1,6 @@
 // Drawing into a window's backing pixels with QPainter, and showing them.
 #include <QApplication>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPalette>
 
@@ -27,6 +28,38 @@ int AlignmentOf(ULONG fl) {
   return flags;
 }
 
+bool IsSingleLine(const Window* win) { return (win->style & 0x3f) == SS_TEXT && !(win->style & DT_WORDBREAK); }
+
+}  // namespace
+
+QFont StaticTextFont(const Window* win, const QWidget* widget) {
+  QFont font = widget->font();
+  if (!IsSingleLine(win)) return font;
+  // A line that fits its control in PM's dialog font fits here too: where this font's wider
+  // figures would cut it, the font gives way (to three quarters of its size at most).
+  const QString shown = DisplayText(win->text, false);
+  const int width = widget->width();
+  int pixels = QFontInfo(font).pixelSize();
+  const int least = std::max(6, pixels * 3 / 4);
+  while (pixels > least && QFontMetrics(font).horizontalAdvance(shown) > width) font.setPixelSize(--pixels);
+  return font;
+}
+
+QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index) {
+  const QString shown = DisplayText(win->text, false);
+  if (!IsSingleLine(win) || index < 0 || index >= shown.size()) return QRect();
+  const QFontMetrics fm(StaticTextFont(win, widget));
+  const int flags = AlignmentOf(win->style);
+  const QRect r = widget->rect();
+  const int advance = fm.horizontalAdvance(shown);
+  int x = (flags & Qt::AlignHCenter) ? (r.width() - advance) / 2 : (flags & Qt::AlignRight) ? r.width() - advance : 0;
+  int y = (flags & Qt::AlignVCenter) ? (r.height() - fm.height()) / 2 : (flags & Qt::AlignBottom) ? r.height() - fm.height() : 0;
+  x += fm.horizontalAdvance(shown.left(index));
+  return QRect(x, y, fm.horizontalAdvance(shown.mid(index, 1)), fm.height());
+}
+
+namespace {
+
 void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
   ULONG type = win->style & 0x3f;
   const QPalette pal = widget->palette();
@@ -43,7 +76,7 @@ void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
       }
       if (st & DT_HALFTONE) fore = pal.color(QPalette::Disabled, QPalette::WindowText);
       p.setPen(fore);
-      p.setFont(widget->font());
+      p.setFont(StaticTextFont(win, widget));
       p.drawText(r, flags, text);
       break;
     }

@@ -79,7 +79,10 @@ bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2);
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2);
 char32_t LatinLetter(UCHAR scanCode);  // keyletter.cpp
 
-// Painting (paint.cpp).
+// Painting (paint.cpp). A static's single line of text in the font it is drawn in, and where
+// its characters are drawn (widget coordinates).
+QFont StaticTextFont(const Window* win, const QWidget* widget);
+QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index);
 QImage& ImageOf(Window* win, Pixels& px);  // shares the pixels
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed);
 void FillRect(Window* win, Pixels& px, const RECTL& r, LONG color);

@@ -1,6 +1,7 @@
 #include "secretedit.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -30,6 +31,8 @@ char32_t Decode(const std::string& text, size_t at, size_t* length) {
 bool IsControl(char32_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
 
 const QChar kBullet(0x25CF);
+// Fields that hold no more bytes than this show their whole text, in a smaller font if need be.
+constexpr ULONG kFittedLimit = 16;
 
 }  // namespace
 
@@ -263,20 +266,58 @@ QVariant SecretEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   }
 }
 
-QRect SecretEdit::CursorRect() const {
-  Window* win = Find(hwnd_);
-  const QFontMetrics fm = fontMetrics();
+SecretEdit::Geometry SecretEdit::Measure(std::vector<char32_t>* cps) const {
+  Geometry g;
+  g.font = font();
   const int margin = framed_ ? 4 : 1;
-  int x = 0;
-  for (size_t at = 0; win && at < cursor_ && at < win->text.size();) {
+  g.area = rect().adjusted(margin, 0, -margin, 0);
+  Window* win = Find(hwnd_);
+  if (!win) return g;
+  const std::string& text = win->text;
+  const bool hidden = win->style & ES_UNREADABLE;
+  std::vector<char32_t> local;
+  std::vector<char32_t>& chars = cps ? *cps : local;
+  for (size_t at = 0; at < text.size();) {
     size_t n;
-    char32_t cp = Decode(win->text, at, &n);
-    x += Hidden() ? fm.horizontalAdvance(kBullet) : fm.horizontalAdvance(QString::fromUcs4(&cp, 1));
-    cp = 0;
+    chars.push_back(Decode(text, at, &n));
     at += n;
   }
-  x = std::clamp(x, 0, std::max(0, width() - 2 * margin - 2));
-  return QRect(margin + x, (height() - fm.height()) / 2, 1, fm.height());
+  auto measure = [&] {
+    const QFontMetrics fm(g.font);
+    g.xs.assign(1, 0);
+    // One character at a time: no string ever holds more than one of them.
+    for (char32_t cp : chars)
+      g.xs.push_back(g.xs.back() + (hidden ? fm.horizontalAdvance(kBullet) : fm.horizontalAdvance(QString::fromUcs4(&cp, 1))));
+  };
+  measure();
+  // A field for a few characters (a key word) shows them all: its font gives way first.
+  if (win->textLimit <= kFittedLimit) {
+    int pixels = QFontInfo(g.font).pixelSize();
+    const int least = std::max(6, pixels * 3 / 4);
+    while (g.xs.back() > g.area.width() - 2 && pixels > least) {
+      g.font.setPixelSize(--pixels);
+      measure();
+    }
+  }
+  for (size_t at = 0; at < cursor_ && at < text.size(); ++at)
+    if (!IsContinuation(text[at])) ++g.cursorIndex;
+  g.shift = std::max(0, g.xs[g.cursorIndex] - (g.area.width() - 2));
+  std::fill(local.begin(), local.end(), 0);
+  return g;
+}
+
+QRect SecretEdit::CharacterRect(int index) const {
+  Geometry g = Measure(nullptr);
+  if (index < 0 || size_t(index) + 1 >= g.xs.size()) return QRect();
+  const QFontMetrics fm(g.font);
+  return QRect(g.area.left() + g.xs[index] - g.shift, (height() - fm.height()) / 2, g.xs[index + 1] - g.xs[index],
+               fm.height());
+}
+
+QRect SecretEdit::CursorRect() const {
+  Geometry g = Measure(nullptr);
+  const QFontMetrics fm(g.font);
+  return QRect(g.area.left() + g.xs[g.cursorIndex] - g.shift, (height() - fm.height()) / 2, 1, fm.height());
 }
 
 void SecretEdit::paintEvent(QPaintEvent*) {
@@ -287,47 +328,28 @@ void SecretEdit::paintEvent(QPaintEvent*) {
   frame.midLineWidth = 0;
   frame.state |= QStyle::State_Sunken;
   style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &p, this);
-  Window* win = Find(hwnd_);
-  if (!win) return;
-  const std::string& text = win->text;
-  const bool hidden = win->style & ES_UNREADABLE;
-  const QFontMetrics fm = fontMetrics();
-  const int margin = framed_ ? 4 : 1;
-  QRect area = rect().adjusted(margin, 0, -margin, 0);
-  const int baseline = (height() - fm.height()) / 2 + fm.ascent();
-  static const QString bullet(QChar(0x25CF));
-
-  // The x of every character boundary, so the cursor can be kept in sight.
-  std::vector<int> xs{0};
+  if (!Find(hwnd_)) return;
+  const bool hidden = Hidden();
   std::vector<char32_t> cps;
-  for (size_t at = 0; at < text.size();) {
-    size_t n;
-    char32_t cp = Decode(text, at, &n);
-    cps.push_back(cp);
-    // One character at a time: no string ever holds more than one of them.
-    int w = hidden ? fm.horizontalAdvance(bullet) : fm.horizontalAdvance(QString::fromUcs4(&cp, 1));
-    xs.push_back(xs.back() + w);
-    at += n;
-  }
-  size_t cursorIndex = 0;
-  for (size_t at = 0; at < cursor_ && at < text.size(); at += 1)
-    if (!IsContinuation(text[at])) ++cursorIndex;
-  int shift = std::max(0, xs[cursorIndex] - (area.width() - 2));
-  p.setClipRect(area);
+  const Geometry g = Measure(&cps);
+  const QFontMetrics fm(g.font);
+  p.setFont(g.font);
+  const int top = (height() - fm.height()) / 2;
+  const int baseline = top + fm.ascent();
+  p.setClipRect(g.area);
   const QPalette pal = palette();
   if (allSelected_ && hasFocus())
-    p.fillRect(QRect(area.left() - shift, (height() - fm.height()) / 2, xs.back(), fm.height()),
-               pal.color(QPalette::Highlight));
+    p.fillRect(QRect(g.area.left() - g.shift, top, g.xs.back(), fm.height()), pal.color(QPalette::Highlight));
   p.setPen(pal.color(allSelected_ && hasFocus() ? QPalette::HighlightedText : QPalette::Text));
   for (size_t i = 0; i < cps.size(); ++i) {
-    QPoint at(area.left() + xs[i] - shift, baseline);
-    if (hidden) p.drawText(at, bullet);
+    QPoint at(g.area.left() + g.xs[i] - g.shift, baseline);
+    if (hidden) p.drawText(at, QString(kBullet));
     else p.drawText(at, QString::fromUcs4(&cps[i], 1));
   }
   std::fill(cps.begin(), cps.end(), 0);
   if (hasFocus() && !allSelected_) {
-    int x = area.left() + xs[cursorIndex] - shift;
-    p.drawLine(x, (height() - fm.height()) / 2, x, (height() + fm.height()) / 2 - 1);
+    int x = g.area.left() + g.xs[g.cursorIndex] - g.shift;
+    p.drawLine(x, top, x, top + fm.height() - 1);
   }
 }
 

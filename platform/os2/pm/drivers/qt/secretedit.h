@@ -5,7 +5,10 @@
 #ifndef OS2PM_SECRETEDIT_H
 #define OS2PM_SECRETEDIT_H
 
+#include <QFont>
+#include <QRect>
 #include <QWidget>
+#include <vector>
 
 #include <os2def.h>
 
@@ -26,6 +29,7 @@ class SecretEdit : public QWidget {
   void SetCursorIndex(int index);
   bool AllSelected() const { return allSelected_; }
   void Announce();  // tells assistive technology what changed since it was last told
+  QRect CharacterRect(int index) const;  // where a character is drawn, in the widget
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,6 +42,16 @@ class SecretEdit : public QWidget {
   QSize sizeHint() const override;
 
  private:
+  // Where the characters go: the font that shows them and the x of every boundary.
+  struct Geometry {
+    QFont font;
+    QRect area;
+    std::vector<int> xs{0};
+    int shift = 0;
+    size_t cursorIndex = 0;
+  };
+  // cps, when given, receives the characters (the caller wipes them).
+  Geometry Measure(std::vector<char32_t>* cps) const;
   bool Hidden() const;
   // Inserts typed or committed characters at the cursor, replacing a selection; refuses
   // control characters (with the alarm). The characters' buffer is wiped by the caller.
