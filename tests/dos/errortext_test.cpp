@@ -82,6 +82,18 @@ TEST(ErrorText, OpenFailedTellsWhatIsMissing) {
   }
 }
 
+// A folder refused where a file was asked for is told as a folder.
+TEST(ErrorText, AccessDeniedToAFolderSaysItIsAFolder) {
+  dostest::TempDir dir;
+  ASSERT_EQ(0, ::mkdir((dir / "folder").c_str(), 0755));
+  dostest::WriteFile(dir / "file.txt", "x");
+  const std::string folder = OnDriveC(dir / "folder");
+  const std::string file = OnDriveC(dir / "file.txt");
+  EXPECT_EQ(folder + " is a folder, not a file.", Text(ERROR_ACCESS_DENIED, folder.c_str()));
+  EXPECT_EQ("C:\\ is a folder, not a file.", Text(ERROR_ACCESS_DENIED, "C:\\"));
+  EXPECT_EQ("Access to " + file + " was denied.", Text(ERROR_ACCESS_DENIED, file.c_str()));
+}
+
 TEST(ErrorText, ALongSentenceIsCutBetweenCharacters) {
   const std::string name = "H:\\\xC3\xBC\xC3\xBC\xC3\xBC";  // "H:\üüü"
   const std::string whole = "Access to " + name + " was denied.";

@@ -146,6 +146,15 @@ TEST_F(Worker, OpenAndCreateFailures)
   EXPECT_EQ(missingDec.messages,
             (Msgs{"started", "S:Failed.", "M:Unable to open file to decrypt. rc = 110|Error", "finished"}));
 
+  // A folder in place of either file is told as a folder.
+  ASSERT_EQ(mkdir(dir_.file("folder").c_str(), 0700), 0);
+  JobResult folderIn = RunJob(EncryptThread, dir_.file("folder"), dir_.file("out"));
+  EXPECT_EQ(folderIn.messages, (Msgs{"started", "S:Failed.", "M:Unable to open file to encrypt. rc = 5|Error", "finished"}));
+  EXPECT_EQ(folderIn.details, Os2Name(dir_.file("folder")) + " is a folder, not a file.");
+  JobResult folderOut = RunJob(EncryptThread, dir_.file("in"), dir_.file("folder"));
+  EXPECT_EQ(folderOut.threadResult, 10u);
+  EXPECT_EQ(folderOut.details, Os2Name(dir_.file("folder")) + " is a folder, not a file.");
+
   JobResult noDir = RunJob(EncryptThread, dir_.file("in"), dir_.file("nodir/out"));
   EXPECT_EQ(noDir.messages, (Msgs{"started", "S:Creating file...",
                                   "S:Failed.", "M:Unable to create encrypted file. rc = 3|Error", "finished"}));

@@ -181,6 +181,24 @@ TEST(Process, RunsOnAnXServerAndEndsWithF3) {
   EXPECT_EQ(soft + " " + hard, "0 0") << found.out;
 }
 
+// Another X client destroys the main window: the program ends as Exit ends it, storing its
+// window position in the profile again.
+TEST(Process, AMainWindowDestroyedByAnotherClientEndsTheProgramAsExitDoes) {
+  if (!HaveXTools("Xvfb xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  Scratch scratch;
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string destroy = (BuildDir() / "tests" / "shell_destroy_window").string();
+  XRun run = RunOnXServer(server, scratch.dir, {Program().string()},
+                          "w=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tarnvel$' | head -n 1) && "
+                          "sleep 0.3 && rm Tarnvel.ini && '" + destroy + "' $w",
+                          false);
+  EXPECT_EQ(run.script.code, 0) << Describe(run.script);
+  EXPECT_TRUE(run.program.exited) << Describe(run.program);
+  EXPECT_EQ(run.program.code, 0) << Describe(run.program);
+  EXPECT_TRUE(fs::exists(scratch.dir / "Tarnvel.ini"));
+}
+
 // A dialog frame with a title bar and a system menu asks the window manager for exactly those: no
 // maximize or minimize button, and a size that cannot change.
 TEST(Process, DialogFramesAskForTheirFlagsOnlyAndAFixedSize) {

@@ -24,6 +24,7 @@ struct Reason {
   const char* withName;  // "%s" stands for the subject
   const char* plain;     // when there is no name to tell
   bool tellMissing = false;  // when the named file or its folder does not exist, that is told instead
+  bool tellFolder = false;   // when the name is a folder's, that is told instead
 };
 
 constexpr Reason kReasons[] = {
@@ -32,7 +33,7 @@ constexpr Reason kReasons[] = {
     {ERROR_FILE_NOT_FOUND, Subject::kName, "The file %s does not exist.", "The file does not exist."},
     {ERROR_PATH_NOT_FOUND, Subject::kFolder, "The folder %s does not exist.", "The folder does not exist."},
     {ERROR_TOO_MANY_OPEN_FILES, Subject::kNone, nullptr, "Too many files are open."},
-    {ERROR_ACCESS_DENIED, Subject::kName, "Access to %s was denied.", "Access was denied."},
+    {ERROR_ACCESS_DENIED, Subject::kName, "Access to %s was denied.", "Access was denied.", false, true},
     {ERROR_INVALID_HANDLE, Subject::kNone, nullptr, "The file is not open."},
     {ERROR_NOT_ENOUGH_MEMORY, Subject::kNone, nullptr, "There is not enough memory."},
     {ERROR_INVALID_ACCESS, Subject::kNone, nullptr, "The file was asked for in a way that is not allowed."},
@@ -88,6 +89,10 @@ constexpr Reason kReasons[] = {
     {ERROR_TIMEOUT, Subject::kNone, nullptr, "The operation timed out."},
 };
 
+// Told in place of a refusal when the name is a folder's: a file was asked for.
+constexpr Reason kFolderReason = {ERROR_ACCESS_DENIED, Subject::kName, "%s is a folder, not a file.",
+                                  "It is a folder, not a file."};
+
 const Reason* FindReason(APIRET rc) {
   for (const Reason& r : kReasons) {
     if (r.rc == rc) return &r;
@@ -136,12 +141,20 @@ APIRET WhyMissing(std::string_view name) {
   return ParentIsDirectory(resolved.native) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
+// Whether the name resolves to a folder.
+bool NamesFolder(std::string_view name) {
+  ResolvedName resolved;
+  if (name.empty() || ResolveName(name, &resolved) != NO_ERROR) return false;
+  return resolved.belowRoot.empty() || IsDirectory(resolved.native);
+}
+
 std::string ReasonText(APIRET rc, std::string_view name) {
   const Reason* reason = FindReason(rc);
   if (!reason) return "The system reported error " + std::to_string(rc) + ".";
   if (reason->tellMissing) {
     if (const APIRET missing = WhyMissing(name)) reason = FindReason(missing);
   }
+  if (reason->tellFolder && NamesFolder(name)) reason = &kFolderReason;
   const std::string subject = reason->withName ? SubjectOf(Printable(name), reason->subject) : std::string();
   if (subject.empty()) return reason->plain;
   const std::string_view pattern = reason->withName;

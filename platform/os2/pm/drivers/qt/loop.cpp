@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "accessible.h"
+#include "widgets.h"
 #include "pmqueue.h"
 #include "qtdriver.h"
 
@@ -115,6 +116,7 @@ bool Init() {
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
   InstallAccessibility();
+  WatchForeignDestroy();
   if (!ThePump()) {
     ThePump() = new Pump;
     // The keyboard focus the user moves is the core's focus window; a window of the driver's

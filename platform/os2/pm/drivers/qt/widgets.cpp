@@ -1,10 +1,14 @@
 #include "widgets.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <pmwin.h>
+#include <xcb/xcb.h>
+
 #include "qtdriver.h"
 
 namespace os2pm::qt {
@@ -45,6 +49,39 @@ void PmWidget::closeEvent(QCloseEvent* event) {
   Window* win = Find(hwnd_);
   if (win && win->kind == Kind::Frame)
     WinPostMsg(hwnd_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+}
+
+namespace {
+
+void PostClose(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (win && win->kind == Kind::Frame)
+    WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
+class ForeignDestroyFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+    const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+    // A widget that still has this native window did not destroy it itself.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* pm = dynamic_cast<PmWidget*>(w);
+      if (pm && pm->testAttribute(Qt::WA_WState_Created) && pm->internalWinId() == gone) PostClose(pm->hwnd());
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void WatchForeignDestroy() {
+  static ForeignDestroyFilter* filter = nullptr;
+  if (filter || QGuiApplication::platformName() != "xcb") return;
+  filter = new ForeignDestroyFilter;
+  qApp->installNativeEventFilter(filter);
 }
 
 void PmWidget::Mouse(ULONG msg, QMouseEvent* event) {

@@ -32,6 +32,10 @@ class PmWidget : public QWidget {
   HWND hwnd_;
 };
 
+// A frame's native window destroyed by another program is taken as a request to close the
+// frame, as the window manager's Close is: the program goes on without a window otherwise.
+void WatchForeignDestroy();
+
 }  // namespace os2pm::qt
 
 #endif
