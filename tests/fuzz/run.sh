@@ -9,7 +9,7 @@ build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVEL_FUZZ=ON \
   -DTARNVEL_WITH_QT=OFF -DTARNVEL_BUILD_BENCH=OFF >/dev/null || exit 1
-targets=(profile_parse profile_file help_library drive_map name_mapping)
+targets=(profile_parse profile_file help_library drive_map name_mapping sealed_file)
 cmake --build "$build" -j "${JOBS:-6}" --target "${targets[@]/#/fuzz_}" >/dev/null || exit 1
 
 # Seeds: real files of each kind.
@@ -19,8 +19,9 @@ declare -A seeds=(
   [help_library]=$top/help
   [drive_map]=$top/tests/fuzz/corpus/drivemap
   [name_mapping]=$top/tests/fuzz/corpus/names
+  [sealed_file]=$top/tests/fuzz/corpus/sealed
 )
-declare -A maxlen=([help_library]=65536)
+declare -A maxlen=([help_library]=65536 [sealed_file]=16384)
 
 mkdir -p "$build/artifacts"
 # The profile target stores a file per input, synced: on a memory file system that costs little.

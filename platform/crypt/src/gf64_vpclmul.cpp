@@ -16,7 +16,8 @@ bool supported() { return avx512_vbmi_supported() && (read_cpuid().leaf7_ecx & k
 
 // Each qword big-endian, within every 128-bit lane.
 __m512i swapped(const unsigned char* p) {
-  const __m512i swap = _mm512_broadcast_i32x4(_mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  const __m512i swap = _mm512_set_epi64(0x08090a0b0c0d0e0f, 0x0001020304050607, 0x08090a0b0c0d0e0f, 0x0001020304050607,
+                                        0x08090a0b0c0d0e0f, 0x0001020304050607, 0x08090a0b0c0d0e0f, 0x0001020304050607);
   return _mm512_shuffle_epi8(_mm512_loadu_si512(p), swap);
 }
 
@@ -47,10 +48,11 @@ void accumulate(const uint64_t* h, const unsigned char* data, size_t blocks, Gf1
     wipe_memory(ds, sizeof ds);
   }
   const __m512i all = _mm512_xor_si512(_mm512_xor_si512(a0, a1), _mm512_xor_si512(a2, a3));
-  const __m256i half = _mm256_xor_si256(_mm512_castsi512_si256(all), _mm512_extracti64x4_epi64(all, 1));
-  const __m128i lane = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-  acc.lo ^= uint64_t(_mm_cvtsi128_si64(lane));
-  acc.hi ^= uint64_t(_mm_extract_epi64(lane, 1));
+  alignas(64) uint64_t lanes[8];
+  _mm512_store_si512(lanes, all);
+  acc.lo ^= lanes[0] ^ lanes[2] ^ lanes[4] ^ lanes[6];
+  acc.hi ^= lanes[1] ^ lanes[3] ^ lanes[5] ^ lanes[7];
+  wipe_memory(lanes, sizeof lanes);
 }
 
 }  // namespace
