@@ -7,7 +7,7 @@
 
 #include "crypt.h"
 #include "globals.h"
-#include "sealedfile.h"
+#include <sealedfile.h>
 
 TransferJob transferJob;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "sealed.h"
+#include <sealed.h>
 
 namespace {
 

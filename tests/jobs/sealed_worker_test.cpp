@@ -11,7 +11,7 @@
 
 #include "crypt.h"
 #include "globals.h"
-#include "sealed.h"
+#include <sealed.h>
 #include "transfer.h"
 #include "worker_support.h"
 

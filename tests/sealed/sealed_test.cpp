@@ -8,7 +8,7 @@
 
 #include "kdf.h"
 #include "reference_reader.h"
-#include "sealed.h"
+#include <sealed.h>
 
 using sealed::Status;
 using sealedtest::ReferenceOpen;

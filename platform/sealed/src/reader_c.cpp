@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "sealed.h"
+#include <sealed.h>
 
 struct sealed_reader {
   std::unique_ptr<sealed::FileKeys> keys;

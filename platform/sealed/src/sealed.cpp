@@ -1,4 +1,4 @@
-#include "sealed.h"
+#include <sealed.h>
 
 #include <gost89_mgm.h>
 #include <sodium.h>
