@@ -26,6 +26,7 @@
 #include <os2test.h>
 #include "globals.h"
 #include "worker_support.h"
+#include <sealed.h>
 
 using namespace jobtest;
 
@@ -693,6 +694,72 @@ TEST_F(JobDialog, FileListNameLimit)
     EXPECT_EQ(os2test::Text(enc, ENC_SOURCE), base + "\\" + name100);
     Close(enc, kEncrypt);
   });
+}
+
+// A sealed file, as tarnvel-cli encrypt --sealed writes it, through the format's library.
+std::string SealedFile(const std::string& plain, const BYTE* key)
+{
+  std::string file(sealed::kHeaderBytes, '\0');
+  std::unique_ptr<sealed::FileKeys> keys;
+  EXPECT_EQ(sealed::FileKeys::Create(key, sealed::Layout{}, (unsigned char*)file.data(), &keys), sealed::Status::kOk);
+  sealed::RecordCipher cipher(*keys);
+  for (size_t at = 0, index = 0;; at += 65536, index++) {
+    const size_t n = std::min<size_t>(65536, plain.size() - at);
+    std::string out(n + sealed::kTagBytes, '\0');
+    cipher.seal(index, at + n == plain.size(), (const unsigned char*)plain.data() + at, n, (unsigned char*)out.data());
+    file += out;
+    if (at + n == plain.size())
+      return file;
+  }
+}
+
+// The Decrypt dialog opens sealed files in the same job; a wrong key or damage shows in the
+// failure box, and nothing of the output is kept.
+TEST_F(JobDialog, DecryptsSealedFilesAndTellsAWrongKeyOrDamage)
+{
+  const std::string plain = PatternBytes(3 * 65536 + 7, 21);
+  std::string damaged = SealedFile(plain, kSelectedKey);
+  damaged[80 + 65544 + 3] ^= 0x01;
+  WriteFile(dir_.file("sealed"), SealedFile(plain, kSelectedKey));
+  WriteFile(dir_.file("damaged"), damaged);
+  WriteFile(dir_.file("other"), SealedFile(plain, kDefaultKey));
+  settings.informOnCompletion = 1;
+  settings.showProgress = 1;
+  Script([&] {
+    HWND dec = Open(kDecrypt);
+    Start(dec, kDecrypt, dir_.file("sealed"), dir_.file("back"));
+    os2test::MessageBoxInfo box;
+    ASSERT_TRUE(os2test::WaitForMessageBox(&box, 60000));
+    EXPECT_EQ(box.text, "FIle Decryption : Complete");
+    EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+    EXPECT_TRUE(Idle(dec, kDecrypt));
+    EXPECT_EQ(os2test::Text(dec, DEC_PERCENT), "100");
+    const struct {
+      const char* source;
+      const char* text;
+    } failures[] = {
+        {"damaged", "Unable to decrypt: record 1: damaged: its tag does not match (changed, moved or from another "
+                    "file)."},
+        {"other", "Unable to decrypt: wrong pass phrase or key, or not this file's keys."},
+    };
+    for (const auto& f : failures) {
+      SCOPED_TRACE(f.source);
+      Start(dec, kDecrypt, dir_.file(f.source), dir_.file("out"));
+      ASSERT_TRUE(os2test::WaitForMessageBox(&box, 60000));
+      EXPECT_EQ(box.text.substr(0, box.text.find('\n')), f.text);
+      EXPECT_NE(box.text.find(Os2Name(dir_.file(f.source))), std::string::npos) << box.text;
+      EXPECT_EQ(box.title, "Error");
+      if (f.source[0] == 'd') {
+        EXPECT_TRUE(os2test::Screenshot(NULLHANDLE, "decrypt_sealed_damaged_box"));
+      }
+      EXPECT_TRUE(os2test::AnswerMessageBox(MBID_OK));
+      EXPECT_TRUE(Idle(dec, kDecrypt));
+      EXPECT_EQ(os2test::Text(dec, DEC_STATUS), "Failed.");
+    }
+    Close(dec, kDecrypt);
+  });
+  EXPECT_TRUE(ReadFile(dir_.file("back")) == plain);
+  EXPECT_FALSE(FileExists(dir_.file("out")));
 }
 
 }  // namespace
