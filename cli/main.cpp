@@ -65,15 +65,15 @@ void Transfer(const Options& o, StopRequest& stop) {
   if (o.progress.value_or(isatty(STDERR_FILENO) && input.size().has_value())) progress.emplace(input.size());
   JobParams params{encrypt ? Direction::kEncrypt : Direction::kDecrypt, key->data(), o.jobs, PathAsked()};
   Progress* shown = progress ? &*progress : nullptr;
+  if (o.verbose) {
+    const bool inPlace = ChoosePath(input, output, params) == JobPath::kInPlace;
+    std::fprintf(stderr, "tarnvel-cli: %s, %u cipher threads\n", inPlace ? "in place" : "stream", o.jobs);
+  }
   if (encrypt && o.sealed) {
     RunSealedEncrypt(input, output, params, shown, stop);
   } else if (SealedPeek peek; !encrypt && (peek = PeekSealedHeader(input, stop)).sealed) {
     RunSealedDecrypt(input, peek, &output, params, shown, stop);
   } else {
-    if (o.verbose) {
-      const bool inPlace = ChoosePath(input, output, params) == JobPath::kInPlace;
-      std::fprintf(stderr, "tarnvel-cli: %s, %u cipher threads\n", inPlace ? "in place" : "stream", o.jobs);
-    }
     RunJob(input, output, params, shown, stop);
   }
   if (stop.requested()) throw Interrupted();

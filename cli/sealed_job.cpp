@@ -30,8 +30,6 @@ namespace {
 
 // Records a unit of work holds: a megabyte of plaintext, or one record where they are larger.
 constexpr size_t kUnitPlainBytes = 1u << 20;
-// In place pays when enough workers share the page allocation the single writer would do.
-constexpr unsigned kInPlaceMinWorkers = 6;
 
 // The shape of one job: what a unit reads and writes.
 struct Shape {
@@ -108,8 +106,13 @@ class SharedMapping {
 
   unsigned char* at(uint64_t offset) const { return bytes_ + offset; }
   bool mapped() const { return bytes_ != nullptr; }
+  // Units need not start on a page: the page a unit shares with its neighbour may be dropped
+  // from the mapping by either, its bytes stay in the file's pages.
   void release(uint64_t offset, size_t length) const {
-    madvise(bytes_ + offset, length, MADV_DONTNEED);
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset / page * page;
+    const uint64_t end = std::min(length_, (offset + length + page - 1) / page * page);
+    madvise(bytes_ + start, end - start, MADV_DONTNEED);
     sync_file_range(fd_, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
   }
 
@@ -421,7 +424,7 @@ uint64_t UnitsInPlace(Input& input, Output& output, const sealed::FileKeys& keys
   const auto size = input.size();
   const int fd = output.fresh_file();
   const uint64_t in_base = shape.seal ? 0 : sealed::kHeaderBytes;
-  if (params.workers < kInPlaceMinWorkers || !size || fd < 0 || *size < in_base) return 0;
+  if (ChoosePath(input, output, params) != JobPath::kInPlace || !size || fd < 0 || *size < in_base) return 0;
   const uint64_t whole = (*size - in_base) / shape.unit_in();
   if (whole < 2) return 0;
   const uint64_t units = whole - 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tarnvel-cli against its peers on the same file in the page cache: age (identity file), openssl enc
-# -aes-256-cbc -pbkdf2, openssl enc with the GOST engine (gost89-cbc) and a plain copy (cat, cp).
+# -aes-256-cbc -pbkdf2, openssl enc with the GOST engine (gost89-cbc, and magma-ctr-acpkm-omac as the
+# peer of the sealed format) and a plain copy (cat, cp). tarnvel-cli runs in both of its formats.
 # Medians of rounds that alternate the cases, so a change of load reaches all of them; every run
 # writes a fresh output after a sync. Prints seconds per GiB, the ratios of the goals and the peak
 # resident memory of tarnvel-cli.
@@ -33,10 +34,10 @@ for tool in age age-keygen openssl taskset /usr/bin/time; do
 done
 cli=$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")
 
-# The input, one encrypted file per tool and one output: seven times the size, with room to spare.
+# The input, one encrypted file per tool and one output: nine times the size, with room to spare.
 in_memory_room() {
   [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
-    [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -gt $(((mib * 8) << 10)) ]
+    [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -gt $(((mib * 10) << 10)) ]
 }
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
@@ -63,27 +64,38 @@ measure() {
   run[stream_dec]="TARNVEL_CLI_PATH=stream ${run[tarnvel_dec]}"
   run[tarnvel_enc_j1]="\"$cli\" encrypt -q -j 1 -k tarnvel.key input -o out.tarnvel"
   run[tarnvel_dec_j1]="\"$cli\" decrypt -q -j 1 -k tarnvel.key enc.tarnvel -o out.tarnvel"
+  run[sealed_enc]="\"$cli\" encrypt --sealed -q -k tarnvel.key input -o out.sealed"
+  run[sealed_dec]="\"$cli\" decrypt -q -k tarnvel.key enc.sealed -o out.sealed"
+  run[sealed_enc_j1]="\"$cli\" encrypt --sealed -q -j 1 -k tarnvel.key input -o out.sealed"
+  run[sealed_dec_j1]="\"$cli\" decrypt -q -j 1 -k tarnvel.key enc.sealed -o out.sealed"
   run[age_enc]="age -e -i age.id -o out.age input"
   run[age_dec]="age -d -i age.id -o out.age enc.age"
   run[aes_enc]="openssl enc -aes-256-cbc -pbkdf2 -pass file:aes.pass -in input -out out.aes"
   run[aes_dec]="openssl enc -d -aes-256-cbc -pbkdf2 -pass file:aes.pass -in enc.aes -out out.aes"
   run[gost_enc]="openssl enc -engine gost -gost89-cbc -K $gost_key -iv $gost_iv -in input -out out.gost 2>/dev/null"
   run[gost_dec]="openssl enc -d -engine gost -gost89-cbc -K $gost_key -iv $gost_iv -in enc.gost -out out.gost 2>/dev/null"
+  # The engine's authenticated GOST mode, one core. Its decryption through openssl enc fails its
+  # own check, so the encryption (the same CTR and OMAC passes) stands for both directions.
+  run[omac_enc]="openssl enc -engine gost -magma-ctr-acpkm-omac -K $gost_key -iv 00000000 -in input -out out.omac 2>/dev/null"
   run[cat]="cat input > out.copy"
   run[cp]="cp input out.copy"
   # tarnvel-cli syncs its output before putting it in place; the others do not.
   run[copy_sync]="dd if=input of=out.copy bs=1M conv=fsync status=none"
-  local cases=(tarnvel_enc tarnvel_dec inplace_enc inplace_dec stream_enc stream_dec age_enc age_dec cat cp copy_sync)
-  [ "$all" = 1 ] && cases+=(tarnvel_enc_j1 tarnvel_dec_j1 aes_enc aes_dec gost_enc gost_dec)
+  local cases=(tarnvel_enc tarnvel_dec inplace_enc inplace_dec stream_enc stream_dec sealed_enc sealed_dec age_enc age_dec
+               cat cp copy_sync)
+  [ "$all" = 1 ] && cases+=(tarnvel_enc_j1 tarnvel_dec_j1 sealed_enc_j1 sealed_dec_j1 omac_enc aes_enc aes_dec gost_enc
+                            gost_dec)
 
   eval "${run[tarnvel_enc]}" && mv out.tarnvel enc.tarnvel
   eval "${run[age_enc]}" && mv out.age enc.age
+  eval "${run[sealed_enc]}" && mv out.sealed enc.sealed
   if [ "$all" = 1 ]; then
     eval "${run[aes_enc]}" && mv out.aes enc.aes
     eval "${run[gost_enc]}" && mv out.gost enc.gost
   fi
-  cat input enc.tarnvel enc.age > /dev/null  # into the page cache
+  cat input enc.tarnvel enc.age enc.sealed > /dev/null  # into the page cache
   cmp <("$cli" decrypt -q -k tarnvel.key enc.tarnvel) input
+  cmp <("$cli" decrypt -q -k tarnvel.key enc.sealed) input
   local path_enc path_dec
   path_enc=$("${pin[@]}" "$cli" encrypt -q -v -k tarnvel.key input -o out.tarnvel 2>&1 >/dev/null | sed 's/^tarnvel-cli: //')
   rm -f out.tarnvel
@@ -120,6 +132,11 @@ measure() {
   printf '%-38s %10s %10s\n' "tarnvel-cli, in place forced" "${med[inplace_enc]}" "${med[inplace_dec]}"
   printf '%-38s %10s %10s\n' "tarnvel-cli, stream forced" "${med[stream_enc]}" "${med[stream_dec]}"
   [ "$all" = 1 ] && printf '%-38s %10s %10s\n' "tarnvel-cli -j 1" "${med[tarnvel_enc_j1]}" "${med[tarnvel_dec_j1]}"
+  printf '%-38s %10s %10s\n' "tarnvel-cli --sealed" "${med[sealed_enc]}" "${med[sealed_dec]}"
+  if [ "$all" = 1 ]; then
+    printf '%-38s %10s %10s\n' "tarnvel-cli --sealed -j 1" "${med[sealed_enc_j1]}" "${med[sealed_dec_j1]}"
+    printf '%-38s %10s %10s\n' "openssl gost magma-ctr-acpkm-omac" "${med[omac_enc]}" "(= enc)"
+  fi
   printf '%-38s %10s %10s\n' "age (identity file)" "${med[age_enc]}" "${med[age_dec]}"
   if [ "$all" = 1 ]; then
     printf '%-38s %10s %10s\n' "openssl enc -aes-256-cbc -pbkdf2" "${med[aes_enc]}" "${med[aes_dec]}"
@@ -136,14 +153,17 @@ measure() {
   printf '%-46s %8s %8s\n' "tarnvel-cli / cat (<= 1.2)" "$(ratio "${med[tarnvel_enc]}" "${med[cat]}")" "$(ratio "${med[tarnvel_dec]}" "${med[cat]}")"
   printf '%-46s %8s %8s\n' "tarnvel-cli / cp" "$(ratio "${med[tarnvel_enc]}" "${med[cp]}")" "$(ratio "${med[tarnvel_dec]}" "${med[cp]}")"
   printf '%-46s %8s %8s\n' "tarnvel-cli / dd conv=fsync (both sync)" "$(ratio "${med[tarnvel_enc]}" "${med[copy_sync]}")" "$(ratio "${med[tarnvel_dec]}" "${med[copy_sync]}")"
+  printf '%-46s %8s %8s\n' "age / sealed (>= 2)" "$(ratio "${med[age_enc]}" "${med[sealed_enc]}")" "$(ratio "${med[age_dec]}" "${med[sealed_dec]}")"
+  printf '%-46s %8s %8s\n' "plain / sealed, as speed (>= 0.6)" "$(ratio "${med[tarnvel_enc]}" "${med[sealed_enc]}")" "$(ratio "${med[tarnvel_dec]}" "${med[sealed_dec]}")"
   printf '%-46s %8s %8s\n' "in place / stream (< 1: in place is faster)" "$(ratio "${med[inplace_enc]}" "${med[stream_enc]}")" "$(ratio "${med[inplace_dec]}" "${med[stream_dec]}")"
   if [ "$all" = 1 ]; then
     printf '%-46s %8s %8s\n' "gost engine / tarnvel-cli -j 1 (>= 4 / >= 7)" "$(ratio "${med[gost_enc]}" "${med[tarnvel_enc_j1]}")" "$(ratio "${med[gost_dec]}" "${med[tarnvel_dec_j1]}")"
+    printf '%-46s %8s %8s\n' "gost omac / sealed -j 1 (>= 10)" "$(ratio "${med[omac_enc]}" "${med[sealed_enc_j1]}")" "$(ratio "${med[omac_enc]}" "${med[sealed_dec_j1]}")"
     printf '%-46s %8s %8s\n' "openssl aes / tarnvel-cli" "$(ratio "${med[aes_enc]}" "${med[tarnvel_enc]}")" "$(ratio "${med[aes_dec]}" "${med[tarnvel_dec]}")"
   fi
   echo
   local peak=0 k
-  for c in tarnvel_enc tarnvel_dec inplace_enc inplace_dec stream_enc stream_dec; do
+  for c in tarnvel_enc tarnvel_dec inplace_enc inplace_dec stream_enc stream_dec sealed_enc sealed_dec; do
     for k in ${rss[$c]}; do [ "$k" -gt "$peak" ] && peak=$k; done
   done
   echo "peak resident memory of tarnvel-cli: $((peak / 1024)) MiB with a key file (goal < 80)"
