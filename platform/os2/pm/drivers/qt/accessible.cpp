@@ -211,6 +211,12 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     return rels;
   }
 
+  QColor foregroundColor() const override {
+    Window* win = Record();
+    if (win && IsTextStatic(win)) return StaticTextColor(win, widget());
+    return QAccessibleWidget::foregroundColor();
+  }
+
   void* interface_cast(QAccessible::InterfaceType t) override {
     Window* win = Record();
     if (t == QAccessible::TextInterface && win && (win->kind == Kind::Entry || IsTextStatic(win)))

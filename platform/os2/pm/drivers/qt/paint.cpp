@@ -6,6 +6,7 @@
 
 #include <pmgpi.h>
 #include "qtdriver.h"
+#include "theme.h"
 
 namespace os2pm::qt {
 namespace {
@@ -58,12 +59,25 @@ QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index) {
   return QRect(x, y, fm.horizontalAdvance(shown.mid(index, 1)), fm.height());
 }
 
+QColor StaticTextColor(const Window* win, const QWidget* widget) {
+  const QPalette pal = widget->palette();
+  if (!win->hasForeground) return pal.color(QPalette::WindowText);
+  // The program's colour (a status line's green) as long as it reads on this background.
+  return Legible(QColor(QRgb(win->foreground)), pal.color(QPalette::Window), kTextContrast);
+}
+
 namespace {
+
+// GPI text in the colour asked for, where it reads on the background it is drawn on.
+QColor TextColor(LONG color, LONG back, const QWidget* w) {
+  if (back == CLR_DEFAULT) back = CLR_BACKGROUND;
+  return Legible(ColorFromPm(color, w), ColorFromPm(back, w), kTextContrast);
+}
 
 void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
   ULONG type = win->style & 0x3f;
   const QPalette pal = widget->palette();
-  QColor fore = win->hasForeground ? QColor(QRgb(win->foreground)) : pal.color(QPalette::WindowText);
+  QColor fore = StaticTextColor(win, widget);
   QString text = QString::fromStdString(win->text);
   QRect r = widget->rect();
   switch (type) {
@@ -145,7 +159,12 @@ QColor ColorFromPm(LONG color, const QWidget* widget) {
     case SYSCLR_BUTTONDARK: return pal.color(QPalette::Dark);
     case SYSCLR_BUTTONDEFAULT: return pal.color(QPalette::Shadow);
     case SYSCLR_SHADOW: return pal.color(QPalette::Shadow);
-    case SYSCLR_ACTIVETITLE: return pal.color(QPalette::Active, QPalette::Highlight);
+    case SYSCLR_ACTIVETITLE: {
+      // Programs fill bars with it over pale grey troughs: there it keeps its shape on any
+      // palette but the style's own (whose colours stay as they are).
+      QColor fill = pal.color(QPalette::Active, QPalette::Highlight);
+      return IsDefaultPalette(pal) ? fill : Legible(fill, Fixed(CLR_PALEGRAY), kShapeContrast);
+    }
     case SYSCLR_INACTIVETITLE: return pal.color(QPalette::Inactive, QPalette::Highlight);
     case SYSCLR_ACTIVETITLETEXT: return pal.color(QPalette::Active, QPalette::HighlightedText);
     case SYSCLR_INACTIVETITLETEXT: return pal.color(QPalette::Inactive, QPalette::HighlightedText);
@@ -250,7 +269,7 @@ void DrawText(Window* win, Pixels& px, const RECTL& rect, const std::string& tex
   QPainter p(&image);
   p.setFont(FontOf(win));
   if (flCmd & DT_ERASERECT) p.fillRect(r, ColorFromPm(clrBack, w));
-  p.setPen(ColorFromPm(clrFore, w));
+  p.setPen((flCmd & DT_HALFTONE) ? ColorFromPm(clrFore, w) : TextColor(clrFore, clrBack, w));
   p.drawText(r, AlignmentOf(flCmd), QString::fromStdString(text));
 }
 
@@ -276,7 +295,7 @@ LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LON
   QPainter p(&image);
   p.setFont(font);
   if (overpaint) p.fillRect(drawn, ColorFromPm(back, w));
-  p.setPen(ColorFromPm(color, w));
+  p.setPen(TextColor(color, back, w));
   p.drawText(base, shown);
   *box = PmRect(drawn, px.cy);
   return advance;

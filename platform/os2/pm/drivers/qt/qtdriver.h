@@ -82,6 +82,7 @@ char32_t LatinLetter(UCHAR scanCode);  // keyletter.cpp
 // Painting (paint.cpp). A static's single line of text in the font it is drawn in, and where
 // its characters are drawn (widget coordinates).
 QFont StaticTextFont(const Window* win, const QWidget* widget);
+QColor StaticTextColor(const Window* win, const QWidget* widget);
 QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index);
 QImage& ImageOf(Window* win, Pixels& px);  // shares the pixels
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed);

@@ -9,6 +9,7 @@
 
 #include "accessible.h"
 #include "qtdriver.h"
+#include "theme.h"
 #include "widgets.h"
 
 namespace os2pm::qt {
@@ -263,7 +264,8 @@ void SetPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
     switch (params[i].id) {
       case PP_FOREGROUNDCOLOR: {
         QPalette pal = w->palette();
-        QColor c{QRgb(params[i].ulValue & 0xffffff)};
+        // Kept where it reads on the control's background, else brought to where it does.
+        QColor c = Legible(QColor(QRgb(params[i].ulValue & 0xffffff)), pal.color(QPalette::Window), kTextContrast);
         pal.setColor(QPalette::WindowText, c);
         pal.setColor(QPalette::ButtonText, c);
         pal.setColor(QPalette::Text, c);

@@ -1,0 +1,66 @@
+#include "theme.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+namespace os2pm::qt {
+namespace {
+
+double Linear(double channel) {
+  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& c) {
+  return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+}
+
+// The colour of fore's hue and saturation at the lightness nearest to fore's, towards
+// `lighter`, that reaches ratio against back; invalid if none does.
+QColor Towards(const QColor& fore, const QColor& back, double ratio, bool lighter) {
+  float h, s, l, a;
+  fore.getHslF(&h, &s, &l, &a);
+  // In the 8 bits a channel is drawn with.
+  auto at = [&](float lightness) { return QColor(QColor::fromHslF(h, s, lightness, a).rgba()); };
+  const float end = lighter ? 1.0f : 0.0f;
+  if (ContrastRatio(at(end), back) < ratio) return QColor();
+  float near = l, far = end;  // near fails, far reaches
+  for (int i = 0; i < 24; ++i) {
+    float mid = (near + far) / 2;
+    (ContrastRatio(at(mid), back) >= ratio ? far : near) = mid;
+  }
+  // Rounding may have moved it back below the ratio: a step further.
+  const float step = lighter ? 1.0f / 255 : -1.0f / 255;
+  while (ContrastRatio(at(far), back) < ratio && far != end) far = std::clamp(far + step, 0.0f, 1.0f);
+  return at(far);
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Legible(const QColor& fore, const QColor& back, double ratio) {
+  if (ContrastRatio(fore, back) >= ratio) return fore;
+  // Away from the background first: lighter on a dark one, darker on a light one.
+  const bool lighter = Luminance(back) < 0.18;
+  QColor c = Towards(fore, back, ratio, lighter);
+  if (!c.isValid()) c = Towards(fore, back, ratio, !lighter);
+  if (!c.isValid()) c = ContrastRatio(Qt::black, back) > ContrastRatio(Qt::white, back) ? Qt::black : Qt::white;
+  return c;
+}
+
+bool IsDefaultPalette(const QPalette& palette) {
+  QStyle* style = QApplication::style();
+  if (!style) return true;
+  const QPalette standard = style->standardPalette();
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                   QPalette::Button, QPalette::Highlight})
+    if (palette.color(QPalette::Active, role) != standard.color(QPalette::Active, role)) return false;
+  return true;
+}
+
+}  // namespace os2pm::qt
