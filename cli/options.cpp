@@ -216,13 +216,13 @@ Options ParseOptions(int argc, char** argv) {
     if (o.command == Command::kHelp || o.command == Command::kVersion) return o;
   }
   if (o.command == Command::kEncrypt || o.command == Command::kDecrypt || o.command == Command::kVerify) {
-    if (operands.size() > 1) FailUsage("more than one input given");
+    if (operands.size() > 1) FailUsage("more than one input given: " + Quoted(operands[0]) + " and " + Quoted(operands[1]));
     if (operands.size() == 1) {
       if (operands[0].empty()) FailUsage("the input's name is empty");
       o.input = operands[0];
     }
   } else if (!operands.empty()) {
-    FailUsage(command + " takes no file operand");
+    FailUsage(command + " takes no file operand, not " + Quoted(operands[0]));
   }
   if (!o.key_file.empty() && !o.passphrase_file.empty())
     FailUsage("--key-file and --passphrase-file exclude each other");
