@@ -16,10 +16,12 @@ struct alignas(Bytes) Vec {
   union {
     uint8_t b[Bytes];
     uint32_t d[Bytes / 4];
+    uint64_t q[Bytes / 8];
   };
 };
 using __m512i = Vec<64>;
 using __m256i = Vec<32>;
+using __mmask8 = uint8_t;
 
 template <class V>
 inline V load(const void* p) {
@@ -95,6 +97,55 @@ inline __m512i _mm512_permutex2var_epi32(__m512i a, __m512i index, __m512i b) {
     return x & 16 ? b.d[x & 15] : a.d[x & 15];
   });
 }
+inline __m512i _mm512_setzero_si512() { return each_word<__m512i>([](int) { return 0u; }); }
+
+// The first elements selected by k; the others are zero, or not written. Unselected elements
+// touch no memory.
+template <class V>
+inline V masked_load64(unsigned k, const void* p) {
+  V r;
+  for (int i = 0; i < V::kBytes / 8; ++i) {
+    r.q[i] = 0;
+    if (k >> i & 1) std::memcpy(&r.q[i], static_cast<const char*>(p) + 8 * i, 8);
+  }
+  return r;
+}
+template <class V>
+inline void masked_store64(void* p, unsigned k, V a) {
+  for (int i = 0; i < V::kBytes / 8; ++i)
+    if (k >> i & 1) std::memcpy(static_cast<char*>(p) + 8 * i, &a.q[i], 8);
+}
+// Within each 128-bit lane: the low (or high) element of a, then that of b.
+template <class V>
+inline V unpack64(V a, V b, int high) {
+  V r;
+  for (int i = 0; i < V::kBytes / 8; i += 2) {
+    r.q[i] = a.q[i + high];
+    r.q[i + 1] = b.q[i + high];
+  }
+  return r;
+}
+inline __m512i _mm512_maskz_loadu_epi64(__mmask8 k, const void* p) { return masked_load64<__m512i>(k, p); }
+inline void _mm512_mask_storeu_epi64(void* p, __mmask8 k, __m512i a) { masked_store64(p, k, a); }
+inline __m512i _mm512_unpacklo_epi64(__m512i a, __m512i b) { return unpack64(a, b, 0); }
+inline __m512i _mm512_unpackhi_epi64(__m512i a, __m512i b) { return unpack64(a, b, 1); }
+// Element i from b if index bit 3 is set, else from a, at bits 2:0.
+inline __m512i _mm512_permutex2var_epi64(__m512i a, __m512i index, __m512i b) {
+  __m512i r;
+  for (int i = 0; i < 8; ++i) r.q[i] = index.q[i] & 8 ? b.q[index.q[i] & 7] : a.q[index.q[i] & 7];
+  return r;
+}
+// 128-bit lanes 0 and 1 from a, 2 and 3 from b, each chosen by two bits of imm.
+inline __m512i _mm512_shuffle_i64x2(__m512i a, __m512i b, int imm) {
+  __m512i r;
+  for (int i = 0; i < 4; ++i) {
+    const __m512i& src = i < 2 ? a : b;
+    const int lane = imm >> (2 * i) & 3;
+    r.q[2 * i] = src.q[2 * lane];
+    r.q[2 * i + 1] = src.q[2 * lane + 1];
+  }
+  return r;
+}
 
 // 256-bit (AVX-512VL).
 inline __m256i _mm256_loadu_si256(const __m256i* p) { return load<__m256i>(p); }
@@ -129,6 +180,22 @@ inline __m256i _mm256_permutex2var_epi32(__m256i a, __m256i index, __m256i b) {
     const uint32_t x = index.d[i];
     return x & 8 ? b.d[x & 7] : a.d[x & 7];
   });
+}
+
+inline __m256i _mm256_setzero_si256() { return each_word<__m256i>([](int) { return 0u; }); }
+inline __m256i _mm256_maskz_loadu_epi64(__mmask8 k, const void* p) { return masked_load64<__m256i>(k, p); }
+inline void _mm256_mask_storeu_epi64(void* p, __mmask8 k, __m256i a) { masked_store64(p, k & 15u, a); }
+inline __m256i _mm256_unpacklo_epi64(__m256i a, __m256i b) { return unpack64(a, b, 0); }
+inline __m256i _mm256_unpackhi_epi64(__m256i a, __m256i b) { return unpack64(a, b, 1); }
+// The low 128-bit lane from a, the high one from b, each chosen by one bit of imm.
+inline __m256i _mm256_shuffle_i64x2(__m256i a, __m256i b, int imm) {
+  __m256i r;
+  const int low = imm & 1, high = imm >> 1 & 1;
+  r.q[0] = a.q[2 * low];
+  r.q[1] = a.q[2 * low + 1];
+  r.q[2] = b.q[2 * high];
+  r.q[3] = b.q[2 * high + 1];
+  return r;
 }
 
 }  // namespace avx512_model

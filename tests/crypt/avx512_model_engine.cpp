@@ -28,6 +28,14 @@ void batch256(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out, un
   permute_batch_any<Ymm>(rk, in, out, count);
 }
 
+void lanes512(const gost89::RoundKeys& rk, gost89::Lanes& lanes, unsigned count, size_t blocks) {
+  permute_cbc_lanes_any<Zmm>(rk, lanes, count, blocks);
+}
+
+void lanes256(const gost89::RoundKeys& rk, gost89::Lanes& lanes, unsigned count, size_t blocks) {
+  permute_cbc_lanes_any<Ymm>(rk, lanes, count, blocks);
+}
+
 bool supported() { return gost89::ssse3_engine.supported(); }
 
 }  // namespace
@@ -35,8 +43,8 @@ bool supported() { return gost89::ssse3_engine.supported(); }
 namespace crypt_test {
 
 const gost89::Engine avx512_model_engine = {"avx512_model", true, supported, block, cbc_encrypt,
-                                            batch512, kPermuteBatchWidth, nullptr};
+                                            batch512, kPermuteBatchWidth, nullptr, lanes512};
 const gost89::Engine avx512vl_model_engine = {"avx512vl_model", true, supported, block, cbc_encrypt,
-                                              batch256, kPermuteBatchWidth, nullptr};
+                                              batch256, kPermuteBatchWidth, nullptr, lanes256};
 
 }  // namespace crypt_test

@@ -59,7 +59,7 @@ namespace {
 // How deep below a chunk call its implementation's frames reach, with a margin; unoptimised
 // builds keep every temporary on the stack. The wipe test fails if this is too small.
 #ifdef __OPTIMIZE__
-constexpr size_t kStackWipeBytes = 8192;
+constexpr size_t kStackWipeBytes = 12288;
 #else
 constexpr size_t kStackWipeBytes = 65536;
 #endif
@@ -142,75 +142,98 @@ void encrypt_chunk(const Engine& e, const void* in_, size_t n, void* out_, const
 
 namespace {
 
-void decrypt_one(const Engine& e, const void* in_, size_t n, void* out_, const void* key) {
+// The schedules and the IV of one key, made once per call.
+struct CallKeys {
+  WipedRoundKeys ek, dk;
+  uint64_t iv;
+  CallKeys(const Engine& e, const void* key) {
+    encryption_keys(key, ek);
+    decryption_keys(key, dk);
+    iv = e.block(ek, 0);
+  }
+};
+
+void decrypt_one(const Engine& e, const CallKeys& keys, const void* in_, size_t n, void* out_) {
   if (n == 0) return;
   const auto* in = static_cast<const unsigned char*>(in_);
   auto* out = static_cast<unsigned char*>(out_);
-  WipedRoundKeys ek;
-  encryption_keys(key, ek);
-  const uint64_t iv = e.block(ek, 0);
-  if (n < 8) return xor_short(e, ek, iv, in, n, out);
-  WipedRoundKeys dk;
-  decryption_keys(key, dk);
+  const uint64_t iv = keys.iv;
+  if (n < 8) return xor_short(e, keys.ek, iv, in, n, out);
   if (n == 8) {
     uint64_t c = load_block(in), p;
-    e.batch(dk, &c, &p, 1);
+    e.batch(keys.dk, &c, &p, 1);
     return store_block(out, p ^ iv);
   }
 
   // Work list: the swapped last full block Y first, so that D(Y), which completes the
   // stolen block C[m-2], is ready when C[m-2] comes up at the end; C[0..m-3] in between.
+  // Entry j >= 1 is ciphertext block j-1 and gives output block j-1. c[0] holds the block
+  // before a batch's first entry (its chain value), c[1..] the batch.
   const size_t m = (n + 7) / 8, d = n - 8 * (m - 1);
   const uint64_t mask = tail_mask(d);
   const uint64_t tail = load_partial(in + 8 * (m - 1), d);
-  uint64_t z = 0, prev = iv;
-  uint64_t c[kMaxBatch], p[kMaxBatch];
+  uint64_t z = 0;
+  uint64_t c[kMaxBatch + 1], p[kMaxBatch];
+  c[0] = iv;
   for (size_t next = 0; next < m;) {
     size_t count = std::min<size_t>(e.batch_width, m - next);
     if (next == 0 && count == m) --count;  // C[m-2] needs D(Y) from this batch
-    for (size_t t = 0; t < count; ++t) {
-      size_t j = next + t;
-      c[t] = j == 0 ? load_block(in + 8 * (m - 2))
-             : j < m - 1 ? load_block(in + 8 * (j - 1))
-                         : (tail & mask) | (z & ~mask);
+    // Entries [first, last) are ciphertext blocks as stored; the one at m-1 is rebuilt.
+    const size_t first = std::max<size_t>(next, 1), last = std::min(next + count, m - 1);
+    if (next == 0) c[1] = load_block(in + 8 * (m - 2));
+    if (last > first) std::memcpy(&c[1 + first - next], in + 8 * (first - 1), 8 * (last - first));
+    if (next + count == m) c[count] = (tail & mask) | (z & ~mask);
+    e.batch(keys.dk, c + 1, p, unsigned(count));
+    size_t t = 0;
+    if (next == 0) {
+      z = p[0];
+      c[1] = iv;  // the chain value of entry 1
+      t = 1;
     }
-    e.batch(dk, c, p, unsigned(count));
-    for (size_t t = 0; t < count; ++t) {
-      size_t j = next + t;
-      if (j == 0) {
-        z = p[t];
-        continue;
-      }
-      store_block(out + 8 * (j - 1), p[t] ^ prev);
-      prev = c[t];
-    }
+    for (; t < count; ++t) store_block(out + 8 * (next + t - 1), p[t] ^ c[t]);
+    c[0] = c[count];
     next += count;
   }
   store_partial(out + 8 * (m - 1), (z ^ tail) & mask, d);
 }
 
+// Encrypts `count` lanes over `blocks` steps through batch(): for engines without a lane kernel.
+void step_lanes(const Engine& e, const RoundKeys& ek, Lanes& lanes, unsigned count,
+                size_t blocks) {
+  uint64_t x[kMaxLanes];
+  for (size_t s = 0; s < blocks; ++s) {
+    for (unsigned i = 0; i < count; ++i) x[i] = load_block(lanes.in[i] + 8 * s) ^ lanes.chain[i];
+    e.batch(ek, x, lanes.chain, count);
+    for (unsigned i = 0; i < count; ++i) store_block(lanes.out[i] + 8 * s, lanes.chain[i]);
+  }
+}
+
 }  // namespace
 
 void decrypt_chunk(const Engine& e, const void* in, size_t n, void* out, const void* key) {
+  if (n == 0) return;
   WipeOnReturn wipe(e);
-  decrypt_one(e, in, n, out, key);
+  const CallKeys keys(e, key);
+  decrypt_one(e, keys, in, n, out);
 }
 
+// Every chunk of m blocks is CBC over its first m-1 blocks, then one more block for the
+// stolen tail. The first part runs all chains in lanes side by side, the longest first; the
+// last blocks go in one batch.
 void encrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
                     const void* key) {
-  struct Lane {
-    const unsigned char* in;
+  struct Chain {
     unsigned char* out;
     size_t blocks, tail_len;
-    uint64_t last, chain, stolen;
+    uint64_t last;
   };
   WipeOnReturn wipe(e);
-  Lane lanes[kMaxLanes];
-  unsigned used = 0;
-  size_t steps = 0;
   WipedRoundKeys ek;
   encryption_keys(key, ek);
   const uint64_t iv = e.block(ek, 0);
+  Chain chains[kMaxLanes];
+  Lanes lanes{};
+  unsigned used = 0;
   for (unsigned i = 0; i < count; ++i) {
     const gost89_chunk& ch = chunks[i];
     const auto* in = static_cast<const unsigned char*>(ch.in);
@@ -220,49 +243,61 @@ void encrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
       xor_short(e, ek, iv, in, ch.len, out);
       continue;
     }
-    Lane& l = lanes[used++];
-    l.in = in;
-    l.out = out;
-    l.blocks = (ch.len + 7) / 8;
-    l.tail_len = ch.len - 8 * (l.blocks - 1);
-    l.last = load_partial(in + 8 * (l.blocks - 1), l.tail_len);
-    l.chain = iv;
-    steps = std::max(steps, l.blocks);
+    const size_t blocks = (ch.len + 7) / 8, tail_len = ch.len - 8 * (blocks - 1);
+    // Insertion by length, longest first: the lanes that run longest stay at the front.
+    unsigned at = used++;
+    for (; at > 0 && chains[at - 1].blocks < blocks; --at) {
+      chains[at] = chains[at - 1];
+      lanes.in[at] = lanes.in[at - 1];
+      lanes.out[at] = lanes.out[at - 1];
+    }
+    chains[at] = {out, blocks, tail_len, load_partial(in + 8 * (blocks - 1), tail_len)};
+    lanes.in[at] = in;
+    lanes.out[at] = out;
+  }
+  for (unsigned i = 0; i < used; ++i) lanes.chain[i] = iv;
+
+  // Blocks 0..m-2 of every chain, in runs during which the same lanes are live.
+  size_t done = 0;
+  for (unsigned live = used; live > 0;) {
+    const size_t until = chains[live - 1].blocks - 1;
+    if (until > done) {
+      const size_t steps = until - done;
+      if (e.cbc_encrypt_lanes)
+        e.cbc_encrypt_lanes(ek, lanes, live, steps);
+      else
+        step_lanes(e, ek, lanes, live, steps);
+      for (unsigned i = 0; i < live; ++i) {
+        lanes.in[i] += 8 * steps;
+        lanes.out[i] += 8 * steps;
+      }
+      done = until;
+    }
+    while (live > 0 && chains[live - 1].blocks - 1 == done) --live;
   }
 
-  // Step s advances every chain that has a block s; the batch runs one chain per lane.
+  // The last block of each: C[m-1] = E(P[m-1] padded ^ C[m-2]) goes where C[m-2] was, and
+  // C[m-2] is cut to the tail.
   uint64_t x[kMaxLanes], y[kMaxLanes];
-  unsigned who[kMaxLanes];
-  for (size_t s = 0; s < steps; ++s) {
-    unsigned live = 0;
-    for (unsigned i = 0; i < used; ++i) {
-      const Lane& l = lanes[i];
-      if (s >= l.blocks) continue;
-      uint64_t plain = s + 1 < l.blocks || l.blocks == 1 ? load_block(l.in + 8 * s) : l.last;
-      x[live] = plain ^ l.chain;
-      who[live++] = i;
-    }
-    e.batch(ek, x, y, live);
-    for (unsigned t = 0; t < live; ++t) {
-      Lane& l = lanes[who[t]];
-      l.chain = y[t];
-      if (l.blocks == 1 || s + 2 < l.blocks) {
-        store_block(l.out + 8 * s, y[t]);
-      } else if (s + 2 == l.blocks) {
-        l.stolen = y[t];
-      } else {
-        store_block(l.out + 8 * (s - 1), y[t]);
-        store_partial(l.out + 8 * s, l.stolen, l.tail_len);
-      }
+  for (unsigned i = 0; i < used; ++i) x[i] = chains[i].last ^ lanes.chain[i];
+  e.batch(ek, x, y, used);
+  for (unsigned i = 0; i < used; ++i) {
+    const Chain& c = chains[i];
+    if (c.blocks == 1) {
+      store_block(c.out, y[i]);
+    } else {
+      store_block(c.out + 8 * (c.blocks - 2), y[i]);
+      store_partial(c.out + 8 * (c.blocks - 1), lanes.chain[i], c.tail_len);
     }
   }
 }
 
 void decrypt_chunks(const Engine& e, const gost89_chunk* chunks, unsigned count,
                     const void* key) {
-  // Decryption is parallel within a chunk already.
+  // Decryption is parallel within a chunk already; the keys and the IV serve every chunk.
   WipeOnReturn wipe(e);
-  for (unsigned i = 0; i < count; ++i) decrypt_one(e, chunks[i].in, chunks[i].len, chunks[i].out, key);
+  const CallKeys keys(e, key);
+  for (unsigned i = 0; i < count; ++i) decrypt_one(e, keys, chunks[i].in, chunks[i].len, chunks[i].out);
 }
 
 }  // namespace gost89

@@ -14,7 +14,7 @@ namespace gost89 {
 // The chunk limit of the multi-chunk call: one CBC chain per lane.
 inline constexpr unsigned kMaxLanes = 32;
 // Widest batch of independent blocks any implementation takes at once.
-inline constexpr unsigned kMaxBatch = 64;
+inline constexpr unsigned kMaxBatch = 128;
 
 // The 32 round keys in the order the rounds use them. Decryption is the same Feistel
 // network run with the reversed order, so one kernel serves both directions.
@@ -46,6 +46,15 @@ struct WipedRoundKeys : RoundKeys {
   ~WipedRoundKeys() { wipe_memory(k, sizeof k); }
 };
 
+// CBC chains run side by side, one per lane: chain i reads in[i] and writes out[i] (the same
+// buffer or disjoint), and chain[i] is its previous ciphertext block. Entries from the count
+// on are neither read through nor written.
+struct Lanes {
+  const unsigned char* in[kMaxLanes];
+  unsigned char* out[kMaxLanes];
+  uint64_t chain[kMaxLanes];
+};
+
 // A block is a uint64_t whose low half is the first little-endian word of the 8 bytes.
 struct Engine {
   const char* name;
@@ -62,6 +71,10 @@ struct Engine {
   // Clears the vector registers wider than xmm0-15 the implementation leaves key material
   // in (the chunk calls clear those themselves); null if none.
   void (*clear_registers)();
+  // CBC encryption of `count` (<= kMaxLanes) chains over `blocks` whole blocks each, the
+  // chains kept in registers from block to block. Leaves the last ciphertext block of each in
+  // lanes.chain; in and out are not advanced. Null: the chunk transform steps batch() instead.
+  void (*cbc_encrypt_lanes)(const RoundKeys&, Lanes& lanes, unsigned count, size_t blocks);
 };
 
 extern const Engine table_engine;

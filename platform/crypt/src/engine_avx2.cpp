@@ -72,8 +72,8 @@ void clear_registers() {
 }  // namespace
 
 const gost89::Engine gost89::avx2_engine = {"avx2", true, supported, block, cbc_encrypt,
-                                            batch, kBatchWidth, clear_registers};
+                                            batch, kBatchWidth, clear_registers, nullptr};
 #else
 static bool never() { return false; }
-const gost89::Engine gost89::avx2_engine = {"avx2", true, never, nullptr, nullptr, nullptr, 0, nullptr};
+const gost89::Engine gost89::avx2_engine = {"avx2", true, never, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 #endif

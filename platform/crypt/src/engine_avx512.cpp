@@ -26,6 +26,14 @@ void batch256(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out, un
   permute_batch_any<Ymm>(rk, in, out, count);
 }
 
+void lanes512(const gost89::RoundKeys& rk, gost89::Lanes& lanes, unsigned count, size_t blocks) {
+  permute_cbc_lanes_any<Zmm>(rk, lanes, count, blocks);
+}
+
+void lanes256(const gost89::RoundKeys& rk, gost89::Lanes& lanes, unsigned count, size_t blocks) {
+  permute_cbc_lanes_any<Ymm>(rk, lanes, count, blocks);
+}
+
 // vzeroall clears only the first sixteen registers; the kernels use all thirty-two.
 #define GOST89_ZERO(n) "vpxord %%zmm" #n ", %%zmm" #n ", %%zmm" #n "\n\t"
 void clear_registers() {
@@ -46,12 +54,12 @@ void clear_registers() {
 // The serial path is the 128-bit shuffle round of the other shuffle implementations.
 const gost89::Engine gost89::avx512_engine = {
     "avx512", true, avx512_vbmi_supported, block, cbc_encrypt, batch512, kPermuteBatchWidth,
-    clear_registers};
+    clear_registers, lanes512};
 const gost89::Engine gost89::avx512vl_engine = {
     "avx512vl", true, avx512_vbmi_supported, block, cbc_encrypt, batch256, kPermuteBatchWidth,
-    clear_registers};
+    clear_registers, lanes256};
 #else
 static bool never() { return false; }
-const gost89::Engine gost89::avx512_engine = {"avx512", true, never, nullptr, nullptr, nullptr, 0, nullptr};
-const gost89::Engine gost89::avx512vl_engine = {"avx512vl", true, never, nullptr, nullptr, nullptr, 0, nullptr};
+const gost89::Engine gost89::avx512_engine = {"avx512", true, never, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
+const gost89::Engine gost89::avx512vl_engine = {"avx512vl", true, never, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 #endif

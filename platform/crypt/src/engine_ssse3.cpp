@@ -31,8 +31,8 @@ bool supported() { return __builtin_cpu_supports("ssse3"); }
 }  // namespace
 
 const gost89::Engine gost89::ssse3_engine = {"ssse3", true, supported, block, cbc_encrypt,
-                                             batch, kBatchWidth, nullptr};
+                                             batch, kBatchWidth, nullptr, nullptr};
 #else
 static bool never() { return false; }
-const gost89::Engine gost89::ssse3_engine = {"ssse3", true, never, nullptr, nullptr, nullptr, 0, nullptr};
+const gost89::Engine gost89::ssse3_engine = {"ssse3", true, never, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 #endif

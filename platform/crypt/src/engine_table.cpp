@@ -57,6 +57,6 @@ bool always() { return true; }
 
 }  // namespace
 
-const Engine table_engine = {"table", false, always, block, cbc_encrypt, batch, 32, nullptr};
+const Engine table_engine = {"table", false, always, block, cbc_encrypt, batch, 32, nullptr, nullptr};
 
 }  // namespace gost89

@@ -78,12 +78,12 @@ bool supported() { return __builtin_cpu_supports("bmi"); }
 
 }  // namespace
 
-const Engine table_asm_engine = {"table_asm", false, supported, block, cbc_encrypt, batch, 32, nullptr};
+const Engine table_asm_engine = {"table_asm", false, supported, block, cbc_encrypt, batch, 32, nullptr, nullptr};
 
 }  // namespace gost89
 #else
 namespace gost89 {
 static bool never() { return false; }
-const Engine table_asm_engine = {"table_asm", false, never, nullptr, nullptr, nullptr, 0, nullptr};
+const Engine table_asm_engine = {"table_asm", false, never, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 }  // namespace gost89
 #endif

@@ -51,12 +51,12 @@ bool supported() { return __builtin_cpu_supports("bmi"); }
 
 }  // namespace
 
-const Engine table_bmi_engine = {"table_bmi", false, supported, block, cbc_encrypt, batch, 32, nullptr};
+const Engine table_bmi_engine = {"table_bmi", false, supported, block, cbc_encrypt, batch, 32, nullptr, nullptr};
 
 }  // namespace gost89
 #else
 namespace gost89 {
 static bool never() { return false; }
-const Engine table_bmi_engine = {"table_bmi", false, never, nullptr, nullptr, nullptr, 0, nullptr};
+const Engine table_bmi_engine = {"table_bmi", false, never, nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 }  // namespace gost89
 #endif
