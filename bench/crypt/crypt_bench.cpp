@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -162,6 +163,20 @@ void own_cases(std::vector<Case>& cases, const unsigned char* key) {
     };
     cases.push_back({n + " multi encrypt", Kind::kOwn, Dir::kEncrypt, multi(true)});
     cases.push_back({n + " multi decrypt", Kind::kOwn, Dir::kDecrypt, multi(false)});
+    if (e->cbc_encrypt_lanes) {
+      // The same engine with its lanes stepped through batch() one block at a time: the form
+      // its lane kernel replaced.
+      static std::deque<gost89::Engine> stepped;
+      stepped.push_back(*e);
+      stepped.back().cbc_encrypt_lanes = nullptr;
+      const gost89::Engine* st = &stepped.back();
+      cases.push_back({n + " multi encrypt stepped", Kind::kOwn, Dir::kEncrypt,
+                       [st, key](const unsigned char* in, unsigned char* out, size_t bytes) {
+                         gost89_chunk chunks[kChunks];
+                         for (size_t i = 0; i < kChunks; ++i) chunks[i] = {in + i * kChunk, out + i * kChunk, kChunk};
+                         for (size_t p = 0; p < bytes; p += kBuffer) gost89::encrypt_chunks(*st, chunks, kChunks, key);
+                       }});
+    }
     // One block per call: independent blocks (the processor may overlap neighbours), and
     // each block fed the previous result, the latency limit serial CBC lives under.
     cases.push_back({n + " ECB 1-block", Kind::kOwn, Dir::kEncrypt,
@@ -443,13 +458,16 @@ int main() {
        m("gostEncryptStr") / m(serial + " ECB 1-block"), 0.90);
   const bool wide = gost89::avx512_engine.supported();
   if (!wide) std::printf("  (no AVX-512 here: the goals of the avx2 path)\n");
-  goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, wide ? 10.0 : 8.0);
-  goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, wide ? 8.0 : 6.0);
-  goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, wide ? 10.0 : 8.0);
+  goal("gostDecryptStr vs fastest peer", m("gostDecryptStr") / peer_dec, wide ? 25.0 : 8.0);
+  goal("gostEncryptChunks vs fastest peer", m("gostEncryptChunks") / peer_enc, wide ? 15.0 : 6.0);
+  goal("gostDecryptChunks vs fastest peer", m("gostDecryptChunks") / peer_dec, wide ? 25.0 : 8.0);
+  if (gost89::avx2_engine.supported())
+    goal("avx2 multi encrypt vs its lanes stepped through batch()",
+         m("avx2 multi encrypt") / m("avx2 multi encrypt stepped"), 1.3);
   if (wide) {
     goal("gostDecryptStr vs own avx2 decrypt", m("gostDecryptStr") / m("avx2 decrypt"), 1.5);
     goal("gostEncryptChunks vs own avx2 multi encrypt",
-         m("gostEncryptChunks") / m("avx2 multi encrypt"), 1.5);
+         m("gostEncryptChunks") / m("avx2 multi encrypt"), 1.8);
     goal("gostDecryptChunks vs own avx2 multi decrypt",
          m("gostDecryptChunks") / m("avx2 multi decrypt"), 1.5);
     // Which AVX-512 form the dispatch should take (it takes avx512 until this says otherwise).

@@ -167,31 +167,30 @@ void decrypt_one(const Engine& e, const CallKeys& keys, const void* in_, size_t 
 
   // Work list: the swapped last full block Y first, so that D(Y), which completes the
   // stolen block C[m-2], is ready when C[m-2] comes up at the end; C[0..m-3] in between.
-  // Entry j >= 1 is ciphertext block j-1 and gives output block j-1. c[0] holds the block
-  // before a batch's first entry (its chain value), c[1..] the batch.
+  // Entry j >= 1 is ciphertext block j-1 and gives output block j-1; `before` is the block
+  // before a batch's first entry (its chain value).
   const size_t m = (n + 7) / 8, d = n - 8 * (m - 1);
   const uint64_t mask = tail_mask(d);
   const uint64_t tail = load_partial(in + 8 * (m - 1), d);
-  uint64_t z = 0;
-  uint64_t c[kMaxBatch + 1], p[kMaxBatch];
-  c[0] = iv;
+  uint64_t z = 0, before = iv;
+  alignas(64) uint64_t c[kMaxBatch], p[kMaxBatch];
   for (size_t next = 0; next < m;) {
     size_t count = std::min<size_t>(e.batch_width, m - next);
     if (next == 0 && count == m) --count;  // C[m-2] needs D(Y) from this batch
     // Entries [first, last) are ciphertext blocks as stored; the one at m-1 is rebuilt.
     const size_t first = std::max<size_t>(next, 1), last = std::min(next + count, m - 1);
-    if (next == 0) c[1] = load_block(in + 8 * (m - 2));
-    if (last > first) std::memcpy(&c[1 + first - next], in + 8 * (first - 1), 8 * (last - first));
-    if (next + count == m) c[count] = (tail & mask) | (z & ~mask);
-    e.batch(keys.dk, c + 1, p, unsigned(count));
-    size_t t = 0;
+    if (next == 0) c[0] = load_block(in + 8 * (m - 2));
+    if (last > first) std::memcpy(&c[first - next], in + 8 * (first - 1), 8 * (last - first));
+    if (next + count == m) c[count - 1] = (tail & mask) | (z & ~mask);
+    e.batch(keys.dk, c, p, unsigned(count));
     if (next == 0) {
       z = p[0];
-      c[1] = iv;  // the chain value of entry 1
-      t = 1;
+      c[0] = iv;  // the chain value of entry 1
+    } else {
+      store_block(out + 8 * (next - 1), p[0] ^ before);
     }
-    for (; t < count; ++t) store_block(out + 8 * (next + t - 1), p[t] ^ c[t]);
-    c[0] = c[count];
+    for (size_t t = 1; t < count; ++t) store_block(out + 8 * (next + t - 1), p[t] ^ c[t - 1]);
+    before = c[count - 1];
     next += count;
   }
   store_partial(out + 8 * (m - 1), (z ^ tail) & mask, d);

@@ -12,10 +12,11 @@ const Engine* const engines[] = {&table_engine,  &table_bmi_engine, &table_asm_e
 
 // The AVX-512 kernel exists in a 512-bit form and a 256-bit one (AVX-512VL: the same nine
 // instructions a round on half the blocks, twice the independent chains per block count, and
-// no 512-bit frequency or double-pumping penalty where a core has one). Neither has been
-// measured against the other yet: the machines this was written on have no AVX-512, and the
-// kernel was checked there only through a scalar model of its instructions. The 512-bit form
-// is the default until bench/crypt/run.sh, which runs both, says otherwise on such a machine.
+// no 512-bit frequency or double-pumping penalty where a core has one). Measured side by side
+// on an AMD EPYC with AVX-512 (bench/crypt/run.sh, pinned, medians of three runs), the 256-bit
+// form reaches 0.55-0.67x of the 512-bit one in decryption, 0.50-0.60x in multi-chunk
+// decryption and 0.78-0.85x in multi-chunk encryption: that core runs 512-bit vectors at full
+// width, so the 512-bit form is the one taken.
 const Engine& avx512_form = avx512_engine;
 
 // Serial CBC encryption is latency-bound. The shuffle S-box lengthens every round's

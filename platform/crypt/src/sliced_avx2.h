@@ -141,3 +141,4 @@ inline void sliced_batch32(const gost89::RoundKeys& rk, const uint64_t* in, uint
   __m256i o[8] = {b[0], b[1], b[2], b[3], a[0], a[1], a[2], a[3]};
   from_slices(o, out);
 }
+
