@@ -238,12 +238,78 @@ class Smoke : public ::testing::Test {
            FocusWindow(title) && Keys("alt+c") && WindowGone(title);
   }
 
+  // What a command run against the display prints.
+  std::string Output(const std::string& args)
+  {
+    std::string cmd = "DISPLAY=" + display_ + " " + args + " 2>/dev/null", out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+      return out;
+    char chunk[512];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+      out.append(chunk, n);
+    pclose(pipe);
+    return out;
+  }
+
+  // The X window with exactly that title, as a number; 0 if none.
+  unsigned long WindowId(const std::string& title)
+  {
+    return strtoul(Output("xdotool search --onlyvisible --name '^" + title + "$'").c_str(), nullptr, 10);
+  }
+
   bool Keys(const std::string& keys) { return XdoOk("key --delay 60 " + keys); }
   bool TypeText(const std::string& text) { return XdoOk("type --delay 20 '" + text + "'"); }
 
   std::string program_, display_;
   pid_t xvfb_ = -1, program_pid_ = -1, source_pid_ = -1;
 };
+
+// The window manager is told that a dialog is modal and whose it is; the windows' class is the
+// desktop entry's, and the program takes up the launcher's startup notification.
+TEST_F(Smoke, DialogsAreModalAndTheWindowsMatchTheDesktopEntry)
+{
+  if (!OnPath("xprop") || !OnPath("xev"))
+    GTEST_SKIP() << "xprop or xev missing";
+  TempDir home;
+  // The launcher's notification ends with a message to the root window once a window shows.
+  const std::string rootEvents = home.file("root-events");
+  ASSERT_EQ(system(("DISPLAY=" + display_ + " timeout 8 xev -root -event property >'" + rootEvents + "' 2>&1 &").c_str()), 0);
+  usleep(300000);
+  mkdir(home.file("work").c_str(), 0700);
+  WriteFile(home.file("drives"), "C: /\nH: " + home.path() + "\n");
+  program_pid_ = Spawn({program_},
+                       {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home.path(),
+                        "XDG_CONFIG_HOME=" + home.file(".config"), "OS2_DRIVEMAP=" + home.file("drives"),
+                        "DESKTOP_STARTUP_ID=smoke-launch_TIME0"},
+                       home.file("work"));
+  ASSERT_TRUE(FocusWindow("Tarnvel")) << "main window";
+  const unsigned long main = WindowId("Tarnvel");
+  ASSERT_NE(main, 0u);
+  std::string mainProps = Output("xprop -id " + std::to_string(main) + " WM_CLASS");
+  EXPECT_NE(ReadFile(rootEvents).find("_NET_STARTUP_INFO_BEGIN"), std::string::npos) << "startup not completed";
+
+  const char* source = getenv("TARNVEL_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string entry = ReadFile(std::string(source) + "/packaging/org.tarnvel.Tarnvel.desktop.in");
+  const size_t key = entry.find("\nStartupWMClass=");
+  ASSERT_NE(key, std::string::npos) << entry;
+  const size_t from = key + 16;
+  const std::string windowClass = entry.substr(from, entry.find('\n', from) - from);
+  // WM_CLASS(STRING) = "instance", "class"
+  EXPECT_NE(mainProps.find(", \"" + windowClass + "\"\n"), std::string::npos) << mainProps;
+
+  ASSERT_TRUE(OpenJobDialog("alt+f e", "Tarnvel - Encypt file")) << "encrypt dialog";
+  const unsigned long dialog = WindowId("Tarnvel - Encypt file");
+  std::string props = Output("xprop -id " + std::to_string(dialog) + " _NET_WM_STATE WM_TRANSIENT_FOR");
+  EXPECT_NE(props.find("_NET_WM_STATE_MODAL"), std::string::npos) << props;
+  const size_t hash = props.find("WM_TRANSIENT_FOR(WINDOW): window id # ");
+  ASSERT_NE(hash, std::string::npos) << props;
+  EXPECT_EQ(strtoul(props.c_str() + hash + 38, nullptr, 16), main) << props;
+  ASSERT_TRUE(Keys("alt+c") && WindowGone("Tarnvel - Encypt file"));
+  EXPECT_TRUE(Exit());
+}
 
 TEST_F(Smoke, EncryptAndDecryptAFileWithTheKeyboard)
 {

@@ -116,6 +116,9 @@ void ExpectLayout(const fs::path& prefix, const std::string& exec) {
   EXPECT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u) << desktop;
   EXPECT_NE(desktop.find("\nExec=" + exec + "\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=tarnvel\n"), std::string::npos) << desktop;
+  // The windows' class (the program's name) and the startup notification the program completes.
+  EXPECT_NE(desktop.find("\nStartupWMClass=tarnvel\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nStartupNotify=true\n"), std::string::npos) << desktop;
   std::string metainfo = Read(prefix / "share" / "metainfo" / (appId + ".metainfo.xml"));
   EXPECT_NE(metainfo.find("<id>" + appId + "</id>"), std::string::npos) << metainfo;
   EXPECT_NE(metainfo.find(">" + appId + ".desktop</launchable>"), std::string::npos) << metainfo;

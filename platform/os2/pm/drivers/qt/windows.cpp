@@ -87,6 +87,9 @@ void CreateFrame(Window* win) {
       widget->winId();
       if (QWindow* ownerWindow = ownerWidget->window()->windowHandle())
         widget->windowHandle()->setTransientParent(ownerWindow);
+      // A dialog holds its owner as long as it is up (the core disables the owner): the
+      // window manager is told so, and keeps it above its owner.
+      if (win->isDialog) widget->setWindowModality(Qt::WindowModal);
     }
   }
   if (fcf & FCF_ICON) {
