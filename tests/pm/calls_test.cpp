@@ -755,4 +755,56 @@ TEST_F(ListBox, ADialogTemplatesListBoxIsMade) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(lb, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 1);
 }
 
+// Bitmaps: red green over blue and a transparent pel, rows from the top.
+const ULONG kPels[] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0x00000000};
+const BITMAPDEF kBitmap = {2, 2, kPels};
+const DLGITEMDEF kBitmapDlgItems[] = {
+    {81, WC_FRAME, "Bitmap", FS_DLGBORDER, 10, 10, 100, 80, 0, 0, nullptr},
+    {43, WC_STATIC, "#80", WS_VISIBLE | SS_BITMAP, 4, 4, 20, 20, 0, 0, nullptr},
+};
+const DLGTEMPLATEDEF kBitmapDlg = {850, 0, 2, kBitmapDlgItems};
+const RESOURCEDEF kBitmapResources[] = {{RT_BITMAP, 80, &kBitmap}, {RT_DIALOG, 81, &kBitmapDlg}};
+
+HMODULE BitmapModule() {
+  static HMODULE hmod = [] {
+    HMODULE h = LxRegisterModule("PMCALLSBITMAP");
+    LxRegisterResources(h, kBitmapResources, 2);
+    return h;
+  }();
+  return hmod;
+}
+
+TEST_F(Drawing, BitmapsDrawAtAPointOrStretchedAndLeaveTransparentPelsAlone) {
+  HBITMAP hbm = GpiLoadBitmap(hps_, BitmapModule(), 80, 0, 0);
+  ASSERT_NE(hbm, NULLHANDLE);
+  EXPECT_EQ(GpiLoadBitmap(hps_, BitmapModule(), 99, 0, 0), NULLHANDLE);
+  POINTL at{1, 1};
+  ASSERT_TRUE(WinDrawBitmap(hps_, hbm, nullptr, &at, 0, 0, DBM_NORMAL));
+  auto pel = [&](LONG x, LONG y) {
+    POINTL p{x, y};
+    return GpiQueryPel(hps_, &p);
+  };
+  EXPECT_EQ(pel(1, 2), CLR_RED) << "the top row is drawn above";
+  EXPECT_EQ(pel(2, 2), CLR_GREEN);
+  EXPECT_EQ(pel(1, 1), CLR_BLUE);
+  EXPECT_EQ(pel(2, 1), CLR_BACKGROUND) << "a transparent pel leaves what was there";
+
+  RECTL to{10, 0, 14, 4};
+  ASSERT_TRUE(WinDrawBitmap(hps_, hbm, nullptr, reinterpret_cast<PPOINTL>(&to), 0, 0, DBM_STRETCH));
+  EXPECT_EQ(pel(10, 3), CLR_RED);
+  EXPECT_EQ(pel(11, 2), CLR_RED);
+  EXPECT_EQ(pel(12, 3), CLR_GREEN);
+  EXPECT_EQ(pel(11, 1), CLR_BLUE);
+  EXPECT_EQ(pel(13, 0), CLR_BACKGROUND);
+  EXPECT_TRUE(GpiDeleteBitmap(hbm));
+  EXPECT_FALSE(WinDrawBitmap(hps_, hbm, nullptr, &at, 0, 0, DBM_NORMAL));
+
+  // A static of SS_BITMAP shows the bitmap its text names, at its lower left corner.
+  HWND dlg = Made(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, BitmapModule(), 81, nullptr));
+  HPS staticPs = WinGetPS(WinWindowFromID(dlg, 43));
+  POINTL corner{0, 0};
+  EXPECT_EQ(GpiQueryPel(staticPs, &corner), CLR_BLUE);
+  WinReleasePS(staticPs);
+}
+
 }  // namespace

@@ -97,6 +97,12 @@ typedef struct _ICONDEF {
   const ICONIMAGEDEF* aImages;
 } ICONDEF;
 
+/* A bitmap (RT_BITMAP): non-premultiplied 0xAARRGGBB pixels, rows top to bottom. */
+typedef struct _BITMAPDEF {
+  USHORT cx, cy;
+  const ULONG* aPixels;
+} BITMAPDEF;
+
 /* Help table and help subtables as the 16-bit words the resource holds. */
 typedef struct _HELPWORDSDEF {
   ULONG cWords;
@@ -104,7 +110,7 @@ typedef struct _HELPWORDSDEF {
 } HELPWORDSDEF;
 
 /* One resource: data points to the record of its type (DLGTEMPLATEDEF, MENUDEF,
- * ACCELTABLEDEF, STRINGTABLEDEF with id 0 for the whole string table, ICONDEF,
+ * ACCELTABLEDEF, STRINGTABLEDEF with id 0 for the whole string table, ICONDEF, BITMAPDEF,
  * HELPWORDSDEF). */
 typedef struct _RESOURCEDEF {
   ULONG type;

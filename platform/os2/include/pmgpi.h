@@ -140,6 +140,10 @@ BOOL APIENTRY GpiErase(HPS hps);
 BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2, PPOINTL aptlPoints);
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 
+/* Bitmaps from RT_BITMAP resources (lWidth, lHeight 0: as they are). */
+HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight);
+BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm);
+
 /* Regions of rectangles. */
 HRGN APIENTRY GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles);
 BOOL APIENTRY GpiDestroyRegion(HPS hps, HRGN hrgn);

@@ -627,6 +627,13 @@ typedef struct _SWP {
 #define SYSCLR_HELPTEXT (-11L)
 #define SYSCLR_HELPHILITE (-10L)
 
+/* WinDrawBitmap flags. */
+#define DBM_NORMAL 0x0000
+#define DBM_INVERT 0x0001
+#define DBM_HALFTONE 0x0002
+#define DBM_STRETCH 0x0004
+#define DBM_IMAGEATTRS 0x0008
+
 /* WinDrawBorder flags. */
 #define DB_PATCOPY 0x0000
 #define DB_PATINVERT 0x0001
@@ -800,6 +807,9 @@ BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore
 LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
                           ULONG flCmd);
 BOOL APIENTRY WinInvertRect(HPS hps, PRECTL prcl);
+/* DBM_STRETCH: pptlDst points to the RECTL to fill; otherwise it is the lower left corner. */
+BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG clrFore, LONG clrBack,
+                            ULONG fl);
 BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
 

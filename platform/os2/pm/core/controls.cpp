@@ -365,6 +365,7 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   Driver().CreateWindow(win);
   if (kind == Kind::Static || kind == Kind::ListBox) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
   if (kind == Kind::ListBox) InitListBox(win);
+  if (kind == Kind::Static) DrawStaticBitmap(win);
   return win;
 }
 

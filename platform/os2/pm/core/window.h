@@ -211,6 +211,9 @@ bool PaintsItself(const Window* win);
 // WM_PAINT now to the window and its descendants that have something to paint.
 void PaintTree(HWND hwnd);
 
+// A static of SS_BITMAP draws its bitmap into its backing (bitmaps.cpp).
+void DrawStaticBitmap(Window* win);
+
 // Resources (resources.cpp).
 const void* QueryResource(HMODULE hmod, ULONG type, ULONG id);
 BOOL FaultHit(const char* service);
