@@ -2,6 +2,8 @@
 // (no desktop bridge): roles, names and relations from the core, and the events it hears.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QAccessible>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -228,6 +230,42 @@ TEST_F(Accessibility, StaticTextsFitTheirControlsAtEveryScale) {
     }
   }
   QApplication::setFont(base);
+}
+
+const char* clientLines[2] = {"Tarnvel V1.01.00", "Tarnvel team"};
+MRESULT EXPENTRY LinesProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+  RECTL rcl;
+  WinQueryWindowRect(hwnd, &rcl);
+  WinFillRect(hps, &rcl, CLR_BACKGROUND);
+  for (int i = 0; i < 2; ++i) {
+    POINTL at{5, 25 - 20 * i};
+    GpiCharStringAt(hps, &at, LONG(strlen(clientLines[i])), clientLines[i]);
+  }
+  WinEndPaint(hps);
+  return 0;
+}
+
+// A client window a program draws its lines into reads as those lines, top first.
+TEST_F(Accessibility, AClientReadsAsTheTextDrawnIntoIt) {
+  ASSERT_TRUE(WinRegisterClass(Anchor(), "PMLINESCLIENT", LinesProc, 0, 0));
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SYSMENU, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lines", 0, 0, 0, 0, 0, HWND_DESKTOP, HWND_TOP, 1, &fcd, nullptr);
+  HWND client = WinCreateWindow(frame, "PMLINESCLIENT", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 40, 60, 300, 120, SWP_SIZE | SWP_MOVE | SWP_SHOW));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(frame)));
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Widget(client));
+  ASSERT_TRUE(PumpUntil([&] { return iface->role() == QAccessible::StaticText; }));
+  EXPECT_EQ(iface->textInterface()->text(0, -1), "Tarnvel V1.01.00\nTarnvel team");
+  EXPECT_EQ(iface->text(QAccessible::Name), "Tarnvel V1.01.00 Tarnvel team");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Widget(frame))->role(), QAccessible::Window);
+  clientLines[1] = "Another line";
+  WinInvalidateRect(client, nullptr, FALSE);
+  WinUpdateWindow(client);
+  EXPECT_EQ(iface->textInterface()->text(0, -1), "Tarnvel V1.01.00\nAnother line") << "drawn anew, not added";
+  WinDestroyWindow(frame);
 }
 
 // Typed keys, input-method commits and a program's text: the reader is told bullets only.

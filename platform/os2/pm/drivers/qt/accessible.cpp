@@ -121,13 +121,35 @@ QString ShownText(Window* win) {
   if (IsSecret(win)) return w ? static_cast<SecretEdit*>(w)->ShownText() : QString();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->displayText();
   if (win->kind == Kind::Frame) return Plain(win->text);
+  if (win->kind == Kind::Client) return DrawnText(win);
   return DisplayText(win->text, false);
+}
+
+QAccessible::Role RoleOf(const Window* win) {
+  switch (win->kind) {
+    case Kind::Frame: return win->isDialog ? QAccessible::Dialog : QAccessible::Window;
+    case Kind::Button:
+      if (IsRadio(win)) return QAccessible::RadioButton;
+      if (IsCheck(win)) return QAccessible::CheckBox;
+      return QAccessible::Button;
+    case Kind::Entry: return QAccessible::EditableText;
+    case Kind::Static:
+      if (IsTextStatic(win)) return QAccessible::StaticText;
+      if (IsGroupBox(win)) return QAccessible::Grouping;
+      if (IsIcon(win)) return QAccessible::Graphic;
+      return QAccessible::Client;
+    default: return QAccessible::Client;
+  }
+}
+
+// A client window that a program draws text into reads as that text.
+QAccessible::Role RoleOf(const Window* win, bool hasText) {
+  return win->kind == Kind::Client && hasText ? QAccessible::StaticText : RoleOf(win);
 }
 
 class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  WindowAccessible(QWidget* widget, HWND hwnd, QAccessible::Role role)
-      : QAccessibleWidget(widget, role), hwnd_(hwnd), role_(role) {}
+  WindowAccessible(QWidget* widget, HWND hwnd) : QAccessibleWidget(widget), hwnd_(hwnd) {}
 
   Window* Record() const {
     Window* win = Find(hwnd_);
@@ -135,7 +157,10 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   }
 
   bool isValid() const override { return QAccessibleWidget::isValid() && Record(); }
-  QAccessible::Role role() const override { return role_; }
+  QAccessible::Role role() const override {
+    Window* win = Record();
+    return win ? RoleOf(win, win->kind == Kind::Client && !DrawnText(win).isEmpty()) : QAccessible::NoRole;
+  }
 
   QString text(QAccessible::Text t) const override {
     Window* win = Record();
@@ -151,6 +176,7 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
         }
         if (IsTextStatic(win) && IsLabel(win)) return LabelName(win);
         if (IsIcon(win)) return QString();  // its text names a resource
+        if (win->kind == Kind::Client) return DrawnText(win).replace('\n', ' ');
         return Plain(win->text);
       }
       case QAccessible::Value:
@@ -219,7 +245,8 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     Window* win = Record();
-    if (t == QAccessible::TextInterface && win && (win->kind == Kind::Entry || IsTextStatic(win)))
+    if (t == QAccessible::TextInterface && win &&
+        (win->kind == Kind::Entry || IsTextStatic(win) || win->kind == Kind::Client))
       return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
   }
@@ -310,25 +337,8 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   }
 
   HWND hwnd_;
-  QAccessible::Role role_;
 };
 
-QAccessible::Role RoleOf(const Window* win) {
-  switch (win->kind) {
-    case Kind::Frame: return win->isDialog ? QAccessible::Dialog : QAccessible::Window;
-    case Kind::Button:
-      if (IsRadio(win)) return QAccessible::RadioButton;
-      if (IsCheck(win)) return QAccessible::CheckBox;
-      return QAccessible::Button;
-    case Kind::Entry: return QAccessible::EditableText;
-    case Kind::Static:
-      if (IsTextStatic(win)) return QAccessible::StaticText;
-      if (IsGroupBox(win)) return QAccessible::Grouping;
-      if (IsIcon(win)) return QAccessible::Graphic;
-      return QAccessible::Client;
-    default: return QAccessible::Client;
-  }
-}
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
@@ -347,7 +357,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     default:
       // What a reader knows the static to say, for the change events to come.
       if (IsTextStatic(win)) widget->setProperty(kAnnouncedProperty, ShownText(win));
-      return new WindowAccessible(widget, win->hwnd, RoleOf(win));
+      return new WindowAccessible(widget, win->hwnd);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 #include <pmgpi.h>
 #include "qtdriver.h"
@@ -225,8 +226,39 @@ QImage& ImageOf(Window* win, Pixels& px) {
   return q->backing;
 }
 
+namespace {
+
+// What a program draws into its own pixels is remembered where it is, a later text in its
+// place replacing it, so a reader can be told what the window shows.
+void RememberText(Window* win, Pixels& px, const QRect& box, const QString& text) {
+  QtWindow* q = QtOf(win);
+  if (!q || &px != &win->backing) return;
+  auto& drawn = q->drawnText;
+  drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.first.intersects(box); }),
+              drawn.end());
+  if (!text.trimmed().isEmpty()) drawn.emplace_back(box, text);
+}
+
+}  // namespace
+
+QString DrawnText(const Window* win) {
+  QtWindow* q = QtOf(win);
+  if (!q) return QString();
+  auto drawn = q->drawnText;
+  std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) {
+    return a.first.top() != b.first.top() ? a.first.top() < b.first.top() : a.first.left() < b.first.left();
+  });
+  QStringList lines;
+  for (const auto& d : drawn) lines << d.second;
+  return lines.join('\n');
+}
+
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed) {
   EnsureBacking(win, widget->width(), widget->height());
+  // A window painted whole draws all its text anew.
+  if (QtWindow* q = QtOf(win); q && win->invalid.xLeft <= 0 && win->invalid.yBottom <= 0 &&
+                                win->invalid.xRight >= widget->width() && win->invalid.yTop >= widget->height())
+    q->drawnText.clear();
   win = BeginNativePaint(win->hwnd);
   if (!win) return;
   QPainter p(widget);
@@ -270,7 +302,9 @@ void DrawText(Window* win, Pixels& px, const RECTL& rect, const std::string& tex
   p.setFont(FontOf(win));
   if (flCmd & DT_ERASERECT) p.fillRect(r, ColorFromPm(clrBack, w));
   p.setPen((flCmd & DT_HALFTONE) ? ColorFromPm(clrFore, w) : TextColor(clrFore, clrBack, w));
-  p.drawText(r, AlignmentOf(flCmd), QString::fromStdString(text));
+  QRect drawn;
+  p.drawText(r, AlignmentOf(flCmd), QString::fromStdString(text), &drawn);
+  RememberText(win, px, drawn, QString::fromStdString(text));
 }
 
 bool TextBox(Window* win, const RECTL& rect, const std::string& text, ULONG flCmd, RECTL* box) {
@@ -297,6 +331,7 @@ LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LON
   if (overpaint) p.fillRect(drawn, ColorFromPm(back, w));
   p.setPen(TextColor(color, back, w));
   p.drawText(base, shown);
+  RememberText(win, px, drawn, shown);
   *box = PmRect(drawn, px.cy);
   return advance;
 }

@@ -33,6 +33,8 @@ struct QtWindow {
   // The backing pixels as an image, kept while the pixels stay where they are: an image keeps
   // its paint engine, which costs more to make than most drawing.
   QImage backing;
+  // Text drawn into the window's pixels, where it was drawn, for assistive technology.
+  std::vector<std::pair<QRect, QString>> drawnText;
 };
 
 inline QtWindow* QtOf(const Window* win) { return win ? static_cast<QtWindow*>(win->native) : nullptr; }
@@ -83,6 +85,8 @@ char32_t LatinLetter(UCHAR scanCode);  // keyletter.cpp
 // its characters are drawn (widget coordinates).
 QFont StaticTextFont(const Window* win, const QWidget* widget);
 QColor StaticTextColor(const Window* win, const QWidget* widget);
+// The text drawn into a window's pixels, line by line from the top.
+QString DrawnText(const Window* win);
 QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index);
 QImage& ImageOf(Window* win, Pixels& px);  // shares the pixels
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed);
