@@ -373,9 +373,10 @@ void InstallAccessibility() {
 void AttachAccessible(QWidget* widget) {
   if (!QAccessible::isActive()) return;
   // Qt answers for a widget that is being made, before it is a PM window: that answer goes.
+  Window* win = FindByWidget(widget);
+  if (!win || win->kind == Kind::Menu || win->kind == Kind::Combo) return;
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-  if (iface && !dynamic_cast<WindowAccessible*>(iface) && Factory(QString(), widget))
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+  if (iface && !dynamic_cast<WindowAccessible*>(iface)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 Window* LabelOf(Window* win) {
