@@ -277,9 +277,9 @@ class StreamJob {
     return u;
   }
 
+  // The unit is the reader's until queued; done is only ever touched under the lock.
   void queue(Unit* u, bool last) {
     u->last = last;
-    u->done = false;
     std::lock_guard lock(mutex_);
     queued_.push_back(u);
     if (last) {
