@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include <gost89_multi.h>
+
 #include "failure.h"
 #include "files.h"
 #include "pipeline.h"
@@ -25,6 +27,9 @@ namespace tarnvelcli {
 namespace {
 
 constexpr size_t kUnitBytes = kBufferBytes;
+// A unit goes through in steps of one multi-chunk call, small enough that the plaintext read,
+// the output's new pages and the cipher's stores stay in the core's cache.
+constexpr size_t kStepBytes = GOST89_MAX_CHUNKS * kChunkBytes;
 // In place, each worker also reads its unit and allocates its pages, about half the cipher's own
 // time again; the stream gives those to a reader and a writer of their own. With fewer workers
 // than this the cipher is the limit and the stream is faster; with more, the stream's one
@@ -120,24 +125,27 @@ class InPlaceJob {
   void work(Progress* progress) {
     // Plaintext on its way to the cipher: locked, left out of core dumps, wiped at the end.
     std::unique_ptr<Secret> plain;
-    if (encrypt_) plain = std::make_unique<Secret>(kUnitBytes);
+    if (encrypt_) plain = std::make_unique<Secret>(kStepBytes);
     while (!abandoned_ && !stop_.requested()) {
       const uint64_t offset = next_.fetch_add(kUnitBytes);
       if (offset >= length_) return;
       const size_t length = size_t(std::min<uint64_t>(kUnitBytes, length_ - offset));
-      if (encrypt_) encrypt_unit(offset, length, plain->data());
-      else decrypt_unit(offset, length);
+      for (size_t step = 0; step < length; step += kStepBytes) {
+        const size_t n = std::min(kStepBytes, length - step);
+        if (encrypt_) encrypt_step(offset + step, n, plain->data());
+        else decrypt_step(offset + step, n);
+      }
       mapping_.release(offset, length);
       const uint64_t done = done_ += length;
       if (progress) progress->update(done);
     }
   }
 
-  void encrypt_unit(uint64_t offset, size_t length, unsigned char* plain) {
+  void encrypt_step(uint64_t offset, size_t length, unsigned char* plain) {
     if (input_.read_at(plain, length, offset) != length) FailChanged(input_);
     unsigned char* at = mapping_.at(offset);
-    // The unit's pages are had first, so a full file system is an error here and not SIGBUS
-    // at the cipher's first store.
+    // The pages are had first, so a full file system is an error here and not SIGBUS at the
+    // cipher's first store.
     if (madvise(at, length, MADV_POPULATE_WRITE) == 0) {
       TransformInto(plain, at, length, params_.direction, params_.key);
     } else {
@@ -147,13 +155,13 @@ class InPlaceJob {
     }
   }
 
-  void decrypt_unit(uint64_t offset, size_t length) {
+  void decrypt_step(uint64_t offset, size_t length) {
     unsigned char* at = mapping_.at(offset);
     if (input_.read_at(at, length, offset) == length) {
       TransformBuffer(at, length, params_.direction, params_.key);
       return;
     }
-    // The mapping could not take the bytes, or the input shrank: the unit again through
+    // The mapping could not take the bytes, or the input shrank: the step again through
     // ordinary calls, whose errors say which.
     std::vector<unsigned char> buffer(length);
     if (input_.read_at(buffer.data(), length, offset) != length) FailChanged(input_);
