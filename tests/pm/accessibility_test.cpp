@@ -174,13 +174,13 @@ TEST_F(Accessibility, TheProgramsDialogsReadWithTheirLabels) {
         {ENC_STATUS, QAccessible::StaticText, "Inactive", "Status"},
         {ENC_PERCENT, QAccessible::StaticText, "", ""},
         {ENC_KEYS_GROUP, QAccessible::Grouping, "Keys", ""},
-        {ENC_SELECTED_KEYS, QAccessible::RadioButton, "Use selected keys", ""},
+        {ENC_SELECTED_KEYS, QAccessible::RadioButton, "Use selected keys", "Keys"},  // its group
         {ENC_START, QAccessible::Button, "Encrypt", ""}}},
       {DLG_SETTINGS,
        {{DID_SET_PATH, QAccessible::EditableText, "Default drive, path & extension", "Default drive, path & extension"},
         {DID_SET_DRIVE, QAccessible::ComboBox, "Default drive, path & extension", ""},
         {DID_SET_EXTENSION, QAccessible::EditableText, "File details", ""},  // its group's title
-        {DID_SET_INFORM, QAccessible::CheckBox, "Inform on completion", ""}}},
+        {DID_SET_INFORM, QAccessible::CheckBox, "Inform on completion", "Miscellaneous"}}},
   };
   for (const Dialog& d : dialogs) {
     HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, d.id, nullptr);

@@ -234,6 +234,12 @@ class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
       if (Window* label = LabelOf(win)) add(label, QAccessible::Label);
     if ((match & QAccessible::Labelled) && IsCaption(win))
       for (Window* target : LabelledBy(win)) add(target, QAccessible::Labelled);
+    // Buttons in a group box are labelled by it, as Qt labels a group box's children.
+    if ((match & QAccessible::Label) && win->kind == Kind::Button && !IsPushButton(win))
+      if (Window* group = GroupOf(win)) add(group, QAccessible::Label);
+    if ((match & QAccessible::Labelled) && IsGroupBox(win))
+      for (Window* w : Children(win->parent))
+        if (w->kind == Kind::Button && !IsPushButton(w) && GroupOf(w) == win) add(w, QAccessible::Labelled);
     return rels;
   }
 
