@@ -143,6 +143,7 @@ TEST_F(Accessibility, AProgramsNewStaticTextIsAnnounced) {
   ASSERT_NE(iface, nullptr);
   WinSetDlgItemText(dlg, ID_BIGTEXT, "Commencing");
   WinSetDlgItemShort(dlg, ID_BIGTEXT, 42, FALSE);
+  WinSetDlgItemShort(dlg, ID_BIGTEXT, 42, FALSE);  // the same again: nothing to say
   std::vector<QString> names, texts;
   for (const Heard& h : Events()) {
     if (h.object != Item(dlg, ID_BIGTEXT)) continue;

@@ -424,19 +424,20 @@ void AnnounceTextChange(QObject* object, const QString& before, const QString& a
 void AnnounceText(Window* win) {
   QWidget* w = WidgetOf(win);
   if (!w || !QAccessible::isActive()) return;
-  if (win->kind == Kind::Frame || win->kind == Kind::Static || win->kind == Kind::Button) {
-    QAccessibleEvent named(w, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-  }
   if (IsSecret(win)) {
     static_cast<SecretEdit*>(w)->Announce();
     return;
   }
-  // Qt's line edits report their own changes.
-  if (!IsTextStatic(win)) return;
-  QString now = ShownText(win);
-  AnnounceTextChange(w, w->property(kAnnouncedProperty).toString(), now);
+  // Qt's line edits and combination boxes report their own changes.
+  if (qobject_cast<QLineEdit*>(w) || win->kind == Kind::Combo) return;
+  // A text set again as it was (a percentage posted for every chunk) is no news.
+  const QString now = ShownText(win);
+  const QVariant before = w->property(kAnnouncedProperty);
+  if (before.isValid() && before.toString() == now) return;
   w->setProperty(kAnnouncedProperty, now);
+  QAccessibleEvent named(w, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  if (IsTextStatic(win)) AnnounceTextChange(w, before.toString(), now);
 }
 
 }  // namespace os2pm::qt
