@@ -63,6 +63,7 @@ BEGIN
     COMBOBOX "", 17, 50, 10, 40, 30
     ICON 3, 18, 90, 70, 0, 0
     CONTROL "Own", 19, -5, -6, 7, 8, "MyClass", WS_VISIBLE | 0x40
+      CTLDATA 8, 0, "x", 0xFFFF
       PRESPARAMS PP_FOREGROUNDCOLOR, 0x00FF00
       PRESPARAMS PP_FONTNAMESIZE, "10.Helv"
   END
@@ -241,6 +242,30 @@ std::string Bmp24() {
   return b;
 }
 
+// The same four colours as an OS/2 colour icon whose top left pixel is transparent.
+std::string ColourIcon() {
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&](uint16_t v) { b += static_cast<char>(v); b += static_cast<char>(v >> 8); };
+  b += "CI"; u32(26); u16(0); u16(0); u32(58);                  // the mask's file header
+  u32(12); u16(2); u16(4); u16(1); u16(1);                       // 2x(2+2), one bit per pixel
+  b += std::string("\x00\x00\x00\xff\xff\xff", 6);               // black, white
+  b += "CI"; u32(26); u16(0); u16(0); u32(74);                  // the colours' file header
+  u32(12); u16(2); u16(2); u16(1); u16(24);
+  // Mask rows from the bottom: the XOR half, then the AND half with the top left pixel set.
+  b += std::string(8, '\0') + std::string(4, '\0') + std::string("\x80\x00\x00\x00", 4);
+  b += std::string("\xff\x00\x00\x00\xff\x00\x00\x00", 8);
+  b += std::string("\x00\x00\xff\xff\xff\xff\x00\x00", 8);
+  return b;
+}
+
+TEST(Images, AnOs2IconKeepsItsMask) {
+  std::string error;
+  std::vector<os2rc::Image> images = os2rc::DecodeImages(ColourIcon(), error);
+  ASSERT_EQ(images.size(), 1u) << error;
+  EXPECT_EQ(images[0].pixels, (std::vector<uint32_t>{0x00000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u}));
+}
+
 TEST_F(Compiler, BitmapsAndIconsFromFiles) {
   testfiles::WriteFile(dir_ / "four.bmp", Bmp24());
   os2rc::Script s = Good(std::string(kHead) + "BITMAP 5 four.bmp\nPOINTER 6 \"four.bmp\"\n");
@@ -326,10 +351,10 @@ HELPSUBTABLE 3 { HELPSUBITEM 1, 2 }
 }
 
 TEST(Images, MalformedFilesAreRefused) {
-  std::string good = Bmp24();
+  const std::string good[] = {Bmp24(), ColourIcon()};
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
-    std::string bytes = good;
+    std::string bytes = good[round % 2];
     if (round % 3 == 0) bytes.resize(random() % bytes.size());
     for (int e = 0; e < 3 && !bytes.empty(); ++e) bytes[random() % bytes.size()] = static_cast<char>(random());
     std::string error;

@@ -306,7 +306,18 @@ class Parser {
   }
 
   void PresParams(DialogItem& item) {
-    while (IsWord("PRESPARAMS")) {
+    while (IsWord("PRESPARAMS") || IsWord("CTLDATA")) {
+      if (IsWord("CTLDATA")) {
+        // Control data: the layer's templates have no place for it; read and left out.
+        Next();
+        do {
+          if (Peek().kind == TokenKind::String)
+            Next();
+          else
+            U32("control data");
+        } while (Accept(","));
+        continue;
+      }
       Next();
       PresParam p;
       p.id = U32("presentation parameter");
