@@ -145,11 +145,9 @@ MRESULT EXPENTRY ScriptProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   Script& s = Current();
   if (std::chrono::steady_clock::now() < s.resume) return 0;
-  if (s.next >= s.steps.size()) {
-    WinStopTimer(s.hab, hwnd, 1);
-    return 0;
-  }
-  Play(s, s.steps[s.next++]);
+  // Stopped with the last step: the program may end on it, and no timer is left running then.
+  if (s.next + 1 >= s.steps.size()) WinStopTimer(s.hab, hwnd, 1);
+  if (s.next < s.steps.size()) Play(s, s.steps[s.next++]);
   return 0;
 }
 
