@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,12 +106,13 @@ TEST_P(Programs, RunsUnderXvfbForAScreenshot) {
   if (!HaveTools("Xvfb xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   const char* shots = std::getenv("TARNVEL_SCREENSHOTS");
   std::string shot = std::string(shots ? shots : ".") + "/pmprog_" + s.name + ".png";
+  mkdir(shots ? shots : ".", 0755);
   std::remove(shot.c_str());
   testfiles::TempDir dir("pmprog");
   // The program, then: its window, a screenshot, the input, and an end by SIGTERM if it is still there.
   std::string script = "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>" + dir / "display" +
                        " 2>/dev/null & xvfb=$!; "
-                       "for i in $(seq 100); do [ -s " + dir / "display" + " ] && break; sleep 0.05; done; "
+                       "for i in $(seq 400); do [ -s " + dir / "display" + " ] && break; sleep 0.05; done; "
                        "export DISPLAY=:$(cat " + dir / "display" + "); "
                        "'" + program + "' & pid=$!; "
                        "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + s.title + "$' | head -n 1); "
