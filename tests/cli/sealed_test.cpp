@@ -3,7 +3,7 @@
 // unverified byte reaches a file (never created) or a pipe (only records before the damage).
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <stdlib.h>
 
 #include "cli_support.h"
 #include "reference_reader.h"
@@ -142,6 +142,32 @@ TEST_F(Sealed, EveryDamageIsFoundAtItsRecord) {
     Result r = RunCli({"verify", "-k", dir_ / "key", dir_ / "bad"});
     EXPECT_EQ(r.exit, 1) << at;
   }
+}
+
+// A file into a new file on eight workers, in place as on a memory file system: the units
+// before the last go straight into the output's mapping, the rest through the stream.
+TEST_F(Sealed, InPlaceSealsAndOpensAndRefusesDamage) {
+  setenv("TARNVEL_CLI_PATH", "in-place", 1);
+  const std::string plain = RandomBytes((5 << 20) + 300, 11);
+  const std::string file = SealedFile(plain, "8");
+  EXPECT_EQ(sealedtest::ReferenceOpen(file, kKey).plain, plain);
+  Result r = RunCli({"decrypt", "-k", dir_ / "key", "-j", "8", "-v", "-o", dir_ / "back", dir_ / "sealed"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, Message("in place, 8 cipher threads"));
+  EXPECT_TRUE(ReadFile(dir_ / "back") == plain);
+  // Damage in a unit done in place, and in the last one, which the stream does.
+  for (size_t record : {size_t(20), size_t(80)}) {
+    std::string damaged = file;
+    damaged[kHeader + record * kRecord + 9] ^= 0x01;
+    WriteFile(dir_ / "bad", damaged);
+    r = RunCli({"decrypt", "-k", dir_ / "key", "-j", "8", "-o", dir_ / "out", dir_ / "bad"});
+    EXPECT_EQ(r.exit, 1) << record;
+    EXPECT_EQ(r.err, Message("cannot decrypt '" + dir_ / "bad" + "': record " + std::to_string(record) +
+                             ": damaged: its tag does not match (changed, moved or from another file); '" +
+                             dir_ / "out" + "' was not written"));
+    EXPECT_EQ(access((dir_ / "out").c_str(), F_OK), -1);
+  }
+  unsetenv("TARNVEL_CLI_PATH");
 }
 
 TEST_F(Sealed, SealedIsOnlyForEncrypt) {
