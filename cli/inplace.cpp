@@ -197,8 +197,8 @@ uint64_t TransformInPlace(Input& input, Output& output, const JobParams& params,
   if (!InPlaceFits(input, output)) return 0;
   const auto size = input.size();
   const int fd = output.fresh_file();
-  // Whole chunks only: the last, short one keeps the cipher's own rule, and a file that grows
-  // meanwhile goes on from a chunk boundary.
+  // Whole chunks only: the last, short one keeps the cipher's own rule; the stream takes it
+  // and finds a file that grew meanwhile.
   const uint64_t length = *size - *size % kChunkBytes;
   SharedMapping mapping(fd, length);
   if (!mapping.mapped()) return 0;
