@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
   options.emit.source = script.substr(script.find_last_of('/') + 1);
 
   std::string text, error;
-  bool ok = os2rc::Compile(script, options, text, error);
-  std::remove(options.preprocess.wrapper.c_str());
-  if (!ok) {
+  // The wrapper stays beside the output: the depfile names it, and a missing prerequisite
+  // would make every build compile the script and relink its program again.
+  if (!os2rc::Compile(script, options, text, error)) {
+    std::remove(options.preprocess.wrapper.c_str());
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
