@@ -419,6 +419,7 @@ void SetControlText(Window* win, std::string_view text) {
       }
       return;
     default:
+      if (win->text == text) return;  // nothing to show again
       win->text.assign(text);
       Driver().SetText(win);
       return;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include <pmgpi.h>
 
@@ -35,6 +37,51 @@ void Flush(PresentationSpace* ps) {
   if (!win || IsEmpty(ps->dirty)) return;
   if (!win->painting) Driver().Invalidate(win, ps->dirty);
   ps->dirty = RECTL{0, 0, 0, 0};
+}
+
+// Fills r (clipped to px) with color; false when every pixel had it already.
+bool FillPixels(Pixels& px, const RECTL& r, uint32_t color) {
+  bool changed = false;
+  for (LONG y = r.yBottom; y < r.yTop; ++y) {
+    uint32_t* row = px.data.data() + size_t(px.cy - 1 - y) * size_t(px.cx);
+    uint32_t* end = row + r.xRight;
+    uint32_t* first = std::find_if(row + r.xLeft, end, [color](uint32_t p) { return p != color; });
+    if (first == end) continue;
+    std::fill(first, end, color);
+    changed = true;
+  }
+  return changed;
+}
+
+// The last border drawn in each window and the pixels it left, so that drawing the same border
+// over itself (a bar redrawn at an unchanged value) costs neither the driver's drawing nor a
+// repaint. The colours are kept as pixels: a new palette draws anew.
+struct BorderMemo {
+  RECTL rect{0, 0, 0, 0};
+  LONG cx = 0, cy = 0, fore = 0, back = 0;
+  ULONG flags = 0;
+  uint32_t forePixel = 0, backPixel = 0;
+  std::vector<uint32_t> pixels;
+};
+
+std::unordered_map<HWND, BorderMemo>& Borders() {
+  static std::unordered_map<HWND, BorderMemo> borders;
+  return borders;
+}
+
+// The pixels a border in r may change: its edges, or the whole of r when it fills the interior.
+std::vector<uint32_t> BorderPixels(const Pixels& px, const RECTL& r, LONG cx, LONG cy, bool interior) {
+  std::vector<uint32_t> out;
+  for (LONG y = r.yBottom; y < r.yTop; ++y) {
+    const uint32_t* row = px.data.data() + size_t(px.cy - 1 - y) * size_t(px.cx);
+    if (interior || y < r.yBottom + cy || y >= r.yTop - cy) {
+      out.insert(out.end(), row + r.xLeft, row + r.xRight);
+    } else {
+      out.insert(out.end(), row + r.xLeft, row + std::min(r.xRight, r.xLeft + cx));
+      out.insert(out.end(), row + std::max(r.xLeft, r.xRight - cx), row + r.xRight);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -167,12 +214,8 @@ BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   Pixels& px = Target(ps, win);
   const RECTL r{std::max<LONG>(prcl->xLeft, 0), std::max<LONG>(prcl->yBottom, 0), std::min(prcl->xRight, px.cx),
                 std::min(prcl->yTop, px.cy)};
-  const uint32_t color = Driver().PixelColor(win, lColor);
-  for (LONG y = r.yBottom; y < r.yTop; ++y) {
-    uint32_t* row = px.data.data() + size_t(px.cy - 1 - y) * size_t(px.cx);
-    std::fill(row + r.xLeft, row + r.xRight, color);
-  }
-  Touch(ps, *prcl);
+  // Nothing to show again where the area had the colour already.
+  if (FillPixels(px, r, Driver().PixelColor(win, lColor))) Touch(ps, *prcl);
   return TRUE;
 }
 
@@ -181,8 +224,31 @@ BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore
   if (!ps || !prcl) return FALSE;
   if (IsEmpty(*prcl)) return TRUE;
   Window* win = Find(ps->hwnd);
-  Driver().DrawBorder(win, Target(ps, win), *prcl, cx, cy, clrFore, clrBack, flCmd);
+  Pixels& px = Target(ps, win);
+  const RECTL r{std::max<LONG>(prcl->xLeft, 0), std::max<LONG>(prcl->yBottom, 0), std::min(prcl->xRight, px.cx),
+                std::min(prcl->yTop, px.cy)};
+  if (!win || &px != &win->backing || IsEmpty(r)) {
+    Driver().DrawBorder(win, px, *prcl, cx, cy, clrFore, clrBack, flCmd);
+    Touch(ps, *prcl);
+    return TRUE;
+  }
+  const uint32_t forePixel = Driver().PixelColor(win, clrFore), backPixel = Driver().PixelColor(win, clrBack);
+  const bool interior = (flCmd & DB_INTERIOR) != 0;
+  auto& borders = Borders();
+  auto it = borders.find(win->hwnd);
+  if (it != borders.end()) {
+    const BorderMemo& m = it->second;
+    if (m.rect.xLeft == r.xLeft && m.rect.yBottom == r.yBottom && m.rect.xRight == r.xRight &&
+        m.rect.yTop == r.yTop && m.cx == cx && m.cy == cy && m.fore == clrFore && m.back == clrBack &&
+        m.flags == flCmd && m.forePixel == forePixel && m.backPixel == backPixel &&
+        m.pixels == BorderPixels(px, r, cx, cy, interior))
+      return TRUE;  // the same border over itself
+  }
+  Driver().DrawBorder(win, px, *prcl, cx, cy, clrFore, clrBack, flCmd);
   Touch(ps, *prcl);
+  if (borders.size() > 256) borders.clear();  // windows come and go; a few are drawn into often
+  borders[win->hwnd] = BorderMemo{r, cx, cy, clrFore, clrBack, flCmd, forePixel, backPixel,
+                                  BorderPixels(px, r, cx, cy, interior)};
   return TRUE;
 }
 

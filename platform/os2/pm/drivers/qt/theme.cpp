@@ -56,11 +56,21 @@ QColor Legible(const QColor& fore, const QColor& back, double ratio) {
 bool IsDefaultPalette(const QPalette& palette) {
   QStyle* style = QApplication::style();
   if (!style) return true;
+  // The style builds its standard palette afresh on every call, and a progress bar asks once a
+  // message: the answer for the last palette and style asked about is kept.
+  static const QStyle* lastStyle = nullptr;
+  static qint64 lastPalette = 0;
+  static bool lastAnswer = true;
+  if (style == lastStyle && palette.cacheKey() == lastPalette) return lastAnswer;
   const QPalette standard = style->standardPalette();
+  bool same = true;
   for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
                                    QPalette::Button, QPalette::Highlight})
-    if (palette.color(QPalette::Active, role) != standard.color(QPalette::Active, role)) return false;
-  return true;
+    if (palette.color(QPalette::Active, role) != standard.color(QPalette::Active, role)) same = false;
+  lastStyle = style;
+  lastPalette = palette.cacheKey();
+  lastAnswer = same;
+  return same;
 }
 
 }  // namespace os2pm::qt
