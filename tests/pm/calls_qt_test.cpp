@@ -135,4 +135,35 @@ TEST_F(CallsQt, OverpaintFillsTheBoxOfTheTextDrawn) {
   EXPECT_EQ(shot.pixelColor(280, h - 45), QColor(Qt::white)) << "past the text's box nothing is filled";
 }
 
+// A border drawn again over itself is skipped; one drawn over pixels changed since, or in a new
+// palette, is drawn anew.
+TEST_F(CallsQt, ABorderDrawnAgainShowsOverWhatChangedItAndInANewPalette) {
+  RECTL bar{10, 10, 110, 30};
+  auto draw = [&] {
+    HPS hps = WinGetPS(client);
+    RECTL r = bar;
+    WinDrawBorder(hps, &r, 1, 1, SYSCLR_BUTTONDARK, SYSCLR_BUTTONMIDDLE, DB_RAISED);
+    WinReleasePS(hps);
+    Pump(20);
+  };
+  const int h = Widget(client)->height();
+  auto bottomEdge = [&] { return Widget(client)->grab().toImage().pixel(60, h - 10 - 1); };
+  draw();
+  const QRgb dark = Widget(client)->palette().color(QPalette::Dark).rgb();
+  ASSERT_EQ(bottomEdge(), dark);
+  HPS hps = WinGetPS(client);
+  RECTL over{10, 10, 110, 11};
+  WinFillRect(hps, &over, CLR_RED);
+  WinReleasePS(hps);
+  Pump(20);
+  ASSERT_EQ(bottomEdge(), QColor(Qt::red).rgb());
+  draw();
+  EXPECT_EQ(bottomEdge(), dark) << "drawn over the fill";
+  QPalette pal = Widget(client)->palette();
+  pal.setColor(QPalette::Dark, QColor(Qt::blue));
+  Widget(client)->setPalette(pal);
+  draw();
+  EXPECT_EQ(bottomEdge(), QColor(Qt::blue).rgb()) << "drawn in the new palette";
+}
+
 }  // namespace
