@@ -154,8 +154,7 @@ static BOOL CreateOutput(TRANSFERSTATE* t)
   APIRET rc;
 
   PostStatus(textCreating);
-  /* Through a symbolic link the data goes to the link's target: name that file, so
-   * that a removal after Stop takes the data and not the link. */
+  /* Through a symbolic link the data goes to the link's target, and the link stays. */
   if (DosQueryPathInfo(transferJob.targetName, FIL_QUERYFULLNAME, transferJob.outputName,
                        sizeof(transferJob.outputName)) != NO_ERROR)
     strcpy(transferJob.outputName, transferJob.targetName);

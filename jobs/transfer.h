@@ -20,7 +20,7 @@ typedef struct _TransferJob {
   CHAR sourceName[104];
   CHAR targetName[104];
   CHAR outputName[CCHMAXPATH]; /* the file the target name leads to, links followed: the
-                                  worker creates it, Stop removes it */
+                                  worker's output replaces it */
   CHAR messageText[FAILURE_TEXT_SIZE]; /* the system's text, then the file and the reason */
   ULONGLONG bytesDone; /* 64-bit, so files of 4 GiB and more show true percentages */
   ULONGLONG fileSize;

@@ -234,6 +234,11 @@ TEST(EventSemaphores, PostsFromManyThreadsAreCountedOnce) {
 // The first request to end posts the semaphore and the process goes on; a second ends it at
 // once by that signal.
 TEST(EndSignals, FirstPostsSecondEndsTheProcess) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer runs a signal's handler only once the thread that took it calls into its
+  // runtime again, which a thread blocked in read never does.
+  GTEST_SKIP() << "signal delivery under ThreadSanitizer is its own";
+#endif
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     dostest::HeldChild child({"endsignals"});

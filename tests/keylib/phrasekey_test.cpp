@@ -155,6 +155,10 @@ std::string WhereInMemory(const MaskedKey& masked) {
 // Once the key is taken and the result dropped, or the deriver gone, no copy of the key stands
 // anywhere in memory: not on the stacks the derivation ran on.
 TEST(PassphraseDeriver, LeavesNoCopyOfTheKeyBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers keep frames and copies of memory of their own, out of the program's reach.
+  GTEST_SKIP() << "not under a sanitizer";
+#endif
   const std::string phrase = "the pass phrase whose key is searched for";
   const MaskedKey masked = MaskedKeyOf(phrase);
   ASSERT_EQ(WhereInMemory(masked), "") << "the test itself holds a copy";
