@@ -1,6 +1,7 @@
 // The letter a key bears in the first Latin layout, found the way Qt's shortcut matching finds
-// it: under X from the server's keyboard groups, in order; elsewhere from the key's place on
-// the common Latin keyboard (evdev key codes, offset by 8 as X and Wayland report them).
+// it: under X from the server's keyboard groups, in order; elsewhere, or with no Latin layout
+// at all, from the key's place on the common Latin keyboard (evdev key codes, offset by 8 as X
+// and Wayland report them).
 #include <QGuiApplication>
 
 #include "qtdriver.h"
@@ -35,7 +36,7 @@ char32_t LatinLetter(UCHAR scan) {
       if (sym >= XK_a && sym <= XK_z) return char32_t(sym);
       if (sym >= XK_A && sym <= XK_Z) return char32_t(sym - XK_A + XK_a);
     }
-    return 0;
+    // No Latin layout at all: the key's place tells.
   }
 #endif
   return FromPlace(scan);
