@@ -9,7 +9,7 @@ build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVEL_FUZZ=ON \
   -DTARNVEL_WITH_QT=OFF -DTARNVEL_BUILD_BENCH=OFF >/dev/null || exit 1
-targets=(profile_parse profile_file help_library drive_map name_mapping sealed_file)
+targets=(profile_parse profile_file help_library drive_map name_mapping sealed_file resource_script)
 cmake --build "$build" -j "${JOBS:-6}" --target "${targets[@]/#/fuzz_}" >/dev/null || exit 1
 
 # Seeds: real files of each kind.
@@ -20,6 +20,7 @@ declare -A seeds=(
   [drive_map]=$top/tests/fuzz/corpus/drivemap
   [name_mapping]=$top/tests/fuzz/corpus/names
   [sealed_file]=$top/tests/fuzz/corpus/sealed
+  [resource_script]=$top/tests/pm/programs
 )
 declare -A maxlen=([help_library]=65536 [sealed_file]=16384)
 

@@ -61,11 +61,17 @@ class Scanner {
       i += rest.compare(i, 4, "line") == 0 ? 4 : 1;
     }
     int line = 0;
-    while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]))) line = line * 10 + (rest[i++] - '0');
+    while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]))) {
+      if (line > 100000000) return;  // no script is that long: not a line marker
+      line = line * 10 + (rest[i++] - '0');
+    }
     size_t q = rest.find('"', i);
     if (q != std::string::npos) {
       size_t e = rest.find('"', q + 1);
-      if (e != std::string::npos) where_.file = rest.substr(q + 1, e - q - 1);
+      std::string name = e == std::string::npos ? std::string() : rest.substr(q + 1, e - q - 1);
+      bool printable = !name.empty();
+      for (unsigned char c : name) printable = printable && c >= 0x20;
+      if (printable) where_.file = name;
     }
     where_.line = line;
   }
