@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::map<std::string, std::vector<os2rc::Token>> symbols;
     for (size_t i = 0; i < os2rc::HeaderSymbols().size() && i < lines.lines.size(); ++i)
       symbols[os2rc::HeaderSymbols()[i]] = lines.lines[i];
-    os2rc::Parse(tokens, symbols, [](const std::string&, const os2rc::Location& where) -> os2rc::Image {
+    os2rc::Parse(tokens, symbols, [](const std::string&, const os2rc::Location& where) -> std::vector<os2rc::Image> {
       throw os2rc::Error(where, "no image files here");
     });
   } catch (const os2rc::Error& e) {

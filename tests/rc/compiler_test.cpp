@@ -243,14 +243,14 @@ std::string Bmp24() {
 }
 
 // The same four colours as an OS/2 colour icon whose top left pixel is transparent.
-std::string ColourIcon() {
+std::string ColourIcon(uint32_t base = 0) {
   std::string b;
   auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i)); };
   auto u16 = [&](uint16_t v) { b += static_cast<char>(v); b += static_cast<char>(v >> 8); };
-  b += "CI"; u32(26); u16(0); u16(0); u32(58);                  // the mask's file header
+  b += "CI"; u32(26); u16(0); u16(0); u32(base + 58);           // the mask's file header
   u32(12); u16(2); u16(4); u16(1); u16(1);                       // 2x(2+2), one bit per pixel
   b += std::string("\x00\x00\x00\xff\xff\xff", 6);               // black, white
-  b += "CI"; u32(26); u16(0); u16(0); u32(74);                  // the colours' file header
+  b += "CI"; u32(26); u16(0); u16(0); u32(base + 74);           // the colours' file header
   u32(12); u16(2); u16(2); u16(1); u16(24);
   // Mask rows from the bottom: the XOR half, then the AND half with the top left pixel set.
   b += std::string(8, '\0') + std::string(4, '\0') + std::string("\x80\x00\x00\x00", 4);
@@ -264,6 +264,23 @@ TEST(Images, AnOs2IconKeepsItsMask) {
   std::vector<os2rc::Image> images = os2rc::DecodeImages(ColourIcon(), error);
   ASSERT_EQ(images.size(), 1u) << error;
   EXPECT_EQ(images[0].pixels, (std::vector<uint32_t>{0x00000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u}));
+}
+
+// Two sizes in a bitmap array: a header before each icon, the offsets counted from the file's start.
+TEST(Images, ABitmapArrayGivesAnImagePerEntry) {
+  auto header = [](uint32_t next) {
+    std::string b = "BA";
+    for (uint32_t v : {40u, next}) for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+    return b + std::string(4, '\0');
+  };
+  const size_t icon = ColourIcon().size();
+  std::string file = header(uint32_t(14 + icon)) + ColourIcon(14);
+  file += header(0) + ColourIcon(uint32_t(file.size() + 14));
+  std::string error;
+  std::vector<os2rc::Image> images = os2rc::DecodeImages(file, error);
+  ASSERT_EQ(images.size(), 2u) << error;
+  EXPECT_EQ(images[0].pixels, images[1].pixels);
+  EXPECT_EQ(images[1].pixels[1], 0xFFFFFFFFu);
 }
 
 TEST_F(Compiler, BitmapsAndIconsFromFiles) {

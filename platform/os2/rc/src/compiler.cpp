@@ -14,7 +14,7 @@ namespace os2rc {
 namespace {
 
 // Image files are found beside the script that names them, then in the include directories.
-Image ReadImage(const std::string& name, const Location& where, const std::vector<std::string>& includes) {
+std::vector<Image> ReadImage(const std::string& name, const Location& where, const std::vector<std::string>& includes) {
   namespace fs = std::filesystem;
   std::vector<fs::path> tries;
   fs::path p(name);
@@ -32,8 +32,7 @@ Image ReadImage(const std::string& name, const Location& where, const std::vecto
     std::string error;
     std::vector<Image> images = DecodeImages(bytes.str(), error);
     if (images.empty()) throw Error(where, name + ": " + error);
-    if (images.size() > 1) throw Error(where, name + ": one image per resource is read; this file holds more");
-    return images.front();
+    return images;
   }
   throw Error(where, name + ": no such file");
 }

@@ -545,8 +545,8 @@ class Parser {
     LoadOptions();
     Location at = Peek().where;
     std::string file = FileName();
-    Image image = readImage_(file, at);
-    Add(kind, type, id, where).images.push_back(std::move(image));
+    std::vector<Image> images = readImage_(file, at);
+    Add(kind, type, id, where).images = std::move(images);
   }
 
   void HelpTable(const Location& where) {

@@ -15,8 +15,8 @@ namespace os2rc {
 // WC_* classes); the preprocessor expands each into one line of its pseudo-file.
 const std::vector<std::string>& HeaderSymbols();
 
-// Reads an image file named by a script, relative to the script that names it.
-using ImageReader = std::function<Image(const std::string& path, const Location& where)>;
+// Reads the images of a file named by a script (one per size), relative to the script that names it.
+using ImageReader = std::function<std::vector<Image>(const std::string& path, const Location& where)>;
 
 // Throws Error at the first fault.
 Script Parse(const std::vector<Token>& tokens, const std::map<std::string, std::vector<Token>>& symbols,
