@@ -9,7 +9,8 @@
 # Edges that must not exist:
 #   platform/         -> the program's folders (keylib implements contracts/, so it may use them)
 #   platform/os2/pm/core -> platform/os2/pm/drivers
-#   platform/crypt    -> anything but itself, the C and C++ libraries and the compiler's headers
+#   platform/crypt    -> anything but itself, the C and C++ libraries and the compiler's headers,
+#                        in its includes and in what its targets link
 #   any cycle between the folders of the program and of the platform
 #
 # Prints file:line: problem for each fault and exits 1 when there is one.
@@ -137,6 +138,23 @@ for cm in $(grep -E '(^|/)CMakeLists\.txt$|\.cmake$' "$files"); do
     END { exit bad }
   ' "$cm" || status=1
 done
+
+# The cipher library links nothing but itself and the OS/2 headers (a declaration, weakly bound).
+awk '
+  /target_link_libraries[[:space:]]*\(/ { inside = 1; start = FNR; call = "" }
+  inside { call = call " " $0; if ($0 ~ /\)/) { inside = 0; check() } }
+  function check(   n, words, i) {
+    gsub(/target_link_libraries[[:space:]]*\(|\)/, " ", call)
+    n = split(call, words, /[[:space:]]+/)
+    for (i = 2; i <= n; i++) {
+      if (words[i] == "" || words[i] ~ /^(PUBLIC|PRIVATE|INTERFACE|gost89[a-z0-9_]*|os2headers)$/) continue
+      printf "platform/crypt/CMakeLists.txt:%d: the cipher library links %s; it uses nothing but the C library\n", start, words[i]
+      bad = 1
+    }
+  }
+  /find_package|pkg_check_modules/ { printf "platform/crypt/CMakeLists.txt:%d: the cipher library looks for a package\n", FNR; bad = 1 }
+  END { exit bad }
+' platform/crypt/CMakeLists.txt || status=1
 
 [ $status -eq 0 ] && echo "include graph: no forbidden edge"
 exit $status
