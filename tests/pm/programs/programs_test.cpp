@@ -67,17 +67,20 @@ struct Sample {
   const char* script;  // under the null driver
   const char* xinput;  // xdotool commands under Xvfb, after the screenshot
   const char* first;   // the first line of the log on a real display
+  const char* seen;    // a line the input makes there
 };
 
 const Sample kSamples[] = {
-    {"ticker", "Ticker", "wait 1000; close", "", "client WM_CREATE"},
-    {"menu", "Menu sample", "key n+ctrl; key w+alt; key w+alt; key o+ctrl; key F3", "key ctrl+n F3", "client WM_CREATE"},
+    {"ticker", "Ticker", "wait 1000; close", "", "client WM_CREATE", "client WM_TIMER 1 ticks 3"},
+    {"menu", "Menu sample", "key n+ctrl; key w+alt; key w+alt; key o+ctrl; key F3", "key ctrl+n F3", "client WM_CREATE",
+     "client WM_COMMAND 11 source 3"},
     {"entry", "Entry sample", "type Ann; key TAB; type Rome; key TAB; key DOWN; key ENTER", "type Ann",
-     "dialog WM_INITDLG"},
+     "dialog WM_INITDLG", "dialog WM_CONTROL 101 code 4"},
     {"mouse", "Mouse sample",
      "move 5 5; down 20 20; move 30 25; move 40 30; up 40 30; move 50 50; down2 50 50; up2 50 50; down3 10 10; "
      "up3 10 10; close",
-     "mousemove --window \"$w\" 40 40 mousedown 1 mousemove --window \"$w\" 80 60 mouseup 1", "client WM_CREATE"},
+     "mousemove --window \"$w\" 40 40 mousedown 1 mousemove --window \"$w\" 80 60 mouseup 1", "client WM_CREATE",
+     "client WM_BUTTON1DOWN 40,.*"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};
@@ -112,13 +115,15 @@ TEST_P(Programs, RunsUnderXvfbForAScreenshot) {
   // The program, then: its window, a screenshot, the input, and an end by SIGTERM if it is still there.
   std::string script = "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>" + dir / "display" +
                        " 2>/dev/null & xvfb=$!; "
-                       "for i in $(seq 400); do [ -s " + dir / "display" + " ] && break; sleep 0.05; done; "
+                       "for i in $(seq 400); do [ \"$(wc -l < " + dir / "display" + ")\" -ge 1 ] && break; sleep 0.05; done; "
                        "export DISPLAY=:$(cat " + dir / "display" + "); "
+                       "for i in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done; "
                        "'" + program + "' & pid=$!; "
                        "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + s.title + "$' | head -n 1); "
                        "sleep 0.5; "
                        "command -v import >/dev/null && import -window root '" + shot + "'; "
-                       "[ -n \"$w\" ] && [ -n '" + s.xinput + "' ] && xdotool " + s.xinput + "; "
+                       "[ -n \"$w\" ] && [ -n '" + s.xinput + "' ] && xdotool windowfocus --sync \"$w\" && "
+                       "xdotool " + s.xinput + "; "
                        "sleep 0.5; kill $pid 2>/dev/null; wait $pid; kill $xvfb; wait $xvfb; [ -n \"$w\" ]";
   childprocess::Outcome o = childprocess::Run({"/bin/sh", "-c", script},
                                               {{"QT_QPA_PLATFORM", "xcb"},
@@ -128,6 +133,9 @@ TEST_P(Programs, RunsUnderXvfbForAScreenshot) {
   ASSERT_TRUE(o.exited) << childprocess::Describe(o);
   EXPECT_EQ(o.code, 0) << "the window did not show: " << childprocess::Describe(o);
   EXPECT_EQ(o.out.substr(0, o.out.find('\n')), s.first) << o.out;
+  bool seen = false;
+  for (const std::string& line : Lines(o.out)) seen = seen || std::regex_match(line, std::regex(s.seen));
+  EXPECT_TRUE(seen) << "no \"" << s.seen << "\" in:\n" << o.out;
   if (HaveTools("import")) {
     EXPECT_EQ(access(shot.c_str(), R_OK), 0) << shot;
   }
