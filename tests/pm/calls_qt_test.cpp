@@ -76,6 +76,20 @@ TEST_F(CallsQt, ThePointerMovesWithoutAButtonAndAllThreeButtonsArrive) {
   EXPECT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON3DOWN, WM_BUTTON3UP}));
 }
 
+TEST_F(CallsQt, ClosingTheWindowFollowsItsSystemMenu) {
+  QMSG q;
+  Widget(frame)->close();
+  EXPECT_TRUE(WinPeekMsg(Anchor(), &q, frame, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) << "Close is SC_CLOSE";
+  HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+  WinSendMsg(sysmenu, MM_SETITEMATTR, MPFROM2SHORT(SC_CLOSE, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+  Widget(frame)->close();
+  EXPECT_FALSE(WinPeekMsg(Anchor(), &q, frame, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) << "Close is disabled";
+  WinSendMsg(sysmenu, MM_DELETEITEM, MPFROM2SHORT(SC_CLOSE, TRUE), MPVOID);
+  Widget(frame)->close();
+  EXPECT_FALSE(WinPeekMsg(Anchor(), &q, frame, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) << "Close is gone";
+  EXPECT_TRUE(Widget(frame)->isVisible());
+}
+
 TEST_F(CallsQt, AListBoxShowsItsSelectionAndTakesAClick) {
   HWND lb = WinCreateWindow(client, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 10, 10, 150, 120, client, HWND_TOP,
                             kListId, nullptr, nullptr);

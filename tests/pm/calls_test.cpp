@@ -736,6 +736,26 @@ TEST_F(ListBox, KeysAndClicksMoveTheSelectionAndEnterTellsTheOwner) {
   EXPECT_EQ(Notes(), std::vector<USHORT>{LN_ENTER});
 }
 
+TEST_F(ListBox, TheScrollBarAndScrollMessagesMoveTheTopItem) {
+  HWND lb = Make(0, 2 + 4 * 15);
+  WinSendMsg(lb, LM_SETITEMHEIGHT, MPFROMSHORT(15), MPVOID);
+  Fill(lb, {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  auto top = [&] { return SHORT1FROMMR(WinSendMsg(lb, LM_QUERYTOPINDEX, MPVOID, MPVOID)); };
+  WinSendMsg(lb, WM_VSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_LINEDOWN));
+  EXPECT_EQ(top(), 1);
+  WinSendMsg(lb, WM_VSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_PAGEDOWN));
+  EXPECT_EQ(top(), 5) << "no further than the last page";
+  WinSendMsg(lb, WM_VSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_LINEUP));
+  EXPECT_EQ(top(), 4);
+  // A click on the bar above its thumb is a page up, and selects nothing.
+  WinSendMsg(lb, WM_BUTTON1DOWN, MPFROM2SHORT(80 - 4, 2 + 4 * 15 - 3), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(Selection(lb), LIT_NONE);
+  Notes();
+  WinSendMsg(lb, LM_SETTOPINDEX, MPFROMSHORT(0), MPVOID);
+  EXPECT_TRUE(Notes().empty()) << "no scroll, no LN_SCROLL";
+}
+
 const DLGITEMDEF kListDlgItems[] = {
     {79, WC_FRAME, "List", FS_DLGBORDER, 10, 10, 100, 80, FCF_TITLEBAR, 0, nullptr},
     {42, WC_LISTBOX, "", WS_VISIBLE | WS_TABSTOP, 4, 4, 60, 60, 0, 0, nullptr},

@@ -176,6 +176,20 @@ typedef struct _DROPFILES {
 #define CMDSRC_FONTDLG 4
 #define CMDSRC_FILEDLG 5
 
+/* WM_VSCROLL and WM_HSCROLL commands (high word of mp2; the low word is the slider's
+ * position for SB_SLIDERTRACK and SB_SLIDERPOSITION). */
+#define SB_LINEUP 1
+#define SB_LINEDOWN 2
+#define SB_LINELEFT 1
+#define SB_LINERIGHT 2
+#define SB_PAGEUP 3
+#define SB_PAGEDOWN 4
+#define SB_PAGELEFT 3
+#define SB_PAGERIGHT 4
+#define SB_SLIDERTRACK 5
+#define SB_SLIDERPOSITION 6
+#define SB_ENDSCROLL 7
+
 /* WM_SYSCOMMAND commands. */
 #define SC_SIZE 0x8000
 #define SC_MOVE 0x8001

@@ -88,6 +88,7 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
   win->resourceId = idRes;
   win->rect = rect;
   if (fcf & FCF_SYSMENU) BuildSystemMenu(win);
+  if (fcf & FCF_ICON) win->icon = Driver().LoadPointer(hmod, idRes);
   if (fcf & FCF_MENU)
     if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
   if (fcf & FCF_ACCELTABLE) {

@@ -120,6 +120,14 @@ MRESULT MenuItemMsg(Window* menu, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+bool SysCommandAvailable(Window* frame, USHORT cmd) {
+  Window* menu = FindChild(frame->hwnd, FID_SYSMENU);
+  if (!menu || menu->kind != Kind::Menu) return true;
+  Window* holder = nullptr;
+  const MenuItem* item = FindItem(menu, cmd, true, &holder);
+  return item && !(item->attr & MIA_DISABLED);
+}
+
 MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1) {
   if (msg == WM_QUERYICON) return MRFROMLONG(frame->icon);
   frame->icon = HPOINTER(LONGFROMMP(mp1));

@@ -15,6 +15,7 @@ namespace {
 
 constexpr LONG kBorder = 1;
 constexpr LONG kTextMargin = 2;
+constexpr LONG kScrollWidth = 10;
 
 bool Multiple(const Window* win) { return win->style & (LS_MULTIPLESEL | LS_EXTENDEDSEL); }
 SHORT Count(const Window* win) { return SHORT(win->listItems.size()); }
@@ -49,10 +50,27 @@ LONG Height(const Window* win) { return win->rect.yTop - win->rect.yBottom; }
 // Items that fit whole; at least one.
 SHORT Rows(Window* win) { return SHORT(std::max<LONG>(1, (Height(win) - 2 * kBorder) / ItemHeight(win))); }
 
+// A scroll bar at the right edge when the items do not all fit.
+bool HasScrollBar(Window* win) { return Count(win) > Rows(win); }
+
+RECTL ScrollBarRect(Window* win) {
+  return RECTL{Width(win) - kBorder - kScrollWidth, kBorder, Width(win) - kBorder, Height(win) - kBorder};
+}
+
+// The part of the bar that stands for the items shown.
+RECTL ThumbRect(Window* win) {
+  const RECTL bar = ScrollBarRect(win);
+  const LONG length = bar.yTop - bar.yBottom, count = std::max<LONG>(Count(win), 1);
+  const LONG size = std::max<LONG>(4, length * Rows(win) / count);
+  const LONG top = bar.yTop - (length - size) * win->list.top / std::max<LONG>(1, count - Rows(win));
+  return RECTL{bar.xLeft + 1, std::max(bar.yBottom, top - size), bar.xRight - 1, top};
+}
+
 RECTL ItemRect(Window* win, SHORT index) {
   const LONG h = ItemHeight(win);
   const LONG top = Height(win) - kBorder - (index - win->list.top) * h;
-  return RECTL{kBorder, top - h, Width(win) - kBorder, top};
+  const LONG right = HasScrollBar(win) ? ScrollBarRect(win).xLeft : Width(win) - kBorder;
+  return RECTL{kBorder, top - h, right, top};
 }
 
 void Redraw(Window* win) {
@@ -62,18 +80,22 @@ void Redraw(Window* win) {
 
 void Tell(Window* win, USHORT code) { Notify(win->hwnd, code); }
 
+void ScrollTo(Window* win, LONG top) {
+  const SHORT most = SHORT(std::max(0, Count(win) - Rows(win)));
+  const SHORT now = SHORT(std::clamp<LONG>(top, 0, most));
+  if (now == win->list.top) return;
+  win->list.top = now;
+  Redraw(win);
+  Tell(win, LN_SCROLL);
+}
+
 // Keeps an item in view, scrolling as little as it can.
 void ShowItem(Window* win, SHORT index) {
   ListBoxData& lb = win->list;
   if (index < 0 || index >= Count(win)) return;
   const SHORT rows = Rows(win);
-  SHORT top = lb.top;
-  if (index < top) top = index;
-  else if (index >= top + rows) top = SHORT(index - rows + 1);
-  if (top != lb.top) {
-    lb.top = top;
-    Tell(win, LN_SCROLL);
-  }
+  if (index < lb.top) ScrollTo(win, index);
+  else if (index >= lb.top + rows) ScrollTo(win, index - rows + 1);
 }
 
 // Single selection: index alone (LIT_NONE: none); the owner hears of a change.
@@ -180,6 +202,11 @@ void Paint(Window* win) {
     WinDrawText(hps, -1, win->listItems[i].c_str(), &text, selected ? SYSCLR_HILITEFOREGROUND : SYSCLR_WINDOWTEXT,
                 SYSCLR_ENTRYFIELD, DT_LEFT | DT_VCENTER);
   }
+  if (HasScrollBar(win)) {
+    RECTL bar = ScrollBarRect(win), thumb = ThumbRect(win);
+    WinFillRect(hps, &bar, SYSCLR_SCROLLBAR);
+    WinFillRect(hps, &thumb, SYSCLR_BUTTONDARK);
+  }
   WinEndPaint(hps);
 }
 
@@ -196,6 +223,14 @@ MRESULT Click(Window* win, MPARAM mp1, MPARAM mp2, bool doubleClick) {
   const HWND hwnd = win->hwnd;
   WinSetFocus(HWND_DESKTOP, hwnd);
   if (!(win = Find(hwnd))) return (MRESULT)TRUE;
+  if (HasScrollBar(win) && (SHORT)SHORT1FROMMP(mp1) >= ScrollBarRect(win).xLeft) {
+    // Above the thumb a page up, below it a page down.
+    const LONG y = (SHORT)SHORT2FROMMP(mp1);
+    const RECTL thumb = ThumbRect(win);
+    if (y >= thumb.yTop) ScrollTo(win, win->list.top - Rows(win));
+    else if (y < thumb.yBottom) ScrollTo(win, win->list.top + Rows(win));
+    return (MRESULT)TRUE;
+  }
   const SHORT at = ItemAt(win, mp1);
   if (at == LIT_NONE) return (MRESULT)TRUE;
   const USHORT fs = SHORT2FROMMP(mp2);
@@ -345,9 +380,7 @@ MRESULT ListBoxProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
           (USHORT)SearchItems(items, SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1), static_cast<const char*>(mp2)));
     case LM_SETTOPINDEX:
       if (!valid) return (MRESULT)FALSE;
-      lb.top = std::min<SHORT>(at, SHORT(std::max(0, count - Rows(win))));
-      Redraw(win);
-      Tell(win, LN_SCROLL);
+      ScrollTo(win, at);
       return (MRESULT)TRUE;
     case LM_QUERYTOPINDEX:
       return MRFROMSHORT(count ? USHORT(lb.top) : USHORT(LIT_NONE));
@@ -358,6 +391,17 @@ MRESULT ListBoxProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return (MRESULT)TRUE;
     case LM_SETITEMWIDTH:
       return (MRESULT)TRUE;
+    case WM_VSCROLL:
+      // As from a scroll bar; a driver sends it for the wheel.
+      switch (SHORT2FROMMP(mp2)) {
+        case SB_LINEUP: ScrollTo(win, lb.top - 1); break;
+        case SB_LINEDOWN: ScrollTo(win, lb.top + 1); break;
+        case SB_PAGEUP: ScrollTo(win, lb.top - Rows(win)); break;
+        case SB_PAGEDOWN: ScrollTo(win, lb.top + Rows(win)); break;
+        case SB_SLIDERPOSITION: ScrollTo(win, (SHORT)SHORT1FROMMP(mp2)); break;
+        default: break;
+      }
+      return 0;
     case WM_PAINT:
       Paint(win);
       return 0;

@@ -186,6 +186,9 @@ void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
 void BuildSystemMenu(Window* frame);
 MRESULT MenuItemMsg(Window* menu, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1);
+// Whether the user may give the frame this window command: a frame with a system menu only
+// while the menu holds it enabled.
+bool SysCommandAvailable(Window* frame, USHORT cmd);
 // A frame's accelerator for a WM_CHAR, posted as WM_COMMAND; true when one matched.
 bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2);
 // F1 in a frame or dialog: help for the focused control, through the help hook.

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -47,7 +48,7 @@ void PmWidget::closeEvent(QCloseEvent* event) {
   // The system menu's Close: the frame decides what closing means.
   event->ignore();
   Window* win = Find(hwnd_);
-  if (win && win->kind == Kind::Frame)
+  if (win && win->kind == Kind::Frame && SysCommandAvailable(win, SC_CLOSE))
     WinPostMsg(hwnd_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
 }
 
@@ -126,6 +127,18 @@ void PmWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PmWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
+
+// The wheel scrolls a list box a line a step, as its scroll bar's arrows do.
+void PmWidget::wheelEvent(QWheelEvent* event) {
+  Window* win = Find(hwnd_);
+  const int steps = event->angleDelta().y() / 40;  // three lines a notch of 120
+  if (!win || win->kind != Kind::ListBox || steps == 0) {
+    event->ignore();
+    return;
+  }
+  const USHORT cmd = steps > 0 ? SB_LINEUP : SB_LINEDOWN;
+  for (int i = 0; i < std::abs(steps); ++i) WinSendMsg(hwnd_, WM_VSCROLL, MPFROMSHORT(win->id), MPFROM2SHORT(0, cmd));
+}
 
 void PmWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
