@@ -430,8 +430,14 @@ TEST_F(Semantics, EntryFieldKeepsItsLimitInBytes) {
   WinSetFocus(HWND_DESKTOP, name);
   Letter(name, 'q');
   EXPECT_EQ(Text(name), "ab\xc3\xa4") << "a character past the limit is refused";
+  Key(name, KC_CHAR, 0x01);
+  EXPECT_EQ(Text(name), "ab\xc3\xa4") << "a control character is refused";
+  // The selection is the core's, in bytes, never inside a character.
+  EXPECT_TRUE(WinSendMsg(name, EM_SETSEL, MPFROM2SHORT(3, 1), 0));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(name, EM_QUERYSEL, 0, 0)), MAKEULONG(1, 2));
   Virtual(name, VK_BACKSPACE);
   EXPECT_EQ(Text(name), "ab");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(name, EM_QUERYSEL, 0, 0)), MAKEULONG(2, 2)) << "the cursor after the edit";
   EXPECT_TRUE(WinSendMsg(name, EM_QUERYCHANGED, 0, 0));
   EXPECT_FALSE(WinSendMsg(name, EM_QUERYCHANGED, 0, 0)) << "the query resets it";
   char small[3];
@@ -539,6 +545,103 @@ TEST_F(Semantics, TheFocusGoesBackToTheOwnerWhenADialogEnds) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
   WinDestroyWindow(owned);
   WinDestroyWindow(frame);
+  Record().clear();
+}
+
+// The message box is a dialog of the core: the same buttons, default, Esc rule and answer on
+// every driver. The script runs inside the box's modal loop, from a posted message.
+struct BoxCase {
+  const char* name;
+  ULONG style;
+  std::vector<ULONG> buttons;  // left to right
+  ULONG enter;                 // the default button's answer
+  ULONG escape;                // 0: Esc leaves the box open
+};
+
+std::function<void(HWND)> boxScript;
+MRESULT EXPENTRY BoxScriptProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_USER) boxScript(WinQueryActiveWindow(HWND_DESKTOP));
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG AskBox(HWND owner, ULONG style, PCSZ title, std::function<void(HWND)> script) {
+  static const bool registered = WinRegisterClass(0, "BoxScript", BoxScriptProc, 0, 0);
+  EXPECT_TRUE(registered);
+  HWND actor = WinCreateWindow(HWND_OBJECT, "BoxScript", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+  boxScript = std::move(script);
+  WinPostMsg(actor, WM_USER, 0, 0);
+  const ULONG result = WinMessageBox(HWND_DESKTOP, owner, "Text of the box", title, 42, style);
+  WinDestroyWindow(actor);
+  return result;
+}
+
+std::vector<ULONG> ButtonsOf(HWND box) {
+  std::vector<ULONG> ids;
+  for (HWND h = WinQueryWindow(box, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+    if (WinQueryWindowUShort(h, QWS_ID) >= MBID_OK && WinQueryWindowUShort(h, QWS_ID) <= MBID_ENTER)
+      ids.push_back(WinQueryWindowUShort(h, QWS_ID));
+  return ids;
+}
+
+TEST_F(Semantics, MessageBoxButtonsDefaultEscapeAndAnswer) {
+  const BoxCase cases[] = {
+      {"ok", MB_OK, {MBID_OK}, MBID_OK, MBID_OK},
+      {"okcancel", MB_OKCANCEL | MB_INFORMATION, {MBID_OK, MBID_CANCEL}, MBID_OK, MBID_CANCEL},
+      {"abortretryignore", MB_ABORTRETRYIGNORE | MB_ERROR, {MBID_ABORT, MBID_RETRY, MBID_IGNORE}, MBID_ABORT, 0},
+      {"yesno_def2", MB_YESNO | MB_DEFBUTTON2, {MBID_YES, MBID_NO}, MBID_NO, MBID_NO},
+      {"yesnocancel_def3", MB_YESNOCANCEL | MB_DEFBUTTON3, {MBID_YES, MBID_NO, MBID_CANCEL}, MBID_CANCEL, MBID_CANCEL},
+      {"ok_def3_out_of_range", MB_OK | MB_DEFBUTTON3, {MBID_OK}, MBID_OK, MBID_OK},
+      {"entercancel", MB_ENTERCANCEL, {MBID_ENTER, MBID_CANCEL}, MBID_ENTER, MBID_CANCEL},
+      {"ok_help", MB_OK | MB_HELP, {MBID_OK, MBID_HELP}, MBID_OK, MBID_OK},
+  };
+  WinShowWindow(dlg, TRUE);
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AskBox(dlg, c.style, "Title", [&](HWND box) {
+                EXPECT_EQ(ButtonsOf(box), c.buttons);
+                EXPECT_EQ(WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID), c.enter) << "on the default";
+                EXPECT_FALSE(WinIsWindowEnabled(dlg)) << "the owner is locked";
+                Virtual(WinQueryFocus(HWND_DESKTOP), VK_NEWLINE);
+              }),
+              c.enter);
+    EXPECT_EQ(AskBox(dlg, c.style, "Title", [&](HWND box) {
+                Virtual(WinQueryFocus(HWND_DESKTOP), VK_ESC);
+                Pump();
+                if (c.escape == 0) {
+                  EXPECT_TRUE(WinIsWindowVisible(box)) << "nothing to cancel with";
+                  WinSendMsg(WinWindowFromID(box, MBID_IGNORE), BM_CLICK, 0, 0);
+                }
+              }),
+              c.escape ? c.escape : ULONG(MBID_IGNORE));
+  }
+  EXPECT_TRUE(WinIsWindowEnabled(dlg));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), entry) << "the keyboard is back where it was";
+  Pump();
+  Record().clear();
+}
+
+TEST_F(Semantics, MessageBoxTextTitleMnemonicsAndHelp) {
+  EXPECT_EQ(AskBox(dlg, MB_YESNOCANCEL, nullptr, [](HWND box) {
+              EXPECT_EQ(Text(box), "Error") << "a box without a title";
+              bool shown = false;
+              for (HWND h = WinQueryWindow(box, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+                shown |= Text(h) == "Text of the box";
+              EXPECT_TRUE(shown);
+              Letter(WinQueryFocus(HWND_DESKTOP), 'n', KC_ALT);
+            }),
+            ULONG(MBID_NO));
+  Record().clear();
+  EXPECT_EQ(AskBox(dlg, MB_OK | MB_HELP, "Title", [](HWND box) {
+              WinSendMsg(WinWindowFromID(box, MBID_HELP), BM_CLICK, 0, 0);
+              Pump();
+              EXPECT_TRUE(WinIsWindowVisible(box)) << "Help keeps the box open";
+              WinSendMsg(WinWindowFromID(box, MBID_OK), BM_CLICK, 0, 0);
+            }),
+            ULONG(MBID_OK));
+  size_t helps = 0;
+  for (const Recorded& r : Record())
+    if (r.id == kDlg && r.msg == WM_HELP && r.mp1 == 42) ++helps;
+  EXPECT_EQ(helps, 1u) << "the owner is asked for help with the box's id";
   Record().clear();
 }
 

@@ -576,6 +576,10 @@ typedef struct _SWP {
 #define SPTR_MOVE 5
 #define SPTR_ILLEGAL 18
 #define SPTR_APPICON 10
+#define SPTR_ICONINFORMATION 11
+#define SPTR_ICONQUESTION 12
+#define SPTR_ICONERROR 13
+#define SPTR_ICONWARNING 14
 
 /* Colours: indexes of the default colour table, and system colours. */
 #define CLR_ERROR (-255L)
@@ -846,6 +850,10 @@ ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
                          PVOID pCreateParams);
 HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
                          PVOID pCreateParams);
+/* A dialog from a template in memory (os2res.h), as WinLoadDlg makes one from a resource. */
+struct _DLGTEMPLATEDEF;
+HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const struct _DLGTEMPLATEDEF* pdlgt,
+                           PVOID pCreateParams);
 ULONG APIENTRY WinProcessDlg(HWND hwndDlg);
 BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult);
 MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -170,6 +170,28 @@ MRESULT ButtonProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+// A byte offset into text, moved back to the start of its character.
+size_t Boundary(const std::string& text, size_t at) {
+  at = std::min(at, text.size());
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+void SelectBytes(Window* win, size_t first, size_t last) {
+  win->selFirst = Boundary(win->text, std::min(first, last));
+  win->selLast = Boundary(win->text, std::max(first, last));
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) return true;
+    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+  }
+  return false;
+}
+
 MRESULT EntryProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case EM_SETTEXTLIMIT:
@@ -193,7 +215,11 @@ MRESULT EntryProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Notify(win->hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS);
       return 0;
     case EM_SETSEL:
+      SelectBytes(win, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      Driver().SetSelection(win);
+      return (MRESULT)TRUE;
     case EM_QUERYSEL:
+      return MRFROM2SHORT(std::min<size_t>(win->selFirst, 0x7fff), std::min<size_t>(win->selLast, 0x7fff));
     case EM_CUT:
     case EM_COPY:
     case EM_PASTE:
@@ -207,6 +233,7 @@ MRESULT EntryProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 SHORT Index(MPARAM mp) { return (SHORT)SHORT1FROMMP(mp); }
+
 
 MRESULT ComboProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto& items = win->listItems;
@@ -302,6 +329,16 @@ MRESULT ComboProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
+bool EntryAccepts(const Window* win, std::string_view text) {
+  if (text.size() <= win->textLimit && !HasControlCharacter(text)) return true;
+  WinAlarm(HWND_DESKTOP, WA_ERROR);
+  return false;
+}
+
+void NativeSelectionChanged(HWND hwnd, size_t first, size_t last) {
+  if (Window* win = Find(hwnd); win && win->kind == Kind::Entry) SelectBytes(win, first, last);
+}
+
 void Notify(HWND hwnd, USHORT code) {
   Window* win = Find(hwnd);
   if (!win) return;
@@ -381,15 +418,14 @@ bool EditEntryText(Window* win, size_t at, size_t erase, std::string_view insert
   const std::string& old = win->text;
   at = std::min(at, old.size());
   erase = std::min(erase, old.size() - at);
-  if (old.size() - erase + insert.size() > win->textLimit) {
-    WinAlarm(HWND_DESKTOP, WA_ERROR);
-    return false;
-  }
   std::string fresh;
   fresh.reserve(std::max<size_t>(old.size() - erase + insert.size(), win->textLimit) + 1);
   fresh.append(old, 0, at).append(insert).append(old, at + erase, std::string::npos);
-  ReplaceText(win, fresh);
+  const bool accepted = EntryAccepts(win, fresh);
+  if (accepted) ReplaceText(win, fresh);
   if (IsSecret(win)) WipeString(fresh);
+  if (!accepted) return false;
+  win->selFirst = win->selLast = at + insert.size();
   win->changed = true;
   Driver().SetText(win);
   Notify(win->hwnd, EN_CHANGE);
@@ -401,6 +437,7 @@ void SetControlText(Window* win, std::string_view text) {
     case Kind::Entry: {
       // The platform notifies even when the text is set to what it was.
       ReplaceText(win, os2text::Utf8Cut(text, win->textLimit));
+      win->selFirst = win->selLast = win->text.size();
       win->changed = false;
       Driver().SetText(win);
       Notify(win->hwnd, EN_CHANGE);
@@ -456,6 +493,7 @@ void NativeTextChanged(HWND hwnd, std::string_view text, bool byUser) {
   Window* win = Find(hwnd);
   if (!win || win->text == text) return;
   ReplaceText(win, text);
+  SelectBytes(win, win->selFirst, win->selLast);
   if (byUser) win->changed = true;
   if (win->kind == Kind::Entry) Notify(hwnd, EN_CHANGE);
 }

@@ -56,6 +56,22 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
                          PVOID pCreateParams) {
   if (!OnGuiThread()) return NULLHANDLE;
   auto* tpl = static_cast<const DLGTEMPLATEDEF*>(QueryResource(hmod, RT_DIALOG, idDlg));
+  return CreateDialog(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, tpl, pCreateParams);
+}
+
+HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATEDEF* pdlgt,
+                           PVOID pCreateParams) {
+  if (!OnGuiThread() || !pdlgt || !pdlgt->cItems || !pdlgt->aItems) return NULLHANDLE;
+  return CreateDialog(hwndParent, hwndOwner, pfnDlgProc, NULLHANDLE, pdlgt->aItems[0].id, pdlgt, pCreateParams);
+}
+
+}  // extern "C"
+
+namespace os2pm {
+
+HWND CreateDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                  const DLGTEMPLATEDEF* tpl, PVOID pCreateParams,
+                  std::shared_ptr<const Window::MessageBoxInfo> messageBox) {
   if (!tpl || tpl->cItems == 0 || !tpl->aItems || tpl->aItems[0].pszClass != WC_FRAME) return NULLHANDLE;
   if (hwndParent != HWND_DESKTOP && !Find(hwndParent)) return NULLHANDLE;
   if (hwndOwner != HWND_DESKTOP && hwndOwner != NULLHANDLE && !Find(hwndOwner)) hwndOwner = NULLHANDLE;
@@ -90,6 +106,7 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
   dlg->isDialog = true;
   dlg->proc = pfnDlgProc;
   dlg->dialogFont = font;
+  dlg->messageBox = std::move(messageBox);
   Driver().CreateWindow(dlg);
   // The template's size is what lies inside the decorations.
   SetDecorations(dlg);
@@ -127,6 +144,10 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
   if ((frameDef.flStyle & WS_VISIBLE) && !dlg->dismissed) WinShowWindow(hwndDlg, TRUE);
   return hwndDlg;
 }
+
+}  // namespace os2pm
+
+extern "C" {
 
 ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   Window* dlg = Find(hwndDlg);

@@ -66,7 +66,9 @@ struct DriverFuncs {
   void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
   void (*EnterMenuBar)(Window* frame) = nullptr;  // F10: the keyboard goes to the action bar
   void (*SetMenuItem)(Window* menu, size_t index) = nullptr;  // text or attributes changed
-  // Entry fields: EM_SETSEL, EM_QUERYSEL, EM_CUT, EM_COPY, EM_PASTE, EM_CLEAR.
+  // Entry fields: the selection the core keeps (Window::selFirst, selLast) is shown; the
+  // clipboard operations EM_CUT, EM_COPY, EM_PASTE, EM_CLEAR on it.
+  void (*SetSelection)(Window* win) = nullptr;
   MRESULT (*EditOp)(Window* win, ULONG msg, MPARAM mp1) = nullptr;
   // The control's native handling of a key it takes (WM_CHAR reaching its class procedure);
   // true when the native control used it.
@@ -112,7 +114,6 @@ struct DriverFuncs {
   HPOINTER (*LoadPointer)(HMODULE hmod, ULONG id) = nullptr;
 
   // Modal native windows.
-  ULONG (*MessageBox)(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style) = nullptr;
   HWND (*FileDialog)(HWND hwndOwner, PFILEDLG pfild) = nullptr;
 };
 
@@ -121,6 +122,7 @@ void DispatchPosted();  // its wake-up arrived: a batch of posted messages
 void ButtonClicked(HWND hwnd);
 void NativeTextChanged(HWND hwnd, std::string_view text, bool byUser);
 void NativeListSelect(HWND hwnd, SHORT index);
+void NativeSelectionChanged(HWND hwnd, size_t first, size_t last);  // bytes of the entry field's text
 // A top-level window was moved, sized or framed by the user or the window manager: its outer
 // rectangle (PM coordinates) and the size of what lies inside its decorations.
 void NativeWindowPos(HWND hwnd, const RECTL& outer, LONG innerCx, LONG innerCy);

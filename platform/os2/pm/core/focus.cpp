@@ -116,12 +116,16 @@ bool HoldsActivation(const Window* top) {
 // be active, else none.
 void ActivateNext(HWND leaving, HWND owner) {
   Window* next = TopLevelOf(Find(owner));
-  if (!CanActivate(next) || next->hwnd == leaving) {
-    next = nullptr;
-    for (Window* w : Children(HWND_DESKTOP))
-      if (w->hwnd != leaving && CanActivate(w)) next = w;
+  if (CanActivate(next) && next->hwnd != leaving) {
+    ActivateFrame(next, true);
+    return;
   }
-  if (next) ActivateFrame(next, true);
+  // Another frame, as the display will pick one (and report it): not told, so that a window of
+  // the display's own on top (a file dialog) keeps the keyboard.
+  next = nullptr;
+  for (Window* w : Children(HWND_DESKTOP))
+    if (w->hwnd != leaving && CanActivate(w)) next = w;
+  if (next) ActivateFrame(next, false);
   else ChangeFocus(NULLHANDLE, false);
 }
 

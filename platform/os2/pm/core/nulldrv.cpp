@@ -92,10 +92,6 @@ bool NullDefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
   }
   if (!(fs & KC_CHAR) || (fs & (KC_CTRL | KC_ALT))) return false;
   char32_t c = SHORT1FROMMP(mp2);
-  if (c < 0x20 || c == 0x7f) {
-    WinAlarm(HWND_DESKTOP, WA_ERROR);
-    return true;
-  }
   char add[4];
   const size_t n = os2text::Utf8Encode(c, add);
   EditEntryText(win, text.size(), 0, std::string_view(add, n));
@@ -136,8 +132,6 @@ bool NullFontUnits(const std::string&, LONG* cxChar, LONG* cyLine) {
   *cyLine = 12;
   return true;
 }
-
-ULONG NullMessageBox(HWND, PCSZ, PCSZ, ULONG, ULONG) { return MBID_ERROR; }
 
 // The default colour table, opaque.
 uint32_t NullPixelColor(Window*, LONG color) {
@@ -182,6 +176,7 @@ DriverFuncs NullDriver() {
   d.SetPresParams = [](Window*, const PRESPARAMDEF*, ULONG) {};
   d.EnterMenuBar = [](Window*) {};
   d.SetMenuItem = [](Window*, size_t) {};
+  d.SetSelection = [](Window*) {};
   d.EditOp = [](Window*, ULONG, MPARAM) { return MRESULT(0); };
   d.DefaultKey = NullDefaultKey;
   d.LatinLetter = [](UCHAR) { return char32_t(0); };
@@ -213,7 +208,6 @@ DriverFuncs NullDriver() {
     return true;
   };
   d.SetIcon = [](Window*, HPOINTER) {};
-  d.MessageBox = NullMessageBox;
   d.FileDialog = [](HWND, PFILEDLG) { return HWND(NULLHANDLE); };
   return d;
 }
@@ -252,6 +246,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SetPresParams, funcs.SetPresParams, null.SetPresParams);
   take(d.EnterMenuBar, funcs.EnterMenuBar, null.EnterMenuBar);
   take(d.SetMenuItem, funcs.SetMenuItem, null.SetMenuItem);
+  take(d.SetSelection, funcs.SetSelection, null.SetSelection);
   take(d.EditOp, funcs.EditOp, null.EditOp);
   take(d.DefaultKey, funcs.DefaultKey, null.DefaultKey);
   take(d.LatinLetter, funcs.LatinLetter, null.LatinLetter);
@@ -275,7 +270,6 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.QueryPointerPos, funcs.QueryPointerPos, null.QueryPointerPos);
   take(d.SetPointerPos, funcs.SetPointerPos, null.SetPointerPos);
   take(d.SetIcon, funcs.SetIcon, null.SetIcon);
-  take(d.MessageBox, funcs.MessageBox, null.MessageBox);
   take(d.FileDialog, funcs.FileDialog, null.FileDialog);
 }
 

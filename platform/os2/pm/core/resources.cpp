@@ -66,7 +66,7 @@ HPOINTER APIENTRY WinQueryPointer(HWND) { return CurrentPointer(); }
 ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
   // A box needs the window services' thread (the one with the message queue).
   if (!OnGuiThread()) return MBID_ERROR;
-  return Driver().MessageBox(hwndOwner, pszText, pszCaption, idWindow, flStyle);
+  return MessageBox(hwndOwner, pszText, pszCaption, idWindow, flStyle);
 }
 
 HWND APIENTRY WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {

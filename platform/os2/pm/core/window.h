@@ -67,12 +67,23 @@ struct Window {
 
   // Dialogs.
   bool isDialog = false;
+  // A message box (msgbox.cpp): its style, help id, owner and text, for drivers to show it
+  // as the desktop's message boxes are shown.
+  struct MessageBoxInfo {
+    ULONG style = 0;
+    ULONG idWindow = 0;
+    HWND owner = NULLHANDLE;
+    std::string text;
+  };
+  std::shared_ptr<const MessageBoxInfo> messageBox;
   bool dismissed = false;
   ULONG result = DID_ERROR;
   std::string dialogFont;  // PP_FONTNAMESIZE of the template, "" for the default font
 
   // Controls.
   ULONG textLimit = 32;  // entry fields: bytes of UTF-8
+  // Entry fields: the selection, in bytes on character boundaries; equal ends are the cursor.
+  size_t selFirst = 0, selLast = 0;
   bool changed = false;  // entry fields: edited since EM_QUERYCHANGED
   bool readOnly = false;
   USHORT check = 0;      // buttons: 0, 1 or 2 (indeterminate)
@@ -159,8 +170,11 @@ bool IsSecret(const Window* win);
 void WipeString(std::string& s);
 // A window's text changes; a secret one leaves no copy of the old text behind.
 void ReplaceText(Window* win, std::string_view text);
+// The one rule for what the user gives an entry field: whole or not at all (with the alarm). A
+// text past the field's limit in bytes of UTF-8, or with a control character, is refused.
+bool EntryAccepts(const Window* win, std::string_view text);
 // Typing: erase bytes at `at` and insert there; the field is marked changed and its owner hears
-// EN_CHANGE. Refused (false, with the alarm) when the result would pass the limit.
+// EN_CHANGE. Refused (false) as EntryAccepts says.
 bool EditEntryText(Window* win, size_t at, size_t erase, std::string_view insert);
 void Notify(HWND hwnd, USHORT code);
 // Arrow keys on an auto radio button move to the next one of its group and check it.
@@ -169,6 +183,13 @@ bool CanTakeFocus(const Window* win);
 // The default emphasis of a dialog's push buttons follows a focused push button and goes back
 // to the BS_DEFAULT one when the focus leaves push buttons; Enter presses the button drawn so.
 void UpdateDefaultEmphasis(Window* dlg);
+
+// Dialogs (dialog.cpp): a dialog from a template, registered or made in memory.
+HWND CreateDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                  const DLGTEMPLATEDEF* tpl, PVOID pCreateParams,
+                  std::shared_ptr<const Window::MessageBoxInfo> messageBox = nullptr);
+// WinMessageBox (msgbox.cpp).
+ULONG MessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
 
 // Frames and menus (frame.cpp). NewFrame makes the record with its menu and accelerators;
 // CreateFrame also asks the driver for the native window.

@@ -16,29 +16,34 @@
 namespace os2pm::qt {
 namespace {
 
-bool HasControlCharacter(const QString& text) {
-  for (QChar c : text)
-    if (c.category() == QChar::Other_Control) return true;
-  return false;
-}
-
-// What the user types or pastes into an entry field goes in whole or not at all (with the
-// alarm): a change that would pass the field's limit in bytes of UTF-8, or that brings a
-// control character, is refused, so the field always shows all the user gave.
+// What the user types or pastes goes to the core's rule for entry fields (EntryAccepts).
 class EntryValidator : public QValidator {
  public:
   EntryValidator(HWND hwnd, QObject* parent) : QValidator(parent), hwnd_(hwnd) {}
   State validate(QString& input, int&) const override {
     Window* win = Find(hwnd_);
-    if (!win) return Acceptable;
-    if ((ULONG)input.toUtf8().size() <= win->textLimit && !HasControlCharacter(input)) return Acceptable;
-    WinAlarm(HWND_DESKTOP, WA_ERROR);
-    return Invalid;
+    return !win || EntryAccepts(win, input.toStdString()) ? Acceptable : Invalid;
   }
 
  private:
   HWND hwnd_;
 };
+
+// Bytes of UTF-8 before a position of the line edit's text, and back.
+size_t BytesBefore(const QString& text, int index) { return size_t(text.left(index).toUtf8().size()); }
+int IndexOfByte(const std::string& text, size_t bytes) {
+  return int(QString::fromUtf8(text.data(), qsizetype(std::min(bytes, text.size()))).size());
+}
+
+void ReportSelection(HWND hwnd, const QLineEdit* edit) {
+  const QString text = edit->text();
+  int first = edit->cursorPosition(), last = first;
+  if (edit->hasSelectedText()) {
+    first = edit->selectionStart();
+    last = edit->selectionEnd();
+  }
+  NativeSelectionChanged(hwnd, BytesBefore(text, first), BytesBefore(text, last));
+}
 
 // The whole rectangle of a radio button or check box takes clicks, not only its label.
 class PmRadioButton : public QRadioButton {
@@ -107,6 +112,8 @@ QWidget* CreateEntry(Window* win, QWidget* parent) {
   QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd, edit](const QString& now) {
     NativeTextChanged(hwnd, now.toStdString(), edit->isModified());
   });
+  QObject::connect(edit, &QLineEdit::selectionChanged, edit, [hwnd, edit] { ReportSelection(hwnd, edit); });
+  QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [hwnd, edit] { ReportSelection(hwnd, edit); });
   return edit;
 }
 
@@ -199,32 +206,23 @@ void SetControlWidgetText(Window* win) {
   if (w) w->update();
 }
 
-MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1) {
+void SetSelection(Window* win) {
   if (auto* secret = IsSecret(win) ? static_cast<SecretEdit*>(WidgetOf(win)) : nullptr) {
-    switch (msg) {
-      case EM_SETSEL:
-        secret->Select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-        return (MRESULT)TRUE;
-      case EM_QUERYSEL:
-        return (MRESULT)(uintptr_t)secret->Selection();
-      default:
-        return (MRESULT)FALSE;  // a secret goes to no clipboard
-    }
+    secret->Select(win->selFirst, win->selLast);
+    return;
   }
+  auto* edit = qobject_cast<QLineEdit*>(WidgetOf(win));
+  if (!edit) return;
+  const int first = IndexOfByte(win->text, win->selFirst), last = IndexOfByte(win->text, win->selLast);
+  QSignalBlocker block(edit);
+  edit->setSelection(first, last - first);
+}
+
+MRESULT EditOp(Window* win, ULONG msg, MPARAM) {
+  if (IsSecret(win)) return (MRESULT)FALSE;  // a secret goes to no clipboard
   auto* edit = qobject_cast<QLineEdit*>(WidgetOf(win));
   if (!edit) return 0;
   switch (msg) {
-    case EM_SETSEL: {
-      int length = (int)edit->text().size();
-      int first = std::min<int>(SHORT1FROMMP(mp1), length), last = std::min<int>(SHORT2FROMMP(mp1), length);
-      edit->setSelection(first, last - first);
-      return (MRESULT)TRUE;
-    }
-    case EM_QUERYSEL: {
-      int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-      int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
-      return MRFROM2SHORT(start, end);
-    }
     case EM_CUT:
       edit->cut();
       return (MRESULT)TRUE;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "qtdriver.h"
+#include "secretedit.h"
 
 namespace os2pm::qt {
 namespace {
@@ -121,6 +122,16 @@ KeyFilter* Filter() {
   return filter;
 }
 
+// A secret field keeps its cursor itself: the core hears where a key left it.
+void ReportSecretSelection(HWND hwnd) {
+  Window* win = Find(hwnd);
+  if (!win || !IsSecret(win)) return;
+  if (auto* secret = static_cast<SecretEdit*>(WidgetOf(win))) {
+    const ULONG sel = secret->Selection();
+    NativeSelectionChanged(hwnd, SHORT1FROMMP(MPFROMLONG(sel)), SHORT2FROMMP(MPFROMLONG(sel)));
+  }
+}
+
 }  // namespace
 
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2) {
@@ -164,6 +175,7 @@ void WatchInput(QWidget* widget) {
 }
 
 bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
+  const HWND hwnd = win->hwnd;
   QWidget* widget = WidgetOf(win);
   if (!widget) return false;
   KeyInFlight& flight = InFlight();
@@ -171,6 +183,7 @@ bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
     // The real event goes on to the widget that got it.
     flight.event->setAccepted(true);
     bool used = flight.receiver->event(flight.event) && flight.event->isAccepted();
+    ReportSecretSelection(hwnd);
     return used;
   }
   // A WM_CHAR sent by code: the native widget gets the key it describes.
@@ -190,6 +203,7 @@ bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
   flight = KeyInFlight{&synthesized, target, win->hwnd, mp1, mp2};
   bool used = target->event(&synthesized) && synthesized.isAccepted();
   flight = saved;
+  ReportSecretSelection(hwnd);
   return used;
 }
 

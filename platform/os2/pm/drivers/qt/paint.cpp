@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <algorithm>
 
 #include <pmgpi.h>
@@ -75,6 +76,18 @@ QColor TextColor(LONG color, LONG back, const QWidget* w) {
   return Legible(ColorFromPm(color, w), ColorFromPm(back, w), kTextContrast);
 }
 
+QIcon SystemIcon(QWidget* widget, ULONG sptr) {
+  QStyle::StandardPixmap which;
+  switch (sptr) {
+    case SPTR_ICONQUESTION: which = QStyle::SP_MessageBoxQuestion; break;
+    case SPTR_ICONWARNING: which = QStyle::SP_MessageBoxWarning; break;
+    case SPTR_ICONINFORMATION: which = QStyle::SP_MessageBoxInformation; break;
+    case SPTR_ICONERROR: which = QStyle::SP_MessageBoxCritical; break;
+    default: return QApplication::windowIcon();
+  }
+  return widget->style()->standardIcon(which, nullptr, widget);
+}
+
 void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
   ULONG type = win->style & 0x3f;
   const QPalette pal = widget->palette();
@@ -126,9 +139,9 @@ void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
       break;
     case SS_ICON:
     case SS_SYSICON: {
-      // "#1" names pointer resource 1 of the dialog's module.
+      // "#1" names pointer resource 1 of the dialog's module, or system pointer 1.
       ULONG id = text.startsWith('#') ? text.mid(1).toUInt() : 0;
-      QIcon icon = IconFromResource(win->hmod, id);
+      QIcon icon = type == SS_SYSICON ? SystemIcon(widget, id) : IconFromResource(win->hmod, id);
       if (!icon.isNull()) {
         QSize s = r.size();
         QList<QSize> sizes = icon.availableSizes();

@@ -66,6 +66,7 @@ void CreateNative(Window* win);
 QWidget* CreateControlWidget(Window* win, QWidget* parent);
 void SyncControl(Window* win);
 void SetControlWidgetText(Window* win);
+void SetSelection(Window* win);
 MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1);
 void BuildMenuBar(Window* frame, Window* bar);
 void SetMenuItem(Window* menu, size_t index);
@@ -120,7 +121,6 @@ LONG TextWidth(Window* win, const std::string& text);
 bool QueryPointerPos(POINTL* at);
 bool SetPointerPos(POINTL at);
 void SetIcon(Window* frame, HPOINTER icon);
-ULONG MessageBox(HWND hwndOwner, PCSZ text, PCSZ caption, ULONG idWindow, ULONG style);
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild);
 // The drive-letter form of a native name (filedlg.cpp); ERROR_FILENAME_EXCED_RANGE when it does
 // not fit cbOut, and what the user is told for a name refused so.

@@ -105,6 +105,15 @@ void CreateFrame(Window* win) {
   widget->setGeometry(rect);
   if (!(fcf & FCF_SIZEBORDER) && parent == HWND_DESKTOP && !rect.isEmpty()) widget->setFixedSize(rect.size());
   widget->setProperty("os2.fcf", (uint)fcf);
+  if (const auto& box = win->messageBox) {
+    // Found by the desktop's tools (and the test driver) as a message box.
+    widget->setObjectName(QStringLiteral("os2.messagebox"));
+    widget->setProperty("os2.text", QString::fromStdString(box->text));
+    widget->setProperty("os2.title", QString::fromStdString(win->text));
+    widget->setProperty("os2.style", uint(box->style));
+    widget->setProperty("os2.owner", uint(box->owner));
+    widget->setWindowModality((box->style & MB_NONMODAL) ? Qt::NonModal : Qt::ApplicationModal);
+  }
   if (win->isDialog) {
     widget->setProperty("os2.dialog", true);
     widget->setFont(FontFromPresParam(win->dialogFont.c_str()));
@@ -125,6 +134,8 @@ void CreateControl(Window* win) {
   QWidget* widget = CreateControlWidget(win, parent);
   if (!widget) return;
   Attach(win, widget);
+  if (Window* box = Find(win->parent); box && box->messageBox && win->kind == Kind::Button)
+    widget->setObjectName(QStringLiteral("mbid.%1").arg(win->id));
   QRect rect = QtRect(win->rect, ParentHeight(win));
   ULONG style = win->style;
   switch (win->kind) {
@@ -361,6 +372,7 @@ DriverFuncs QtDriver() {
   d.SetPresParams = SetPresParams;
   d.EnterMenuBar = EnterMenuBar;
   d.SetMenuItem = SetMenuItem;
+  d.SetSelection = SetSelection;
   d.EditOp = EditOp;
   d.DefaultKey = DefaultKey;
   d.LatinLetter = LatinLetter;
@@ -384,7 +396,6 @@ DriverFuncs QtDriver() {
   d.FontUnits = FontUnits;
   d.SetPointer = SetPointer;
   d.LoadPointer = LoadPointer;
-  d.MessageBox = MessageBox;
   d.FileDialog = FileDialog;
   return d;
 }
