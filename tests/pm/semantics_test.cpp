@@ -809,4 +809,90 @@ TEST(SemanticsThreads, PostsAndSendsFromAWorkerArriveInOrder) {
   WinDestroyWindow(obj);
 }
 
+// The threading contract: from a worker, the calls that run on the window thread do their
+// work there (the GUI thread waits in WinGetMsg meanwhile), and the window thread's own calls
+// fail with PMERR_CALL_FROM_WRONG_THREAD, touching nothing.
+TEST(SemanticsThreads, EachCallFromAWorkerRunsOnTheWindowThreadOrFails) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Frame", WS_VISIBLE, 0, 0, 300, 200, HWND_DESKTOP, HWND_TOP, 3,
+                               &fcd, nullptr);
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, frame, DlgProc, Module(), kDlg, nullptr);
+  ASSERT_NE(dlg, NULLHANDLE);
+  HWND entry = WinWindowFromID(dlg, ID_ENTRY);
+  std::vector<std::string> failures;
+  std::thread worker([&] {
+    auto check = [&](bool ok, const char* what) {
+      if (!ok) failures.push_back(what);
+    };
+    // Run on the window thread.
+    check(WinRegisterClass(0, "FromAWorker", RecorderProc, 0, 0), "WinRegisterClass");
+    check(WinWindowFromID(dlg, ID_ENTRY) == entry, "WinWindowFromID");
+    check(WinQueryWindow(entry, QW_PARENT) == dlg, "WinQueryWindow");
+    check(WinSetWindowText(entry, "from a worker") && Text(entry) == "from a worker", "WinSetWindowText");
+    check(WinQueryWindowTextLength(entry) == 13, "WinQueryWindowTextLength");
+    check(WinSetDlgItemShort(dlg, ID_NAME, 42, FALSE), "WinSetDlgItemShort");
+    char text[8] = "";
+    check(WinQueryDlgItemText(dlg, ID_NAME, sizeof text, text) == 2 && std::string(text) == "42",
+          "WinQueryDlgItemText");
+    check(WinSetWindowPos(frame, HWND_TOP, 10, 20, 320, 240, SWP_MOVE | SWP_SIZE), "WinSetWindowPos");
+    SWP swp{};
+    check(WinQueryWindowPos(frame, &swp) && swp.x == 10 && swp.cx == 320, "WinQueryWindowPos");
+    RECTL rcl{};
+    check(WinQueryWindowRect(frame, &rcl) && rcl.yTop == 240, "WinQueryWindowRect");
+    check(WinShowWindow(dlg, TRUE) && WinIsWindowVisible(dlg), "WinShowWindow");
+    check(WinEnableWindow(entry, FALSE) && !WinIsWindowEnabled(entry) && WinEnableWindow(entry, TRUE),
+          "WinEnableWindow");
+    check(WinSetFocus(HWND_DESKTOP, entry) && WinQueryFocus(HWND_DESKTOP) == entry, "WinSetFocus");
+    check(WinQueryActiveWindow(HWND_DESKTOP) == dlg, "WinQueryActiveWindow");
+    check(WinSetActiveWindow(HWND_DESKTOP, frame) && WinQueryActiveWindow(HWND_DESKTOP) == frame,
+          "WinSetActiveWindow");
+    check(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) > 0, "WinQuerySysValue");
+    check(WinAlarm(HWND_DESKTOP, WA_NOTE), "WinAlarm");
+    PFNWP classProc = WinSubclassWindow(entry, RecorderProc);
+    check(classProc != nullptr && WinSubclassWindow(entry, classProc) == RecorderProc, "WinSubclassWindow");
+    check(WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(8), 0) != 0, "WinSendMsg");
+    check(WinQueryPointer(HWND_DESKTOP) != NULLHANDLE, "WinQueryPointer");
+    check(WinIsWindow(0, dlg), "WinIsWindow");
+
+    // The window thread's own: refused.
+    struct Refused {
+      const char* what;
+      std::function<bool()> failed;
+    } refused[] = {
+        {"WinCreateWindow", [&] { return !WinCreateWindow(dlg, WC_BUTTON, "x", 0, 0, 0, 9, 9, dlg, HWND_TOP, 99,
+                                                          nullptr, nullptr); }},
+        {"WinDestroyWindow", [&] { return !WinDestroyWindow(entry) && WinIsWindow(0, entry); }},
+        {"WinLoadDlg", [&] { return !WinLoadDlg(HWND_DESKTOP, frame, DlgProc, Module(), kDlg, nullptr); }},
+        {"WinDlgBox", [&] { return WinDlgBox(HWND_DESKTOP, frame, DlgProc, Module(), kDlg, nullptr) == DID_ERROR; }},
+        {"WinProcessDlg", [&] { return WinProcessDlg(dlg) == DID_ERROR; }},
+        {"WinMessageBox", [&] { return WinMessageBox(HWND_DESKTOP, dlg, "x", "y", 0, MB_OK) == MBID_ERROR; }},
+        {"WinCreateMsgQueue", [&] { return !WinCreateMsgQueue((HAB)1, 0); }},
+        {"WinPeekMsg", [&] {
+           QMSG q;
+           return !WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_NOREMOVE);
+         }},
+        {"WinGetPS", [&] { return !WinGetPS(entry); }},
+        {"WinQueryWindowUShort", [&] { return WinQueryWindowUShort(entry, QWS_ID) == 0; }},
+        {"WinStartTimer", [&] { return !WinStartTimer(0, dlg, 1, 100); }},
+        {"WinSetPointer", [&] { return !WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE)); }},
+    };
+    for (const Refused& r : refused) {
+      WinGetLastError(0);
+      check(r.failed(), r.what);
+      check(ERRORIDERROR(WinGetLastError(0)) == PMERR_CALL_FROM_WRONG_THREAD, r.what);
+    }
+    WinPostMsg(dlg, WM_QUIT, 0, 0);
+  });
+  QMSG qmsg;
+  while (WinGetMsg(0, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(0, &qmsg);
+  worker.join();
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(Text(entry), "from a worker");
+  WinDestroyWindow(dlg);
+  WinDestroyWindow(frame);
+  Previous().clear();
+  Record().clear();
+}
+
 }  // namespace

@@ -741,7 +741,37 @@ typedef struct _QMSG {
   ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, (MPARAM)0, (MPARAM)0))
 #define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
 
+/* Errors (WinGetLastError): severity in the high word, the code in the low word. */
+#define SEVERITY_NOERROR 0x0000
+#define SEVERITY_WARNING 0x0004
+#define SEVERITY_ERROR 0x0008
+#define MAKEERRORID(sev, error) ((ERRORID)(((ULONG)(sev) << 16) | (ULONG)(error)))
+#define ERRORIDERROR(errid) ((USHORT)((errid) & 0xffff))
+#define PMERR_INVALID_HWND 0x1001
+#define PMERR_CALL_FROM_WRONG_THREAD 0x1009
+
 OS2_BEGIN_DECLS
+
+/* Threads. Every window, presentation space, region and bitmap belongs to the window thread,
+ * the one that called WinInitialize; its message queue is the only one.
+ *
+ * Any thread may call:
+ *   WinPostMsg (never blocks; fails only for a window that is gone), WinIsWindow,
+ *   WinGetLastError (the calling thread's own), WinQuerySysPointer, WinLoadString,
+ *   WinSetRect, WinInflateRect.
+ * Any thread may call, and the call runs on the window thread while the caller waits (so a
+ * caller the window thread waits for must not make them):
+ *   WinSendMsg, WinSendDlgItemMsg, WinRegisterClass, WinWindowFromID, WinQueryWindow,
+ *   WinSubclassWindow, WinSetWindowPos, WinQueryWindowPos, WinQueryWindowRect, WinShowWindow,
+ *   WinIsWindowVisible, WinEnableWindow, WinIsWindowEnabled, WinSetFocus, WinQueryFocus,
+ *   WinQueryActiveWindow, WinSetActiveWindow, WinSetWindowText, WinQueryWindowText,
+ *   WinQueryWindowTextLength, WinSetDlgItemText, WinQueryDlgItemText, WinSetDlgItemShort,
+ *   WinQuerySysValue, WinAlarm, WinDismissDlg, WinLoadPointer, WinQueryPointer.
+ * Only the window thread may call every other Win and Gpi call (creating and destroying
+ * windows, dialogs, message boxes and file dialogs, the message loop, painting and drawing,
+ * window words, timers, WinSetPointer, ...): from another thread such a call does nothing and
+ * fails, and WinGetLastError tells PMERR_CALL_FROM_WRONG_THREAD. */
+ERRORID APIENTRY WinGetLastError(HAB hab);
 
 /* Anchor block and queue. */
 HAB APIENTRY WinInitialize(ULONG flOptions);
@@ -788,7 +818,7 @@ ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PS
 BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
 LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
-/* Messages. WinPostMsg may be called from any thread; it fails only for a window that is gone. */
+/* Messages (see Threads above). */
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -5,6 +5,7 @@
 
 #include "driver.h"
 #include "pmqueue.h"
+#include "threads.h"
 #include "utf8cut.h"
 #include "window.h"
 
@@ -46,6 +47,9 @@ using namespace os2pm;
 extern "C" {
 
 BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
+  if (BOOL r; RanOnWindowThread([&] { return WinRegisterClass(0, pszClassName, pfnWndProc, flStyle, cbWindowData); },
+                                 &r))
+    return r;
   if (FaultHit("WinRegisterClass")) return FALSE;
   if (!pszClassName || IsPreregistered(pszClassName) || !*pszClassName || !pfnWndProc) return FALSE;
   Classes()[pszClassName] = WindowClass{pfnWndProc, flStyle, cbWindowData};
@@ -55,6 +59,7 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
 HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
                               LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                               PVOID pPresParams) {
+  if (RefusedOffWindowThread()) return NULLHANDLE;
   if (!OnGuiThread() || !pszClass) return NULLHANDLE;
   Window* parent = Find(hwndParent);
   bool topLevel = hwndParent == HWND_DESKTOP || hwndParent == HWND_OBJECT;
@@ -102,6 +107,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
 }
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
+  if (RefusedOffWindowThread()) return FALSE;
   if (!OnGuiThread() || !Find(hwnd)) return FALSE;
   DestroyWindowTree(hwnd);
   return TRUE;
@@ -113,11 +119,13 @@ BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
 }
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
+  if (HWND r; RanOnWindowThread([&] { return WinWindowFromID(hwndParent, id); }, &r)) return r;
   Window* child = FindChild(hwndParent, id);
   return child ? child->hwnd : NULLHANDLE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
+  if (HWND r; RanOnWindowThread([&] { return WinQueryWindow(hwnd, cmd); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win) return NULLHANDLE;
   switch (cmd) {
@@ -148,6 +156,7 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
 }
 
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
+  if (PFNWP r; RanOnWindowThread([&] { return WinSubclassWindow(hwnd, pfnwp); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win || !pfnwp) return nullptr;
   PFNWP previous = win->proc ? win->proc : ClassProc(win);
@@ -156,6 +165,8 @@ PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
 }
 
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+  if (BOOL r; RanOnWindowThread([&] { return WinSetWindowPos(hwnd, hwndInsertBehind, x, y, cx, cy, fl); }, &r))
+    return r;
   Window* win = Find(hwnd);
   if (!win || win->kind == Kind::Object) return FALSE;
   // Without SWP_MOVE the lower left corner stays.
@@ -163,6 +174,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
 }
 
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+  if (BOOL r; RanOnWindowThread([&] { return WinQueryWindowPos(hwnd, pswp); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win || !pswp) return FALSE;
   memset(pswp, 0, sizeof *pswp);
@@ -183,6 +195,7 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
 }
 
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
+  if (BOOL r; RanOnWindowThread([&] { return WinQueryWindowRect(hwnd, prclDest); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win || !prclDest) return FALSE;
   const RECTL& r = win->rect;
@@ -191,17 +204,20 @@ BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
 }
 
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
+  if (BOOL r; RanOnWindowThread([&] { return WinShowWindow(hwnd, fShow); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win) return FALSE;
   return ChangeWindowPos(win, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE, false);
 }
 
 BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
+  if (BOOL r; RanOnWindowThread([&] { return WinIsWindowVisible(hwnd); }, &r)) return r;
   Window* win = Find(hwnd);
   return win && win->kind != Kind::Object && IsShowing(win) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+  if (BOOL r; RanOnWindowThread([&] { return WinEnableWindow(hwnd, fEnable); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win) return FALSE;
   if (fEnable) win->style &= ~WS_DISABLED;
@@ -211,22 +227,31 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
 }
 
 BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+  if (BOOL r; RanOnWindowThread([&] { return WinIsWindowEnabled(hwnd); }, &r)) return r;
   Window* win = Find(hwnd);
   return win && !(win->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
+  if (BOOL r; RanOnWindowThread([&] { return WinSetFocus(HWND_DESKTOP, hwndSetFocus); }, &r)) return r;
   Window* win = Find(hwndSetFocus);
   if (!win || win->kind == Kind::Object) return FALSE;
   ChangeFocus(hwndSetFocus, true);
   return TRUE;
 }
 
-HWND APIENTRY WinQueryFocus(HWND) { return FocusWindow(); }
+HWND APIENTRY WinQueryFocus(HWND) {
+  if (HWND r; RanOnWindowThread([&] { return WinQueryFocus(HWND_DESKTOP); }, &r)) return r;
+  return FocusWindow();
+}
 
-HWND APIENTRY WinQueryActiveWindow(HWND) { return ActiveWindow(); }
+HWND APIENTRY WinQueryActiveWindow(HWND) {
+  if (HWND r; RanOnWindowThread([&] { return WinQueryActiveWindow(HWND_DESKTOP); }, &r)) return r;
+  return ActiveWindow();
+}
 
 BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
+  if (BOOL r; RanOnWindowThread([&] { return WinSetActiveWindow(HWND_DESKTOP, hwnd); }, &r)) return r;
   Window* win = Find(hwnd);
   while (win && !IsTopLevel(win)) win = Find(win->parent);
   if (!win || win->kind != Kind::Frame) return FALSE;
@@ -235,6 +260,7 @@ BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  if (BOOL r; RanOnWindowThread([&] { return WinSetWindowText(hwnd, pszText); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win) return FALSE;
   std::string_view text = pszText ? pszText : "";
@@ -254,6 +280,7 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
 }
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
+  if (LONG r; RanOnWindowThread([&] { return WinQueryWindowText(hwnd, cchBufferMax, pchBuffer); }, &r)) return r;
   Window* win = Find(hwnd);
   if (!win) {
     if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = 0;
@@ -263,15 +290,18 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
 }
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
+  if (LONG r; RanOnWindowThread([&] { return WinQueryWindowTextLength(hwnd); }, &r)) return r;
   Window* win = Find(hwnd);
   return win ? (LONG)ControlText(win).size() : 0;
 }
 
 BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
+  if (BOOL r; RanOnWindowThread([&] { return WinSetDlgItemText(hwndDlg, idItem, pszText); }, &r)) return r;
   return WinSetWindowText(WinWindowFromID(hwndDlg, idItem), pszText);
 }
 
 ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText) {
+  if (ULONG r; RanOnWindowThread([&] { return WinQueryDlgItemText(hwndDlg, idItem, lMaxText, pszText); }, &r)) return r;
   return (ULONG)WinQueryWindowText(WinWindowFromID(hwndDlg, idItem), lMaxText, pszText);
 }
 
@@ -284,9 +314,13 @@ BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOO
   return WinSetDlgItemText(hwndDlg, idItem, text);
 }
 
-LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) { return Driver().SysValue(iSysValue); }
+LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
+  if (LONG r; RanOnWindowThread([&] { return WinQuerySysValue(HWND_DESKTOP, iSysValue); }, &r)) return r;
+  return Driver().SysValue(iSysValue);
+}
 
 BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {
+  if (BOOL r; RanOnWindowThread([&] { return WinAlarm(HWND_DESKTOP, rgfType); }, &r)) return r;
   Driver().Alarm(rgfType);
   return TRUE;
 }

@@ -9,13 +9,14 @@
 
 #include "driver.h"
 #include "pspace.h"
+#include "threads.h"
 
 namespace os2pm {
 namespace {
 
 std::map<HBITMAP, Pixels>& Bitmaps() {
   static std::map<HBITMAP, Pixels> bitmaps;
-  return bitmaps;
+  return WindowThreadTable(bitmaps);
 }
 
 uint32_t Premultiply(ULONG argb) {

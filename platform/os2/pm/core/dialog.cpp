@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "pmcore.h"
+#include "threads.h"
 #include "window.h"
 
 namespace os2pm {
@@ -54,14 +55,14 @@ extern "C" {
 
 HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
                          PVOID pCreateParams) {
-  if (!OnGuiThread()) return NULLHANDLE;
+  if (RefusedOffWindowThread() || !OnGuiThread()) return NULLHANDLE;
   auto* tpl = static_cast<const DLGTEMPLATEDEF*>(QueryResource(hmod, RT_DIALOG, idDlg));
   return CreateDialog(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, tpl, pCreateParams);
 }
 
 HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATEDEF* pdlgt,
                            PVOID pCreateParams) {
-  if (!OnGuiThread() || !pdlgt || !pdlgt->cItems || !pdlgt->aItems) return NULLHANDLE;
+  if (RefusedOffWindowThread() || !OnGuiThread() || !pdlgt || !pdlgt->cItems || !pdlgt->aItems) return NULLHANDLE;
   return CreateDialog(hwndParent, hwndOwner, pfnDlgProc, NULLHANDLE, pdlgt->aItems[0].id, pdlgt, pCreateParams);
 }
 
@@ -150,6 +151,7 @@ HWND CreateDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmo
 extern "C" {
 
 ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
+  if (RefusedOffWindowThread()) return DID_ERROR;
   Window* dlg = Find(hwndDlg);
   if (!dlg || !dlg->isDialog) return DID_ERROR;
   if (dlg->dismissed) return dlg->result;
@@ -169,6 +171,7 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
 }
 
 BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
+  if (BOOL r; RanOnWindowThread([&] { return WinDismissDlg(hwndDlg, usResult); }, &r)) return r;
   Window* dlg = Find(hwndDlg);
   if (!dlg || !dlg->isDialog) return FALSE;
   dlg->dismissed = true;

@@ -11,6 +11,7 @@
 
 #include "driver.h"
 #include "pspace.h"
+#include "threads.h"
 #include "window.h"
 
 namespace os2pm {
@@ -18,7 +19,7 @@ namespace {
 
 std::map<HPS, PresentationSpace>& Spaces() {
   static std::map<HPS, PresentationSpace> spaces;
-  return spaces;
+  return WindowThreadTable(spaces);
 }
 
 HPS NewSpace(HWND hwnd, bool fromBeginPaint) {

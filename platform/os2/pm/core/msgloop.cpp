@@ -1,6 +1,7 @@
 // Anchor block, the message loop and the modal loops. The PM queue (os2pmq) is the
 // queue; the driver's event loop sleeps until a post wakes it, and the GUI thread
 // drains PM messages in time-capped batches so native events are still handled.
+#include <atomic>
 #include <chrono>
 #include <deque>
 
@@ -8,6 +9,7 @@
 #include "helphook.h"
 #include "pmcore.h"
 #include "pmqueue.h"
+#include "threads.h"
 #include "timers.h"
 #include "window.h"
 
@@ -23,7 +25,7 @@ struct LoopState {
   bool getMsgWaiting = false;  // WinGetMsg is inside the driver's event processing
   bool quitPending = false;
   QMSG quitMsg{};
-  bool started = false;
+  std::atomic<bool> started{false};
   HelpHandler helpHandler = nullptr;
 };
 
@@ -87,6 +89,8 @@ void WakeFromQueue() { Driver().Wake(); }
 
 bool Started() { return State().started; }
 
+thread_local ERRORID lastError = 0;
+
 // WM_CHAR a window does not take goes to its owner (or its parent), up to a frame or dialog.
 MRESULT PassCharOn(Window* win, MPARAM mp1, MPARAM mp2) {
   static thread_local int depth = 0;
@@ -100,6 +104,24 @@ MRESULT PassCharOn(Window* win, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+bool OffWindowThread() {
+  // Whether this is the window thread does not change once there is one.
+  thread_local signed char onWindowThread = -1;
+  if (onWindowThread < 0) {
+    if (!Started()) return false;
+    onWindowThread = Driver().IsGuiThread() ? 1 : 0;
+  }
+  return onWindowThread == 0;
+}
+
+void SetLastError(ERRORID error) { lastError = error; }
+
+bool RefusedOffWindowThread() {
+  if (!OffWindowThread()) return false;
+  SetLastError(MAKEERRORID(SEVERITY_ERROR, PMERR_CALL_FROM_WRONG_THREAD));
+  return true;
+}
 
 void DispatchPosted() {
   LoopState& s = State();
@@ -164,17 +186,27 @@ HAB APIENTRY WinInitialize(ULONG) {
 }
 
 BOOL APIENTRY WinTerminate(HAB hab) {
-  if (!hab || !Started()) return FALSE;
+  if (!hab || !Started() || RefusedOffWindowThread()) return FALSE;
   DestroyAll();
   Driver().Terminate();
   return TRUE;
 }
 
 // Only the thread that can make windows has a queue.
-HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) { return hab && Started() && OnGuiThread() ? (HMQ)1 : NULLHANDLE; }
+HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
+  if (RefusedOffWindowThread()) return NULLHANDLE;
+  return hab && Started() && OnGuiThread() ? (HMQ)1 : NULLHANDLE;
+}
+
+ERRORID APIENTRY WinGetLastError(HAB) {
+  const ERRORID error = lastError;
+  lastError = 0;
+  return error;
+}
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
 
 BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
+  if (RefusedOffWindowThread()) return FALSE;
   LoopState& s = State();
   if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
   Driver().Collect();
@@ -207,6 +239,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
 }
 
 BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl) {
+  if (RefusedOffWindowThread()) return FALSE;
   LoopState& s = State();
   if (!pqmsg || !Started() || !OnGuiThread()) return FALSE;
   const MsgFilter filter{hwndFilter, msgFilterFirst, msgFilterLast};
@@ -223,7 +256,7 @@ BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst
 }
 
 MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
-  if (!pqmsg) return 0;
+  if (!pqmsg || RefusedOffWindowThread()) return 0;
   return Dispatch(*pqmsg);
 }
 

@@ -5,6 +5,7 @@
 
 #include <pmgpi.h>
 
+#include "threads.h"
 #include "window.h"
 
 namespace os2pm {
@@ -14,7 +15,7 @@ using Rects = std::vector<RECTL>;
 
 std::map<HRGN, Rects>& Regions() {
   static std::map<HRGN, Rects> regions;
-  return regions;
+  return WindowThreadTable(regions);
 }
 
 Rects* FindRegion(HRGN hrgn) {

@@ -4,6 +4,7 @@
 #include <bseerr.h>
 #include "driver.h"
 #include <os2lx.h>
+#include "threads.h"
 #include "utf8cut.h"
 #include "window.h"
 
@@ -52,25 +53,31 @@ HPOINTER APIENTRY WinQuerySysPointer(HWND, LONG iptr, BOOL) {
   return kSysPointerBase + iptr;
 }
 
-HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres) { return Driver().LoadPointer(hmod, idres); }
+HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
+  if (HPOINTER r; RanOnWindowThread([&] { return WinLoadPointer(HWND_DESKTOP, hmod, idres); }, &r)) return r;
+  return Driver().LoadPointer(hmod, idres);
+}
 
 BOOL APIENTRY WinSetPointer(HWND, HPOINTER hptrNew) {
-  if (!OnGuiThread()) return FALSE;
+  if (RefusedOffWindowThread() || !OnGuiThread()) return FALSE;
   if (!Driver().SetPointer(hptrNew)) return FALSE;
   CurrentPointer() = hptrNew ? hptrNew : kSysPointerBase + SPTR_ARROW;
   return TRUE;
 }
 
-HPOINTER APIENTRY WinQueryPointer(HWND) { return CurrentPointer(); }
+HPOINTER APIENTRY WinQueryPointer(HWND) {
+  if (HPOINTER r; RanOnWindowThread([&] { return WinQueryPointer(HWND_DESKTOP); }, &r)) return r;
+  return CurrentPointer();
+}
 
 ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
   // A box needs the window services' thread (the one with the message queue).
-  if (!OnGuiThread()) return MBID_ERROR;
+  if (RefusedOffWindowThread() || !OnGuiThread()) return MBID_ERROR;
   return MessageBox(hwndOwner, pszText, pszCaption, idWindow, flStyle);
 }
 
 HWND APIENTRY WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild) {
-  if (!pfild || !OnGuiThread()) return NULLHANDLE;
+  if (!pfild || RefusedOffWindowThread() || !OnGuiThread()) return NULLHANDLE;
   HWND hwnd = Driver().FileDialog(hwndOwner, pfild);
   RestoreFocusAfterModal(hwndOwner);
   return hwnd;

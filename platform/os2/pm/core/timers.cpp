@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "threads.h"
 #include "window.h"
 
 namespace os2pm {
@@ -170,7 +171,7 @@ using namespace os2pm;
 extern "C" {
 
 ULONG APIENTRY WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
-  if (!OnGuiThread()) return 0;
+  if (RefusedOffWindowThread() || !OnGuiThread()) return 0;
   if (hwnd) {
     Window* win = Find(hwnd);
     if (!win || idTimer == 0 || idTimer > TID_USERMAX) return 0;
@@ -179,7 +180,7 @@ ULONG APIENTRY WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
 }
 
 BOOL APIENTRY WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
-  if (!OnGuiThread()) return FALSE;
+  if (RefusedOffWindowThread() || !OnGuiThread()) return FALSE;
   return Timers().Stop(hwnd, idTimer) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver.h"
 #include "pmqueue.h"
+#include "threads.h"
 
 namespace os2pm {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Ordered by handle, so iteration follows creation order.
 std::map<HWND, std::unique_ptr<Window>>& Table() {
   static std::map<HWND, std::unique_ptr<Window>> table;
-  return table;
+  return WindowThreadTable(table);
 }
 
 void DestroyRecord(HWND hwnd) {
