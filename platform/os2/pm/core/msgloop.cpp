@@ -188,6 +188,7 @@ HAB APIENTRY WinInitialize(ULONG) {
 BOOL APIENTRY WinTerminate(HAB hab) {
   if (!hab || !Started() || RefusedOffWindowThread()) return FALSE;
   DestroyAll();
+  StopAllTimers();
   Driver().Terminate();
   return TRUE;
 }

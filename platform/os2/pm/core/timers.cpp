@@ -56,6 +56,13 @@ class TimerTable {
     return false;
   }
 
+  // hwnd's timers, or with all every timer, queue timers too.
+  void Forget(HWND hwnd, bool all) {
+    std::lock_guard hold(lock_);
+    std::erase_if(timers_, [&](const Timer& t) { return all || (hwnd && t.hwnd == hwnd); });
+    changed_.notify_all();
+  }
+
   bool Take(const MsgFilter& filter, bool remove, QMSG* out) {
     std::lock_guard hold(lock_);
     const Clock::time_point now = Clock::now();
@@ -163,6 +170,8 @@ bool MsgFilter::Passes(const QMSG& m) const {
 
 bool TakeTimerMessage(const MsgFilter& filter, bool remove, QMSG* out) { return Timers().Take(filter, remove, out); }
 bool TimerDue() { return Timers().AnyDue(); }
+void ForgetTimers(HWND hwnd) { Timers().Forget(hwnd, false); }
+void StopAllTimers() { Timers().Forget(NULLHANDLE, true); }
 
 }  // namespace os2pm
 

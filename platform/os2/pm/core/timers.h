@@ -18,6 +18,9 @@ struct MsgFilter {
 // starts its next interval from now.
 bool TakeTimerMessage(const MsgFilter& filter, bool remove, QMSG* out);
 bool TimerDue();
+// A window that goes takes its timers; WinTerminate stops them all, so the clock wakes nobody.
+void ForgetTimers(HWND hwnd);
+void StopAllTimers();
 
 }  // namespace os2pm
 

@@ -7,6 +7,7 @@
 #include "driver.h"
 #include "pmqueue.h"
 #include "threads.h"
+#include "timers.h"
 
 namespace os2pm {
 namespace {
@@ -25,6 +26,7 @@ void DestroyRecord(HWND hwnd) {
   const bool wasActive = IsTopLevel(it->second.get()) && HoldsActivation(it->second.get());
   const HWND owner = it->second->owner;
   ForgetWindow(hwnd);
+  ForgetTimers(hwnd);
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
   if (IsSecret(win.get())) WipeString(win->text);
