@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -149,7 +150,12 @@ APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG fla
 }
 
 VOID APIENTRY DosExit(ULONG action, ULONG result) {
-  if (action == EXIT_PROCESS) std::exit(int(result));
+  // The process ends at once with every thread, as on the platform: the C streams are
+  // flushed, but no destructor runs under threads and dialogs that are still at work.
+  if (action == EXIT_PROCESS) {
+    std::fflush(nullptr);
+    ::_exit(int(result));
+  }
   // Unwinds the thread's stack, so the thread is marked ended on the way out.
   pthread_exit(nullptr);
 }
