@@ -1,10 +1,7 @@
 #include "inplace.h"
 
-#include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/mman.h>
 #include <sys/vfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +14,7 @@
 
 #include "failure.h"
 #include "files.h"
+#include "mapping.h"
 #include "pipeline.h"
 #include "progress.h"
 #include "secret.h"
@@ -52,41 +50,6 @@ bool InPlaceFits(const Input& input, const Output& output) {
   const auto size = input.size();
   return size && *size >= kUnitBytes && output.fresh_file() >= 0;
 }
-
-// The first length bytes of a new file, sized and mapped shared for writing. Pages leave the
-// process as soon as their unit is done, so the resident memory stays at the units in flight.
-class SharedMapping {
- public:
-  SharedMapping(int fd, uint64_t length) : fd_(fd), length_(length) {
-    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) return;
-    if (ftruncate(fd, off_t(length)) != 0) {
-      munmap(p, length);
-      return;
-    }
-    bytes_ = static_cast<unsigned char*>(p);
-  }
-  ~SharedMapping() {
-    if (bytes_) munmap(bytes_, length_);
-  }
-  SharedMapping(const SharedMapping&) = delete;
-  SharedMapping& operator=(const SharedMapping&) = delete;
-
-  unsigned char* at(uint64_t offset) const { return bytes_ + offset; }
-  bool mapped() const { return bytes_ != nullptr; }
-
-  // The unit's pages stay in the file, dirty where it has a disk, with write-back started so
-  // that the final sync waits only for the last of them.
-  void release(uint64_t offset, size_t length) const {
-    madvise(bytes_ + offset, length, MADV_DONTNEED);
-    sync_file_range(fd_, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
-  }
-
- private:
-  int fd_;
-  uint64_t length_;
-  unsigned char* bytes_ = nullptr;
-};
 
 class InPlaceJob {
  public:
@@ -144,9 +107,7 @@ class InPlaceJob {
   void encrypt_step(uint64_t offset, size_t length, unsigned char* plain) {
     if (input_.read_at(plain, length, offset) != length) FailChanged(input_);
     unsigned char* at = mapping_.at(offset);
-    // The pages are had first, so a full file system is an error here and not SIGBUS at the
-    // cipher's first store.
-    if (madvise(at, length, MADV_POPULATE_WRITE) == 0) {
+    if (mapping_.populate(offset, length)) {
       TransformInto(plain, at, length, params_.direction, params_.key);
     } else {
       // Through an ordinary call, whose error says why.

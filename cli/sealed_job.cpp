@@ -1,8 +1,6 @@
 #include "sealed_job.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <sealed.h>
 
@@ -19,6 +17,7 @@
 
 #include "failure.h"
 #include "files.h"
+#include "mapping.h"
 #include "pipeline.h"
 #include "progress.h"
 #include "secret.h"
@@ -89,39 +88,6 @@ UnitResult TransformUnit(sealed::RecordCipher& cipher, const Shape& shape, uint6
   throw Failure(kExitNotVerified, "cannot decrypt " + Quoted(input.name()) + ": " + what);
 }
 
-// The first length bytes of a new file, mapped shared for writing (as the plain format's in
-// place path does).
-class SharedMapping {
- public:
-  SharedMapping(int fd, uint64_t length) : fd_(fd), length_(length) {
-    if (ftruncate(fd, off_t(length)) != 0) return;
-    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p != MAP_FAILED) bytes_ = static_cast<unsigned char*>(p);
-  }
-  ~SharedMapping() {
-    if (bytes_) munmap(bytes_, length_);
-  }
-  SharedMapping(const SharedMapping&) = delete;
-  SharedMapping& operator=(const SharedMapping&) = delete;
-
-  unsigned char* at(uint64_t offset) const { return bytes_ + offset; }
-  bool mapped() const { return bytes_ != nullptr; }
-  // Units need not start on a page: the page a unit shares with its neighbour may be dropped
-  // from the mapping by either, its bytes stay in the file's pages.
-  void release(uint64_t offset, size_t length) const {
-    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
-    const uint64_t start = offset / page * page;
-    const uint64_t end = std::min(length_, (offset + length + page - 1) / page * page);
-    madvise(bytes_ + start, end - start, MADV_DONTNEED);
-    sync_file_range(fd_, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
-  }
-
- private:
-  int fd_;
-  uint64_t length_;
-  unsigned char* bytes_ = nullptr;
-};
-
 // Memory of one unit, mapped when first used.
 class Block {
  public:
@@ -149,7 +115,7 @@ class Block {
 // none of them the last.
 void RunInPlace(Input& input, const sealed::FileKeys& keys, const Shape& shape, const JobParams& params,
                 const SharedMapping& mapping, uint64_t in_base, uint64_t out_base, uint64_t units,
-                Progress* progress, StopRequest& stop, const Output& output) {
+                Progress* progress, StopRequest& stop, Output& output) {
   std::atomic<uint64_t> next{0}, done{0};
   std::atomic<bool> abandoned{false};
   std::mutex failure_mutex;
@@ -164,6 +130,7 @@ void RunInPlace(Input& input, const sealed::FileKeys& keys, const Shape& shape, 
   auto work = [&](Progress* shown) {
     sealed::RecordCipher cipher(keys);
     Block buffer(shape.unit_in());
+    Block unmapped(shape.unit_out());  // used only where the mapping cannot take a unit
     while (!abandoned && !stop.requested()) {
       const uint64_t unit = next.fetch_add(1);
       if (unit >= units) return;
@@ -171,10 +138,13 @@ void RunInPlace(Input& input, const sealed::FileKeys& keys, const Shape& shape, 
       if (input.read_at(in, shape.unit_in(), in_base + unit * shape.unit_in()) != shape.unit_in())
         Fail("cannot read " + Quoted(input.name()) + ": the file shrank while it was read");
       const uint64_t out_offset = out_base + unit * shape.unit_out();
-      const UnitResult r = TransformUnit(cipher, shape, unit * shape.records, false, in, shape.unit_in(),
-                                         mapping.at(out_offset));
+      const bool in_mapping = mapping.populate(out_offset, shape.unit_out());
+      unsigned char* out = in_mapping ? mapping.at(out_offset) : unmapped.get();
+      const UnitResult r = TransformUnit(cipher, shape, unit * shape.records, false, in, shape.unit_in(), out);
       if (r.status != sealed::Status::kOk)
         FailUnit(shape, input, &output, unit * shape.records + r.records_done, r.status, 0);
+      // Through an ordinary call, whose error says why the mapping could not take it.
+      if (!in_mapping) output.write_at(out, shape.unit_out(), out_offset);
       mapping.release(out_offset, shape.unit_out());
       const uint64_t total = done += shape.unit_in();
       if (shown) shown->update(in_base + total);
@@ -432,7 +402,10 @@ uint64_t UnitsInPlace(Input& input, Output& output, const sealed::FileKeys& keys
   const uint64_t length = out_base + units * shape.unit_out();
   SharedMapping mapping(fd, length);
   if (!mapping.mapped()) return 0;
-  if (shape.seal) std::memcpy(mapping.at(0), header, sealed::kHeaderBytes);
+  if (shape.seal) {
+    if (mapping.populate(0, sealed::kHeaderBytes)) std::memcpy(mapping.at(0), header, sealed::kHeaderBytes);
+    else output.write_at(header, sealed::kHeaderBytes, 0);
+  }
   RunInPlace(input, keys, shape, params, mapping, in_base, out_base, units, progress, stop, output);
   input.seek(in_base + units * shape.unit_in());
   output.continue_after(length);

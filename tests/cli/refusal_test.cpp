@@ -294,20 +294,32 @@ std::optional<std::string> InSmallFilesystem(const std::string& dir, const char*
 
 TEST_F(Refusal, AFullFilesystemKeepsTheOldOutput) {
   WriteFile(dir_ / "big", RandomBytes(3u << 20, 8));
+  ASSERT_EQ(RunCli(Encrypt({"--sealed", dir_ / "big", "-o", dir_ / "big.sealed"})).exit, 0);
   const std::string small = dir_ / "small";
   ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
   auto report = InSmallFilesystem(small, "1m", [&]() -> std::string {
     WriteFile(small + "/old", std::string(200000, 'o'));
     const std::string before = Snapshot(small);
+    const std::vector<std::string> into{"-o", small + "/old", "--force"};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> jobs = {
+        {"encrypt", Encrypt({dir_ / "big"})},
+        {"encrypt --sealed", Encrypt({"--sealed", dir_ / "big"})},
+        {"decrypt of a sealed file", {"decrypt", "--key-file", dir_ / "key", dir_ / "big.sealed"}},
+    };
     std::string problems;
-    // Four workers stream through a writer; eight write in place, through a mapping.
-    for (const char* jobs : {"4", "8"}) {
-      Result r = RunCli(Encrypt({dir_ / "big", "-o", small + "/old", "--force", "-j", jobs}));
-      const std::string with = std::string(" with -j ") + jobs + "; ";
-      if (r.exit != 2) problems += "exit " + std::to_string(r.exit) + with;
-      if (r.err != Message("cannot write '" + small + "/old': No space left on device"))
-        problems += "message " + r.err + with;
-      if (Snapshot(small) != before) problems += "the file system changed" + with;
+    for (const auto& [what, job] : jobs) {
+      // Four workers stream through a writer; eight write in place, through a mapping.
+      for (const char* workers : {"4", "8"}) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), into.begin(), into.end());
+        args.insert(args.end(), {"-j", workers});
+        Result r = RunCli(args);
+        const std::string with = " for " + what + " -j " + workers + "; ";
+        if (r.exit != 2) problems += "exit " + std::to_string(r.exit) + with;
+        if (r.err != Message("cannot write '" + small + "/old': No space left on device"))
+          problems += "message " + r.err + with;
+        if (Snapshot(small) != before) problems += "the file system changed" + with;
+      }
     }
     return problems;
   });
