@@ -87,11 +87,11 @@ constexpr OptionSpec kOptionSpecs[] = {
 const OptionSpec* LongOption(const std::string& name, const std::string& given) {
   const OptionSpec* found = nullptr;
   int matches = 0;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    const std::string full = spec.name;
-    if (full == name) return &spec;
+  for (const OptionSpec& option : kOptionSpecs) {
+    const std::string full = option.name;
+    if (full == name) return &option;
     if (!name.empty() && full.compare(0, name.size(), name) == 0) {
-      found = &spec;
+      found = &option;
       ++matches;
     }
   }
@@ -101,8 +101,8 @@ const OptionSpec* LongOption(const std::string& name, const std::string& given) 
 }
 
 const OptionSpec* ShortOption(char letter, const std::string& given) {
-  for (const OptionSpec& spec : kOptionSpecs)
-    if (spec.letter && spec.letter == letter) return &spec;
+  for (const OptionSpec& option : kOptionSpecs)
+    if (option.letter && option.letter == letter) return &option;
   FailUsage("unknown option " + Quoted(given));
 }
 
@@ -171,17 +171,17 @@ Options ParseOptions(int argc, char** argv) {
       options_end = true;
       continue;
     }
-    // One or more options in this argument: the spec, how it was given, and its inline value.
-    auto take = [&](const OptionSpec& spec, const std::string& given, std::optional<std::string> value) {
-      if (spec.need && !(allowed & spec.need)) FailUsage("option " + Quoted(given) + " does not apply to " + command);
-      if (!spec.takes_value) {
+    // One or more options in this argument: the option, how it was given, and its inline value.
+    auto take = [&](const OptionSpec& option, const std::string& given, std::optional<std::string> value) {
+      if (option.need && !(allowed & option.need)) FailUsage("option " + Quoted(given) + " does not apply to " + command);
+      if (!option.takes_value) {
         if (value) FailUsage("option " + Quoted(given) + " takes no value");
       } else if (!value) {
         if (i + 1 >= argc) FailUsage("option " + Quoted(given) + " needs a value");
         value = argv[++i];
       }
-      if (spec.takes_value && value->empty()) FailUsage("option " + Quoted(given) + " has an empty value");
-      switch (spec.id) {
+      if (option.takes_value && value->empty()) FailUsage("option " + Quoted(given) + " has an empty value");
+      switch (option.id) {
         case OptionId::kOutput: o.output = *value; break;
         case OptionId::kForce: o.force = true; break;
         case OptionId::kSealed: o.sealed = true; break;
@@ -204,12 +204,12 @@ Options ParseOptions(int argc, char** argv) {
     } else {
       for (size_t at = 1; at < arg.size(); ++at) {
         const std::string given = std::string("-") + arg[at];
-        const OptionSpec& spec = *ShortOption(arg[at], given);
-        if (spec.takes_value && at + 1 < arg.size()) {
-          take(spec, given, arg.substr(at + 1));
+        const OptionSpec& option = *ShortOption(arg[at], given);
+        if (option.takes_value && at + 1 < arg.size()) {
+          take(option, given, arg.substr(at + 1));
           break;
         }
-        take(spec, given, std::nullopt);
+        take(option, given, std::nullopt);
         if (o.command == Command::kHelp || o.command == Command::kVersion) return o;
       }
     }
