@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -153,6 +155,23 @@ TEST_F(FrameTest, AcceleratorsPostCommands) {
   QTest::keyClick(Widget(frame), Qt::Key_G);
   Pump(20);
   EXPECT_TRUE(Commands().empty()) << "g without Alt is no accelerator";
+}
+
+// The keyboard comes back to the frame when a modal dialog it opened ends: the next key a user
+// types (to whatever has Qt's focus, or the active window) reaches the frame's accelerators.
+TEST_F(FrameTest, AfterAModalDialogTheKeysAreTheFramesAgain) {
+  auto keyTarget = [] { return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(); };
+  QTimer::singleShot(100, [&] {
+    ASSERT_TRUE(PumpUntil([&] { return keyTarget() && keyTarget()->window() != Widget(frame); }));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, WinDefDlgProc, Module(), kDlgPlain, nullptr), ULONG(DID_CANCEL));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+  ASSERT_TRUE(PumpUntil([&] { return keyTarget() && keyTarget()->window() == Widget(frame); }));
+  Log().clear();
+  QTest::keyClick(keyTarget(), Qt::Key_F3);
+  ASSERT_TRUE(PumpUntil([&] { return !Commands().empty(); }));
+  EXPECT_EQ(Commands()[0].mp1, IDM_EXIT);
 }
 
 HelpRequest menuHelp{};
