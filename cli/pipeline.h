@@ -1,9 +1,7 @@
-// Moves a stream through the chunk cipher. Every 4096-byte chunk is enciphered on its own, so
-// one reader fills buffers, N workers transform them through the multi-chunk call, and the
-// calling thread writes them back in input order. At most 64 MiB are in flight, in memory
-// locked where the system allows: it holds plaintext. Where the output's file system favours
-// it, a file into a new file goes in place first (inplace.h), and the stream takes only what
-// follows its whole chunks.
+// Moves a job through the chunk cipher. Every 4096-byte chunk is enciphered on its own, so the
+// stream (stream.h) hands megabytes of chunks to N workers that transform them through the
+// multi-chunk call. Where the output's file system favours it, a file into a new file goes in
+// place first (inplace.h), and the stream takes only what follows its whole chunks.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +19,6 @@ enum class Direction { kEncrypt, kDecrypt };
 
 inline constexpr size_t kChunkBytes = 4096;
 inline constexpr size_t kBufferBytes = 1u << 20;  // one read or write call
-inline constexpr size_t kMaxInFlight = 64u << 20;
 
 // How a job moves its bytes: through the reader, workers and writer, or in place (inplace.h).
 enum class JobPath { kStream, kInPlace };

@@ -5,23 +5,19 @@
 #include <sealed.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <new>
+#include <string>
 
 #include "failure.h"
 #include "files.h"
+#include "inplace.h"
 #include "mapping.h"
 #include "pipeline.h"
-#include "progress.h"
-#include "secret.h"
 #include "stop_request.h"
+#include "stream.h"
+#include "units.h"
 
 namespace tarnvelcli {
 
@@ -45,13 +41,6 @@ Shape ShapeOf(const sealed::FileKeys& keys, bool seal) {
               : Shape{false, records, keys.sealed_record(), keys.plain_record()};
 }
 
-// Where a unit stopped: the records it did and, on failure, why the next one failed.
-struct UnitResult {
-  size_t out_length = 0;
-  uint64_t records_done = 0;
-  sealed::Status status = sealed::Status::kOk;
-};
-
 // Seals or opens the records of one unit of in_length bytes, record first_record on; last:
 // the unit ends the input. Stops at the first record that does not verify.
 UnitResult TransformUnit(sealed::RecordCipher& cipher, const Shape& shape, uint64_t first_record, bool last,
@@ -62,9 +51,13 @@ UnitResult TransformUnit(sealed::RecordCipher& cipher, const Shape& shape, uint6
     const size_t n = std::min(shape.in_record, in_length - at);
     const bool final_record = last && at + n == in_length;
     const uint64_t index = first_record + r.records_done;
-    r.status = shape.seal ? cipher.seal(index, final_record, in + at, n, out + r.out_length)
-                          : cipher.open(index, final_record, in + at, n, out + r.out_length);
-    if (r.status != sealed::Status::kOk) return r;
+    const sealed::Status status = shape.seal ? cipher.seal(index, final_record, in + at, n, out + r.out_length)
+                                             : cipher.open(index, final_record, in + at, n, out + r.out_length);
+    if (status != sealed::Status::kOk) {
+      r.complete = false;
+      r.status = int(status);
+      return r;
+    }
     r.out_length += shape.seal ? n + sealed::kTagBytes : n - sealed::kTagBytes;
     ++r.records_done;
     at += n;
@@ -111,285 +104,67 @@ class Block {
   unsigned char* bytes_ = nullptr;
 };
 
-// Units straight from the input file into a mapping of the new output: units_in_place of them,
-// none of them the last.
-void RunInPlace(Input& input, const sealed::FileKeys& keys, const Shape& shape, const JobParams& params,
-                const SharedMapping& mapping, uint64_t in_base, uint64_t out_base, uint64_t units,
-                Progress* progress, StopRequest& stop, Output& output) {
-  std::atomic<uint64_t> next{0}, done{0};
-  std::atomic<bool> abandoned{false};
-  std::mutex failure_mutex;
-  std::exception_ptr failure;
-  auto guarded = [&](auto body) {
-    RunReporting(body, [&](std::exception_ptr f) {
-      std::lock_guard lock(failure_mutex);
-      if (!failure) failure = f;
-      abandoned = true;
-    });
-  };
-  auto work = [&](Progress* shown) {
-    sealed::RecordCipher cipher(keys);
-    Block buffer(shape.unit_in());
-    Block unmapped(shape.unit_out());  // used only where the mapping cannot take a unit
-    while (!abandoned && !stop.requested()) {
-      const uint64_t unit = next.fetch_add(1);
-      if (unit >= units) return;
-      unsigned char* in = buffer.get();
-      if (input.read_at(in, shape.unit_in(), in_base + unit * shape.unit_in()) != shape.unit_in())
-        Fail("cannot read " + Quoted(input.name()) + ": the file shrank while it was read");
-      const uint64_t out_offset = out_base + unit * shape.unit_out();
-      const bool in_mapping = mapping.populate(out_offset, shape.unit_out());
-      unsigned char* out = in_mapping ? mapping.at(out_offset) : unmapped.get();
-      const UnitResult r = TransformUnit(cipher, shape, unit * shape.records, false, in, shape.unit_in(), out);
-      if (r.status != sealed::Status::kOk)
-        FailUnit(shape, input, &output, unit * shape.records + r.records_done, r.status, 0);
-      // Through an ordinary call, whose error says why the mapping could not take it.
-      if (!in_mapping) output.write_at(out, shape.unit_out(), out_offset);
-      mapping.release(out_offset, shape.unit_out());
-      const uint64_t total = done += shape.unit_in();
-      if (shown) shown->update(in_base + total);
-    }
-  };
-  {
-    const unsigned workers = unsigned(std::min<uint64_t>({params.workers, units, 64}));
-    std::vector<std::unique_ptr<SecretThread>> others;
-    guarded([&] {
-      for (unsigned i = 1; i < workers; ++i)
-        others.push_back(std::make_unique<SecretThread>([&] { guarded([&] { work(nullptr); }); }));
-    });
-    guarded([&] { work(progress); });
-  }  // joined
-  if (failure) std::rethrow_exception(failure);
-  if (stop.requested()) throw Interrupted();
-}
-
-struct Unit {
-  Block in, out;
-  size_t in_length = 0;
-  uint64_t sequence = 0;
-  bool last = false;
-  bool done = false;
-  UnitResult result;
-  Unit(size_t in_size, size_t out_size) : in(in_size), out(out_size) {}
-};
-
-// The stream: a reader that looks one unit ahead to know the last one, workers, and the
-// calling thread writing units in order.
-class StreamJob {
+// The sealed format as the stream and the in-place loop see it: a unit is a megabyte of
+// records, each verified before it is handed out.
+class SealedFormat final : public UnitFormat {
  public:
-  StreamJob(Input& input, Output* output, const sealed::FileKeys& keys, const Shape& shape, const JobParams& params,
-            StopRequest& stop, uint64_t first_unit, uint64_t in_done)
-      : input_(input), output_(output), keys_(keys), shape_(shape), stop_(stop), first_unit_(first_unit),
-        in_done_(in_done) {
-    size_t needed = 64;
-    if (auto size = input.size())
-      needed = std::min<uint64_t>(needed, (*size - std::min(*size, in_done)) / shape.unit_in() + 2);
-    workers_ = unsigned(std::clamp<size_t>(params.workers, 1, needed));
-    const size_t count = std::clamp<size_t>(2 * size_t(workers_) + 2, 3, 64);
-    for (size_t i = 0; i < std::min(count, needed + 1); ++i)
-      free_.push_back(&units_.emplace_back(shape.unit_in(), shape.unit_out()));
-  }
+  SealedFormat(Input& input, Output* output, const sealed::FileKeys& keys, const Shape& shape)
+      : input_(input), output_(output), keys_(keys), shape_(shape) {}
 
-  uint64_t run(Progress* progress) {
-    stop_.set_hook([this] { abandon(nullptr); });
-    struct Unhook {
-      StopRequest& stop;
-      ~Unhook() { stop.set_hook(nullptr); }
-    } unhook{stop_};
+  size_t unit_in() const override { return shape_.unit_in(); }
+  size_t unit_out() const override { return shape_.unit_out(); }
+  bool same_buffer() const override { return false; }
+  bool needs_last() const override { return true; }
+  std::unique_ptr<UnitWorker> worker() const override { return std::make_unique<Worker>(*this); }
 
-    // A short input goes through this thread alone.
-    Unit* first = take_free();
-    first->in_length = input_.read_full(first->in.get(), shape_.unit_in(), stop_);
-    first->sequence = 0;
-    if (first->in_length < shape_.unit_in()) {
-      first->last = true;
-      sealed::RecordCipher cipher(keys_);
-      first->result = TransformUnit(cipher, shape_, first_unit_ * shape_.records, true, first->in.get(),
-                                    first->in_length, first->out.get());
-      const uint64_t written = write_unit(*first, first_unit_ * shape_.records);
-      if (progress) progress->finish(in_done_ + first->in_length);
-      return written;
-    }
-
-    std::thread reader;
-    guarded([&] { reader = std::thread([this, first] { guarded([this, first] { read_all(first); }); }); });
-    uint64_t written = 0;
-    guarded([&] { written = write_all(progress); });
-    abandon(nullptr);
-    if (reader.joinable()) reader.join();
-    for (auto& t : workers_started_) t->join();
-    if (failure_) std::rethrow_exception(failure_);
-    if (stop_.requested()) throw Interrupted();
-    return written;
+  [[noreturn]] void fail(uint64_t unit, const UnitResult& result) const override {
+    const uint64_t record = unit * shape_.records + result.records_done;
+    FailUnit(shape_, input_, output_, record, sealed::Status(result.status), record);
   }
 
  private:
-  template <class Body>
-  void guarded(Body body) {
-    RunReporting(body, [this](std::exception_ptr failure) { abandon(failure); });
-  }
+  class Worker final : public UnitWorker {
+   public:
+    explicit Worker(const SealedFormat& format) : f_(format), cipher_(format.keys_), buffer_(format.unit_in()),
+                                                  unmapped_(format.unit_out()) {}
 
-  void abandon(std::exception_ptr failure) {
-    std::lock_guard lock(mutex_);
-    if (failure && !failure_ && !abandoned_) failure_ = failure;
-    abandoned_ = true;
-    free_cv_.notify_all();
-    work_cv_.notify_all();
-    done_cv_.notify_all();
-  }
-
-  Unit* take_free() {
-    std::unique_lock lock(mutex_);
-    free_cv_.wait(lock, [&] { return abandoned_ || !free_.empty(); });
-    if (abandoned_) return nullptr;
-    Unit* u = free_.back();
-    free_.pop_back();
-    return u;
-  }
-
-  // The unit is the reader's until queued; done is only ever touched under the lock.
-  void queue(Unit* u, bool last) {
-    u->last = last;
-    std::lock_guard lock(mutex_);
-    queued_.push_back(u);
-    if (last) {
-      read_done_ = true;
-      total_units_ = u->sequence + 1;
-      done_cv_.notify_one();
+    UnitResult transform(uint64_t unit, bool last, unsigned char* in, size_t in_length, unsigned char* out) override {
+      return TransformUnit(cipher_, f_.shape_, unit * f_.shape_.records, last, in, in_length, out);
     }
-    work_cv_.notify_all();
-  }
 
-  // A unit is queued once the next read shows whether input follows it.
-  void read_all(Unit* current) {
-    for (uint64_t sequence = 1;; ++sequence) {
-      start_worker_if_needed();
-      Unit* next = take_free();
-      if (!next) return;
-      next->in_length = input_.read_full(next->in.get(), shape_.unit_in(), stop_);
-      next->sequence = sequence;
-      if (next->in_length == 0) {
-        {
-          std::lock_guard lock(mutex_);
-          free_.push_back(next);
-        }
-        queue(current, true);
-        break;
-      }
-      queue(current, false);
-      if (next->in_length < shape_.unit_in()) {
-        queue(next, true);
-        break;
-      }
-      current = next;
+    size_t transform_in_place(const SharedMapping& mapping, uint64_t unit, uint64_t in_offset, size_t in_length,
+                              uint64_t out_offset) override {
+      const Shape& shape = f_.shape_;
+      unsigned char* in = buffer_.get();
+      if (f_.input_.read_at(in, in_length, in_offset) != in_length)
+        Fail("cannot read " + Quoted(f_.input_.name()) + ": the file shrank while it was read");
+      const bool in_mapping = mapping.populate(out_offset, shape.unit_out());
+      unsigned char* out = in_mapping ? mapping.at(out_offset) : unmapped_.get();
+      const UnitResult r = TransformUnit(cipher_, shape, unit * shape.records, false, in, in_length, out);
+      if (!r.complete)
+        FailUnit(shape, f_.input_, f_.output_, unit * shape.records + r.records_done, sealed::Status(r.status), 0);
+      // Through an ordinary call, whose error says why the mapping could not take it.
+      if (!in_mapping) f_.output_->write_at(out, shape.unit_out(), out_offset);
+      return shape.unit_out();
     }
-    start_worker_if_needed();
-  }
 
-  void start_worker_if_needed() {
-    {
-      std::lock_guard lock(mutex_);
-      if (queued_.size() <= idle_ || workers_started_.size() >= workers_) return;
-      ++idle_;
-    }
-    workers_started_.push_back(std::make_unique<SecretThread>([this] { guarded([this] { transform_all(); }); }));
-  }
-
-  void transform_all() {
-    sealed::RecordCipher cipher(keys_);
-    for (;;) {
-      Unit* u;
-      {
-        std::unique_lock lock(mutex_);
-        work_cv_.wait(lock, [&] { return abandoned_ || !queued_.empty() || read_done_; });
-        if (abandoned_ || queued_.empty()) return;
-        u = queued_.front();
-        queued_.pop_front();
-        --idle_;
-      }
-      u->result = TransformUnit(cipher, shape_, (first_unit_ + u->sequence) * shape_.records, u->last, u->in.get(),
-                                u->in_length, u->out.get());
-      std::lock_guard lock(mutex_);
-      u->done = true;
-      ++idle_;
-      if (u->sequence == next_to_write_) done_cv_.notify_one();
-    }
-  }
-
-  Unit* take_next(uint64_t sequence) {
-    std::unique_lock lock(mutex_);
-    Unit* found = nullptr;
-    next_to_write_ = sequence;
-    done_cv_.wait(lock, [&] {
-      if (abandoned_) return true;
-      if (read_done_ && sequence == total_units_) return true;
-      for (Unit& u : units_)
-        if (u.done && u.sequence == sequence) found = &u;
-      return found != nullptr;
-    });
-    return abandoned_ ? nullptr : found;
-  }
-
-  // Writes what verified of a unit, then fails if something did not.
-  uint64_t write_unit(Unit& u, uint64_t records_before) {
-    if (output_) output_->write_all(u.out.get(), u.result.out_length, stop_);
-    if (u.result.status != sealed::Status::kOk) {
-      const uint64_t record = (first_unit_ + u.sequence) * shape_.records + u.result.records_done;
-      FailUnit(shape_, input_, output_, record, u.result.status, records_before + u.result.records_done);
-    }
-    return u.result.out_length;
-  }
-
-  uint64_t write_all(Progress* progress) {
-    uint64_t written = 0, in_written = 0;
-    for (uint64_t sequence = 0;; ++sequence) {
-      Unit* u = take_next(sequence);
-      if (!u) break;
-      written += write_unit(*u, (first_unit_ + sequence) * shape_.records);
-      in_written += u->in_length;
-      if (progress) progress->update(in_done_ + in_written);
-      std::lock_guard lock(mutex_);
-      u->done = false;
-      free_.push_back(u);
-      free_cv_.notify_one();
-    }
-    if (stop_.requested()) throw Interrupted();
-    if (progress && !abandoned()) progress->finish(in_done_ + in_written);
-    return written;
-  }
-
-  bool abandoned() {
-    std::lock_guard lock(mutex_);
-    return abandoned_;
-  }
+   private:
+    const SealedFormat& f_;
+    sealed::RecordCipher cipher_;
+    Block buffer_;
+    Block unmapped_;  // used only where the mapping cannot take a unit
+  };
 
   Input& input_;
   Output* output_;
   const sealed::FileKeys& keys_;
   const Shape shape_;
-  StopRequest& stop_;
-  const uint64_t first_unit_;
-  const uint64_t in_done_;
-  unsigned workers_;
-  std::vector<std::unique_ptr<SecretThread>> workers_started_;
-  std::deque<Unit> units_;
-
-  std::mutex mutex_;
-  std::condition_variable free_cv_, work_cv_, done_cv_;
-  uint64_t next_to_write_ = 0;
-  std::vector<Unit*> free_;
-  std::deque<Unit*> queued_;
-  bool read_done_ = false;
-  uint64_t total_units_ = 0;
-  size_t idle_ = 0;
-  bool abandoned_ = false;
-  std::exception_ptr failure_;
 };
 
 // Whole units in place, when the input is a file, the output a new file and the job wide
 // enough; returns how many, with both ends positioned after them. At least one unit is left
 // to the stream, which finds the end.
-uint64_t UnitsInPlace(Input& input, Output& output, const sealed::FileKeys& keys, const Shape& shape,
+uint64_t UnitsInPlace(Input& input, Output& output, const SealedFormat& format, const Shape& shape,
                       const JobParams& params, const unsigned char* header, Progress* progress, StopRequest& stop) {
   const auto size = input.size();
   const int fd = output.fresh_file();
@@ -406,7 +181,8 @@ uint64_t UnitsInPlace(Input& input, Output& output, const sealed::FileKeys& keys
     if (mapping.populate(0, sealed::kHeaderBytes)) std::memcpy(mapping.at(0), header, sealed::kHeaderBytes);
     else output.write_at(header, sealed::kHeaderBytes, 0);
   }
-  RunInPlace(input, keys, shape, params, mapping, in_base, out_base, units, progress, stop, output);
+  RunInPlace(format, mapping, InPlaceUnits{units, in_base, units * shape.unit_in(), out_base}, params.workers, progress,
+             stop);
   input.seek(in_base + units * shape.unit_in());
   output.continue_after(length);
   return units;
@@ -440,10 +216,12 @@ uint64_t RunSealedEncrypt(Input& input, Output& output, const JobParams& params,
   const sealed::Status s = sealed::FileKeys::Create(params.key, sealed::Layout{}, header, &keys);
   if (s != sealed::Status::kOk) Fail("cannot encrypt " + Quoted(input.name()) + ": " + sealed::Describe(s));
   const Shape shape = ShapeOf(*keys, true);
-  const uint64_t units = UnitsInPlace(input, output, *keys, shape, params, header, progress, stop);
+  const SealedFormat format(input, &output, *keys, shape);
+  const uint64_t units = UnitsInPlace(input, output, format, shape, params, header, progress, stop);
   if (units == 0) output.write_all(header, sizeof header, stop);
-  StreamJob job(input, &output, *keys, shape, params, stop, units, units * shape.unit_in());
-  return sealed::kHeaderBytes + units * shape.unit_out() + job.run(progress);
+  const StreamStart start{units, units * shape.unit_in()};
+  return sealed::kHeaderBytes + units * shape.unit_out() +
+         RunStream(input, &output, format, params.workers, start, progress, stop);
 }
 
 uint64_t RunSealedDecrypt(Input& input, const SealedPeek& peek, Output* output, const JobParams& params,
@@ -452,10 +230,10 @@ uint64_t RunSealedDecrypt(Input& input, const SealedPeek& peek, Output* output, 
   const sealed::Status s = sealed::FileKeys::Open(params.key, peek.header, peek.length, &keys);
   if (s != sealed::Status::kOk) FailKeys(input, s);
   const Shape shape = ShapeOf(*keys, false);
-  const uint64_t units =
-      output ? UnitsInPlace(input, *output, *keys, shape, params, peek.header, progress, stop) : 0;
-  StreamJob job(input, output, *keys, shape, params, stop, units, sealed::kHeaderBytes + units * shape.unit_in());
-  return units * shape.unit_out() + job.run(progress);
+  const SealedFormat format(input, output, *keys, shape);
+  const uint64_t units = output ? UnitsInPlace(input, *output, format, shape, params, peek.header, progress, stop) : 0;
+  const StreamStart start{units, sealed::kHeaderBytes + units * shape.unit_in()};
+  return units * shape.unit_out() + RunStream(input, output, format, params.workers, start, progress, stop);
 }
 
 }  // namespace tarnvelcli
