@@ -477,6 +477,37 @@ TEST_F(Calls, PointsMapBetweenWindowsAndTheScreen) {
   EXPECT_EQ(at.y, 5);
 }
 
+TEST_F(Calls, TheCaptureIsHeldUntilReleasedOrItsWindowGoes) {
+  HWND top = Made(Window());
+  HWND child = Window(top, 1);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, child));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), child);
+  EXPECT_FALSE(WinSetCapture(HWND_DESKTOP, 0x7fff));
+  EXPECT_EQ(WinGetLastError(0), (ERRORID)PMERR_INVALID_HWND);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), child);  // a bad handle changes nothing
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, HWND_DESKTOP));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, child));
+  bool refused = false;
+  std::thread([&] { refused = !WinSetCapture(HWND_DESKTOP, NULLHANDLE); }).join();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), child);
+  ASSERT_TRUE(WinDestroyWindow(child));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+TEST_F(Calls, TheAnchorBlockIsWinInitializesForEveryWindowAndNoneForAStaleHandle) {
+  HWND top = Made(Window());
+  HWND child = Window(top, 1);
+  const HAB hab = WinInitialize(0);
+  EXPECT_EQ(WinQueryAnchorBlock(top), hab);
+  EXPECT_EQ(WinQueryAnchorBlock(child), hab);
+  WinDestroyWindow(child);
+  EXPECT_EQ(WinQueryAnchorBlock(child), NULLHANDLE);
+}
+
 TEST_F(Calls, TheSystemMenuHoldsTheWindowCommandsAndTakesItemMessages) {
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON;
   HWND client;

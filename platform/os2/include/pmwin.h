@@ -143,6 +143,7 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_SAVEAPPLICATION 0x003e
 #define WM_SETICON 0x0047
 #define WM_QUERYICON 0x0048
+#define WM_HITTEST 0x000c
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
@@ -167,6 +168,12 @@ typedef struct _DROPFILES {
   ULONG cDirectories;    /* folders dropped */
   CHAR szFullFile[260];  /* the one file or folder dropped, drive-letter form; else empty */
 } DROPFILES, *PDROPFILES;
+
+/* WM_HITTEST results. */
+#define HT_NORMAL 0
+#define HT_TRANSPARENT (-1)
+#define HT_DISCARD (-2)
+#define HT_ERROR (-3)
 
 /* WM_COMMAND sources (low word of mp2). */
 #define CMDSRC_OTHER 0
@@ -764,7 +771,7 @@ OS2_BEGIN_DECLS
  *   WinSendMsg, WinSendDlgItemMsg, WinRegisterClass, WinWindowFromID, WinQueryWindow,
  *   WinSubclassWindow, WinSetWindowPos, WinQueryWindowPos, WinQueryWindowRect, WinShowWindow,
  *   WinIsWindowVisible, WinEnableWindow, WinIsWindowEnabled, WinSetFocus, WinQueryFocus,
- *   WinQueryActiveWindow, WinSetActiveWindow, WinSetWindowText, WinQueryWindowText,
+ *   WinQueryActiveWindow, WinSetActiveWindow, WinQueryAnchorBlock, WinSetWindowText, WinQueryWindowText,
  *   WinQueryWindowTextLength, WinSetDlgItemText, WinQueryDlgItemText, WinSetDlgItemShort,
  *   WinQuerySysValue, WinAlarm, WinDismissDlg, WinLoadPointer, WinQueryPointer.
  * Only the window thread may call every other Win and Gpi call (creating and destroying
@@ -810,6 +817,12 @@ BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
 BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
+/* Mouse capture: while hwnd holds it, mouse messages go to hwnd in its coordinates wherever
+ * the pointer is; NULLHANDLE or HWND_DESKTOP releases it. Destroying hwnd releases it too. */
+BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);
+HWND APIENTRY WinQueryCapture(HWND hwndDesktop);
+/* The anchor block a window belongs to (NULLHANDLE for a handle that is no window). */
+HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);

@@ -38,10 +38,13 @@ static MRESULT EXPENTRY MouseProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     track.tracking = TRUE;
     track.last = PointOf(mp1);
     WinSetFocus(HWND_DESKTOP, hwnd);
+    WinSetCapture(HWND_DESKTOP, hwnd); /* keep the drag when the pointer leaves */
     return (MRESULT)TRUE;
   case WM_MOUSEMOVE:
     LogMessage("client", msg, mp1, mp2);
     if (track.tracking) {
+      if (WinQueryCapture(HWND_DESKTOP) != hwnd)
+        LogLine("tracking without the capture");
       pt = PointOf(mp1);
       hps = WinGetPS(hwnd);
       GpiSetColor(hps, CLR_RED);
@@ -55,6 +58,8 @@ static MRESULT EXPENTRY MouseProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   case WM_BUTTON1UP:
     LogMessage("client", msg, mp1, mp2);
     track.tracking = FALSE;
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    LogLine("capture released: %s", WinQueryCapture(HWND_DESKTOP) == NULLHANDLE ? "yes" : "no");
     return (MRESULT)TRUE;
   case WM_BUTTON2DOWN:
     LogMessage("client", msg, mp1, mp2);

@@ -105,8 +105,17 @@ void Mouse(const std::string& what, int x, int y) {
   static const Kind kinds[] = {{"move", WM_MOUSEMOVE},    {"down", WM_BUTTON1DOWN}, {"up", WM_BUTTON1UP},
                                {"down2", WM_BUTTON2DOWN}, {"up2", WM_BUTTON2UP},    {"down3", WM_BUTTON3DOWN},
                                {"up3", WM_BUTTON3UP}};
-  for (const auto& k : kinds)
-    if (what == k.name) WinPostMsg(Client(), k.msg, MPFROM2SHORT(x, y), MPFROM2SHORT(0, 0));
+  for (const auto& k : kinds) {
+    if (what != k.name) continue;
+    // As the driver does: a window holding the capture gets it, in its own coordinates.
+    HWND target = Client();
+    POINTL at = {x, y};
+    if (HWND capture = WinQueryCapture(HWND_DESKTOP); capture && capture != target) {
+      WinMapWindowPoints(target, capture, &at, 1);
+      target = capture;
+    }
+    WinPostMsg(target, k.msg, MPFROM2SHORT(at.x, at.y), MPFROM2SHORT(0, 0));
+  }
 }
 
 void Play(Script& s, const std::string& step) {

@@ -26,6 +26,7 @@ void DestroyRecord(HWND hwnd) {
   const bool wasActive = IsTopLevel(it->second.get()) && HoldsActivation(it->second.get());
   const HWND owner = it->second->owner;
   ForgetWindow(hwnd);
+  ForgetCapture(hwnd);
   ForgetTimers(hwnd);
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);

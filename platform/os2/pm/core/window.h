@@ -138,6 +138,11 @@ void ActivateNext(HWND leaving, HWND owner);
 void RestoreFocusAfterModal(HWND owner);
 void ForgetWindow(HWND hwnd);  // the window goes: neither focus nor active any longer
 
+// Mouse capture (capture.cpp). The window a mouse message over `under` goes to, with *at
+// mapped into it: the capture window while one holds it.
+HWND MouseTarget(HWND under, POINTL* at);
+void ForgetCapture(HWND hwnd);  // the window goes: it holds the capture no longer
+
 // Geometry (geometry.cpp). The size children are placed in: a frame's rectangle without its
 // decorations, any other window's whole rectangle.
 LONG InnerWidth(const Window* win);
