@@ -72,8 +72,8 @@ void PostKey(USHORT fs, USHORT ch, USHORT vk) {
   WinPostMsg(target, WM_CHAR, MPFROMSH2CH(fs | KC_KEYUP | KC_PREVDOWN, 1, 0), MPFROM2SHORT(ch, vk));
 }
 
-void Key(const std::string& spec) {
-  std::stringstream in(spec);
+void Key(const std::string& chord) {
+  std::stringstream in(chord);
   std::string name, mod;
   std::getline(in, name, '+');
   USHORT fs = 0;
@@ -131,9 +131,9 @@ void Play(Script& s, const std::string& step) {
     in >> ms;
     s.resume = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   } else if (verb == "key") {
-    std::string spec;
-    in >> spec;
-    Key(spec);
+    std::string chord;
+    in >> chord;
+    Key(chord);
   } else if (verb == "type") {
     std::string text;
     std::getline(in, text);
