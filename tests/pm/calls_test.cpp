@@ -55,11 +55,10 @@ std::vector<ULONG> MessagesFor(HWND hwnd) {
   return out;
 }
 
-// Removes whatever is queued without dispatching it.
+// Dispatches whatever is queued, so invalid windows get painted and stop making WM_PAINT.
 void Drain() {
   QMSG q;
-  while (WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
-  }
+  while (WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &q);
 }
 
 class Calls : public ::testing::Test {
@@ -103,13 +102,24 @@ TEST_F(Calls, AFilteredRemoveTakesOnlyItsWindowsMessagesAndLeavesTheRestInOrder)
   EXPECT_EQ(q.hwnd, child);
   ASSERT_TRUE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
   EXPECT_EQ(LONGFROMMP(q.mp1), 4u);
+  // Then the paints of the filter's invalid windows, parent first, each until it is painted.
+  for (HWND painted : {b, child}) {
+    ASSERT_TRUE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, WM_PAINT);
+    EXPECT_EQ(q.hwnd, painted);
+    WinDispatchMsg(0, &q);
+  }
   EXPECT_FALSE(WinPeekMsg(0, &q, b, 0, 0, PM_REMOVE));
 
-  // What was left comes out in post order.
+  // What was left comes out in post order, a's paint after it.
   ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
   EXPECT_EQ(LONGFROMMP(q.mp1), 1u);
   ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
   EXPECT_EQ(LONGFROMMP(q.mp1), 3u);
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(q.msg, WM_PAINT);
+  EXPECT_EQ(q.hwnd, a);
+  WinDispatchMsg(0, &q);
   EXPECT_FALSE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_NOREMOVE));
 }
 
@@ -145,6 +155,11 @@ TEST_F(Calls, ATimerComesOnceWhenTheQueueIsEmptyHoweverManyIntervalsPassed) {
   QMSG q;
   ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
   EXPECT_EQ(q.msg, WM_PING) << "posted messages come before timers";
+  ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, WM_PAINT) << "the new window is invalid: its paint comes before timers";
+  ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+  EXPECT_EQ(q.msg, WM_PAINT) << "WM_PAINT keeps coming until the window is validated";
+  WinDispatchMsg(0, &q);
   ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE));
   EXPECT_EQ(q.msg, WM_TIMER);
   EXPECT_EQ(q.hwnd, a);

@@ -36,6 +36,9 @@ struct DriverFuncs {
   bool (*Init)() = nullptr;
   void (*Terminate)() = nullptr;
   bool (*IsGuiThread)() = nullptr;
+  // True: WinGetMsg and WinPeekMsg make WM_PAINT for invalid windows; false: the driver's own
+  // paint events send it (BeginNativePaint).
+  bool (*PaintsFromQueue)() = nullptr;
   // Handles native events; with wait, sleeps until one comes or Wake is called.
   void (*ProcessEvents)(bool wait) = nullptr;
   void (*Wake)() = nullptr;  // any thread

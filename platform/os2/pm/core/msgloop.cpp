@@ -228,7 +228,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
       continue;
     }
     QMSG m;
-    if (NextMessage(filter, true, &m) || TakeTimerMessage(filter, true, &m)) {
+    if (NextMessage(filter, true, &m) || TakePaintMessage(filter, &m) || TakeTimerMessage(filter, true, &m)) {
       *pqmsg = m;
       return m.msg != WM_QUIT;
     }
@@ -251,7 +251,8 @@ BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst
     return TRUE;
   }
   QMSG m;
-  if (!NextMessage(filter, remove, &m) && !TakeTimerMessage(filter, remove, &m)) return FALSE;
+  if (!NextMessage(filter, remove, &m) && !TakePaintMessage(filter, &m) && !TakeTimerMessage(filter, remove, &m))
+    return FALSE;
   *pqmsg = m;
   return TRUE;
 }

@@ -159,6 +159,7 @@ DriverFuncs NullDriver() {
   d.Init = NullInit;
   d.Terminate = [] {};
   d.IsGuiThread = NullIsGuiThread;
+  d.PaintsFromQueue = [] { return true; };
   d.ProcessEvents = NullProcessEvents;
   d.Wake = NullWake;
   d.Linger = [] {};
@@ -229,6 +230,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.Init, funcs.Init, null.Init);
   take(d.Terminate, funcs.Terminate, null.Terminate);
   take(d.IsGuiThread, funcs.IsGuiThread, null.IsGuiThread);
+  take(d.PaintsFromQueue, funcs.PaintsFromQueue, null.PaintsFromQueue);
   take(d.ProcessEvents, funcs.ProcessEvents, null.ProcessEvents);
   take(d.Wake, funcs.Wake, null.Wake);
   take(d.Linger, funcs.Linger, null.Linger);

@@ -18,6 +18,9 @@ struct MsgFilter {
 // starts its next interval from now.
 bool TakeTimerMessage(const MsgFilter& filter, bool remove, QMSG* out);
 bool TimerDue();
+// WM_PAINT for a showing window of the filter with an invalid area (paintqueue.cpp), when the
+// driver paints from the queue; nothing is removed: painting validates the area.
+bool TakePaintMessage(const MsgFilter& filter, QMSG* out);
 // A window that goes takes its timers; WinTerminate stops them all, so the clock wakes nobody.
 void ForgetTimers(HWND hwnd);
 void StopAllTimers();

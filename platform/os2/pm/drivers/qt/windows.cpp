@@ -355,6 +355,7 @@ DriverFuncs QtDriver() {
   d.Init = Init;
   d.Terminate = Terminate;
   d.IsGuiThread = IsGuiThread;
+  d.PaintsFromQueue = [] { return false; };  // paint events send WM_PAINT
   d.ProcessEvents = ProcessEvents;
   d.Wake = Wake;
   d.Linger = Linger;
