@@ -20,9 +20,6 @@ using Msgs = std::vector<std::string>;
 
 namespace {
 
-const BYTE kKey[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb,
-                       0xcc, 0xdd, 0xee, 0xff, 0x00, 0xf0, 0xe1, 0xd2, 0xc3, 0xb4, 0xa5,
-                       0x96, 0x87, 0x78, 0x69, 0x5a, 0x4b, 0x3c, 0x2d, 0x1e, 0x0f};
 const size_t kHeader = 80, kRecord = 65536 + 8;
 
 /* What tarnvel-cli encrypt --sealed writes, through the format's library. */
@@ -44,32 +41,15 @@ std::string Seal(const std::string& plain, const BYTE* key = kKey)
   return file;
 }
 
-class SealedWorker : public ::testing::Test {
+class SealedWorker : public WorkerTest {
  protected:
-  static void SetUpTestSuite()
-  {
-    kboxinit();
-    hwndQueue_ = LxCreateQueueWindow();
-    ASSERT_NE(hwndQueue_, (HWND)NULLHANDLE);
-  }
-  static void TearDownTestSuite() { LxDestroyQueueWindow(hwndQueue_); }
-
   void SetUp() override
   {
-    PrepareJobRecord(hwndQueue_);
-    memset(&workingKeys, 0, sizeof(workingKeys));
-    workingKeys.valid = 1;
-    memcpy(workingKeys.keyMaterial, kKey, sizeof(kKey));
-    settings.showProgress = 0;
+    WorkerTest::SetUp();
     settings.informOnCompletion = 1;
     settings.removeIncomplete = 0;
   }
-
-  static HWND hwndQueue_;
-  TempDir dir_;
 };
-
-HWND SealedWorker::hwndQueue_ = NULLHANDLE;
 
 TEST_F(SealedWorker, DecryptsWhatTheCommandLineSeals)
 {

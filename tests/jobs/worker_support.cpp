@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "crypt.h"
+#include "globals.h"
 #include "transfer.h"
 
 namespace jobtest {
@@ -140,6 +141,29 @@ void PrepareJobRecord(HWND hwndQueue)
   ULONG posts = 0;
   DosResetEventSem(transferJob.hevStop, &posts);
 }
+
+HWND WorkerTest::hwndQueue_ = NULLHANDLE;
+
+void WorkerTest::SetUpTestSuite()
+{
+  kboxinit();
+  hwndQueue_ = LxCreateQueueWindow();
+  ASSERT_NE(hwndQueue_, (HWND)NULLHANDLE);
+}
+
+void WorkerTest::TearDownTestSuite() { LxDestroyQueueWindow(hwndQueue_); }
+
+void WorkerTest::SetUp()
+{
+  PrepareJobRecord(hwndQueue_);
+  memset(&workingKeys, 0, sizeof(workingKeys));
+  workingKeys.valid = 1;
+  memcpy(workingKeys.keyMaterial, kKey, sizeof(kKey));
+  settings.showProgress = 0;
+  LxClearFaults();
+}
+
+void WorkerTest::TearDown() { LxClearFaults(); }
 
 JobResult RunJob(PFNTHREAD worker, const std::string& source, const std::string& target,
                  void (*onProgress)(int count))

@@ -5,6 +5,8 @@
 
 #include <os2.h>
 
+#include <gtest/gtest.h>
+
 #include "testfiles.h"
 
 #include <string>
@@ -49,6 +51,24 @@ void PrepareJobRecord(HWND hwndQueue);
 // onProgress, when set, runs on the test thread after each progress message with its count.
 JobResult RunJob(PFNTHREAD worker, const std::string& source, const std::string& target,
                  void (*onProgress)(int count) = nullptr);
+
+// The key set the worker tests run with.
+inline constexpr BYTE kKey[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb,
+                                  0xcc, 0xdd, 0xee, 0xff, 0x00, 0xf0, 0xe1, 0xd2, 0xc3, 0xb4, 0xa5,
+                                  0x96, 0x87, 0x78, 0x69, 0x5a, 0x4b, 0x3c, 0x2d, 0x1e, 0x0f};
+
+// A worker test: one queue window for the suite in the job dialog's place; before each test the
+// job record prepared, workingKeys holding kKey, no progress and no injected fault.
+class WorkerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  static HWND hwndQueue_;
+  TempDir dir_;
+};
 
 }  // namespace jobtest
 

@@ -21,37 +21,14 @@ using Msgs = std::vector<std::string>;
 
 namespace {
 
-const BYTE kKey[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb,
-                       0xcc, 0xdd, 0xee, 0xff, 0x00, 0xf0, 0xe1, 0xd2, 0xc3, 0xb4, 0xa5,
-                       0x96, 0x87, 0x78, 0x69, 0x5a, 0x4b, 0x3c, 0x2d, 0x1e, 0x0f};
-
-class Worker : public ::testing::Test {
+class Worker : public WorkerTest {
  protected:
-  static void SetUpTestSuite()
-  {
-    kboxinit();
-    hwndQueue_ = LxCreateQueueWindow();
-    ASSERT_NE(hwndQueue_, (HWND)NULLHANDLE);
-  }
-  static void TearDownTestSuite() { LxDestroyQueueWindow(hwndQueue_); }
-
   void SetUp() override
   {
-    PrepareJobRecord(hwndQueue_);
-    memset(&workingKeys, 0, sizeof(workingKeys));
-    workingKeys.valid = 1;
-    memcpy(workingKeys.keyMaterial, kKey, sizeof(kKey));
-    settings.showProgress = 0;
+    WorkerTest::SetUp();
     settings.informOnCompletion = 0;
-    LxClearFaults();
   }
-  void TearDown() override { LxClearFaults(); }
-
-  static HWND hwndQueue_;
-  TempDir dir_;
 };
-
-HWND Worker::hwndQueue_ = NULLHANDLE;
 
 TEST_F(Worker, RoundTripEqualsChunkwiseCipherOutput)
 {
