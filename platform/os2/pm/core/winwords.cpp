@@ -16,31 +16,23 @@ void WindowWords::ForgetPointers(LONG index, size_t size) {
   }
 }
 
-bool WindowWords::SetULong(LONG index, ULONG value) {
-  if (!Fits(index, 4)) return false;
-  ForgetPointers(index, 4);
-  memcpy(bytes_.data() + index, &value, 4);
+bool WindowWords::Store(LONG index, const void* value, size_t size) {
+  if (!Fits(index, size)) return false;
+  ForgetPointers(index, size);
+  memcpy(bytes_.data() + index, value, size);
   return true;
 }
 
-bool WindowWords::QueryULong(LONG index, ULONG* value) const {
-  if (!Fits(index, 4)) return false;
-  memcpy(value, bytes_.data() + index, 4);
+bool WindowWords::Load(LONG index, void* value, size_t size) const {
+  if (!Fits(index, size)) return false;
+  memcpy(value, bytes_.data() + index, size);
   return true;
 }
 
-bool WindowWords::SetUShort(LONG index, USHORT value) {
-  if (!Fits(index, 2)) return false;
-  ForgetPointers(index, 2);
-  memcpy(bytes_.data() + index, &value, 2);
-  return true;
-}
-
-bool WindowWords::QueryUShort(LONG index, USHORT* value) const {
-  if (!Fits(index, 2)) return false;
-  memcpy(value, bytes_.data() + index, 2);
-  return true;
-}
+bool WindowWords::SetULong(LONG index, ULONG value) { return Store(index, &value, 4); }
+bool WindowWords::QueryULong(LONG index, ULONG* value) const { return Load(index, value, 4); }
+bool WindowWords::SetUShort(LONG index, USHORT value) { return Store(index, &value, 2); }
+bool WindowWords::QueryUShort(LONG index, USHORT* value) const { return Load(index, value, 2); }
 
 bool WindowWords::SetPtr(LONG index, void* value) {
   if (!SetULong(index, ULONG(reinterpret_cast<uintptr_t>(value)))) return false;

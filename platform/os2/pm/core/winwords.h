@@ -28,6 +28,8 @@ class WindowWords {
  private:
   bool Fits(LONG index, size_t size) const { return index >= 0 && size_t(index) + size <= bytes_.size(); }
   void ForgetPointers(LONG index, size_t size);
+  bool Store(LONG index, const void* value, size_t size);
+  bool Load(LONG index, void* value, size_t size) const;
 
   std::vector<uint8_t> bytes_ = std::vector<uint8_t>(4, 0);  // QWL_USER
   std::map<LONG, void*> pointers_;
