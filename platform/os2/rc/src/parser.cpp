@@ -292,8 +292,13 @@ class Parser {
     Add(Resource::Kind::Dialog, "RT_DIALOG", id, where).dialog = std::move(dialog);
   }
 
+  // ", id, x, y, cx, cy" after a control's text.
   void ItemPlace(DialogItem& item) {
     Expect(",");
+    IdAndPlace(item);
+  }
+
+  void IdAndPlace(DialogItem& item) {
     item.id = U16("control id");
     Expect(",");
     item.x = S16("x");
@@ -378,15 +383,7 @@ class Parser {
         throw Error(t.where, "unknown control statement " + t.text);
       }
       if (Upper(t.text, "LISTBOX")) {
-        item.id = U16("control id");
-        Expect(",");
-        item.x = S16("x");
-        Expect(",");
-        item.y = S16("y");
-        Expect(",");
-        item.cx = S16("cx");
-        Expect(",");
-        item.cy = S16("cy");
+        IdAndPlace(item);
       } else {
         item.text = Upper(t.text, "ICON") ? IconText() : ControlText();
         ItemPlace(item);
