@@ -821,6 +821,10 @@ BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
  * the pointer is; NULLHANDLE or HWND_DESKTOP releases it. Destroying hwnd releases it too. */
 BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);
 HWND APIENTRY WinQueryCapture(HWND hwndDesktop);
+/* The child of hwndParent (HWND_DESKTOP: the top-level windows) under a point in hwndParent's
+ * coordinates, with fChildren its deepest descendant there; hwndParent itself when no visible
+ * child is there, NULLHANDLE when the point is outside hwndParent. */
+HWND APIENTRY WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren);
 /* The anchor block a window belongs to (NULLHANDLE for a handle that is no window). */
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);

@@ -7,10 +7,12 @@
 //   key <name>[+alt|+ctrl|+shift]...   a key down and up to the focus window: a character, or
 //                         F1..F12, ESC, ENTER, TAB, UP, DOWN
 //   type <text>           characters
-//   move|down|up|down2|up2|down3|up3 <x> <y>   mouse messages to the active window's client
+//   move|down|up|down2|up2|down3|up3 <x> <y>   the pointer at that point of the active window's
+//                         client, as the display reports it (LxPointerInput)
 //   close                 Close from the active window's system menu
 // Each step but wait is logged as "> step" in the program's log before it is played.
 #include <os2.h>
+#include <os2lx.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,14 +109,10 @@ void Mouse(const std::string& what, int x, int y) {
                                {"up3", WM_BUTTON3UP}};
   for (const auto& k : kinds) {
     if (what != k.name) continue;
-    // As the driver does: a window holding the capture gets it, in its own coordinates.
-    HWND target = Client();
+    // The pointer goes there on the desktop; the layer sends the message where PM would.
     POINTL at = {x, y};
-    if (HWND capture = WinQueryCapture(HWND_DESKTOP); capture && capture != target) {
-      WinMapWindowPoints(target, capture, &at, 1);
-      target = capture;
-    }
-    WinPostMsg(target, k.msg, MPFROM2SHORT(at.x, at.y), MPFROM2SHORT(0, 0));
+    WinMapWindowPoints(Client(), HWND_DESKTOP, &at, 1);
+    LxPointerInput(k.msg, at.x, at.y, 0);
   }
 }
 

@@ -118,6 +118,9 @@ struct DriverFuncs {
 
   // Modal native windows.
   HWND (*FileDialog)(HWND hwndOwner, PFILEDLG pfild) = nullptr;
+
+  // The pointer is captured by win (nullptr: released): moves anywhere on the screen reach it.
+  void (*SetCapture)(Window* win) = nullptr;
 };
 
 // What a driver reports (GUI thread). Everything else it turns into PM messages.

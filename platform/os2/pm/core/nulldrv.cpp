@@ -210,6 +210,7 @@ DriverFuncs NullDriver() {
   };
   d.SetIcon = [](Window*, HPOINTER) {};
   d.FileDialog = [](HWND, PFILEDLG) { return HWND(NULLHANDLE); };
+  d.SetCapture = [](Window*) {};
   return d;
 }
 
@@ -273,6 +274,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SetPointerPos, funcs.SetPointerPos, null.SetPointerPos);
   take(d.SetIcon, funcs.SetIcon, null.SetIcon);
   take(d.FileDialog, funcs.FileDialog, null.FileDialog);
+  take(d.SetCapture, funcs.SetCapture, null.SetCapture);
 }
 
 }  // namespace os2pm

@@ -1,9 +1,11 @@
 // Keys become WM_CHAR: an event filter on every PM widget sends the message to the PM window
 // that has the key, and eats the Qt event. A control's class procedure hands the keys it takes
 // back to its native widget (DefaultKey), so a subclass sees every key first and can swallow it.
+// The mouse capture is a pointer grab of the capture window's widget.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "qtdriver.h"
 #include "secretedit.h"
@@ -172,6 +174,17 @@ void WatchInput(QWidget* widget) {
   widget->installEventFilter(Filter());
   if (auto* combo = qobject_cast<QComboBox*>(widget))
     if (QLineEdit* edit = combo->lineEdit()) edit->installEventFilter(Filter());
+}
+
+// Moves anywhere on the screen, with or without a button held, reach the capture window.
+void SetCapture(Window* win) {
+  static QPointer<QWidget> grabbing;
+  if (grabbing) grabbing->releaseMouse();
+  grabbing = nullptr;
+  QWidget* widget = WidgetOf(win);
+  if (!widget || !widget->isVisible()) return;
+  widget->grabMouse();
+  grabbing = widget;
 }
 
 bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {

@@ -77,6 +77,8 @@ void ReportGeometry(Window* win);
 
 // Input (input.cpp): key events become WM_CHAR for the PM window that has them.
 void WatchInput(QWidget* widget);
+// The capture window grabs the pointer (nullptr: the grab ends).
+void SetCapture(Window* win);
 bool DefaultKey(Window* win, MPARAM mp1, MPARAM mp2);
 // WM_CHAR parameters for a key event; false for keys PM does not see.
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2);

@@ -97,8 +97,7 @@ void PmWidget::Mouse(ULONG msg, QMouseEvent* event) {
   if (event->modifiers() & Qt::ShiftModifier) fs |= KC_SHIFT;
   if (event->modifiers() & Qt::ControlModifier) fs |= KC_CTRL;
   if (event->modifiers() & Qt::AltModifier) fs |= KC_ALT;
-  HWND target = MouseTarget(hwnd_, &at);
-  WinSendMsg(target, msg, MPFROM2SHORT((SHORT)at.x, (SHORT)at.y), MPFROM2SHORT(0, fs));
+  RouteMouse(hwnd_, msg, at, fs);
 }
 
 namespace {

@@ -398,6 +398,7 @@ DriverFuncs QtDriver() {
   d.SetPointer = SetPointer;
   d.LoadPointer = LoadPointer;
   d.FileDialog = FileDialog;
+  d.SetCapture = SetCapture;
   return d;
 }
 
