@@ -2,6 +2,7 @@
 // the core and clicked by the user, and text drawn over its own background.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -21,7 +22,7 @@ std::vector<Msg>& Seen() {
 }
 
 MRESULT EXPENTRY CallsClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if ((msg >= WM_MOUSEMOVE && msg <= WM_BUTTON3DBLCLK) || msg == WM_CONTROL)
+  if ((msg >= WM_MOUSEMOVE && msg <= WM_BUTTON3DBLCLK) || msg == WM_CONTROL || msg == WM_CHAR)
     Seen().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
   if (msg >= WM_BUTTON1DOWN && msg <= WM_BUTTON3DBLCLK) return (MRESULT)TRUE;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -74,6 +75,63 @@ TEST_F(CallsQt, ThePointerMovesWithoutAButtonAndAllThreeButtonsArrive) {
   for (ULONG m : Messages())
     if (m != WM_MOUSEMOVE) buttons.push_back(m);
   EXPECT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON3DOWN, WM_BUTTON3UP}));
+}
+
+// The capture is a pointer grab: moves over another window, no button held, reach the capture
+// window in its coordinates; the grab ends with the capture and with the window.
+TEST_F(CallsQt, TheCaptureGrabsThePointer) {
+  ULONG flags = FCF_TITLEBAR;
+  HWND otherClient = NULLHANDLE;
+  HWND other = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PMCALLSQT", "Other", 0, NULLHANDLE, 0, &otherClient);
+  ASSERT_NE(other, NULLHANDLE);
+  WinSetWindowPos(other, HWND_TOP, 500, 100, 200, 150, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(other)));
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, client));
+  EXPECT_EQ(QWidget::mouseGrabber(), Widget(client));
+  Seen().clear();
+  QWindow* elsewhere = Widget(other)->windowHandle();
+  QTest::mouseMove(elsewhere, Widget(otherClient)->mapTo(Widget(other), QPoint(20, 20)));
+  Pump(10);
+  ASSERT_FALSE(Seen().empty()) << "the move over the other window reached the capture window";
+  EXPECT_EQ(Seen().back().hwnd, client);
+  EXPECT_EQ(Seen().back().msg, ULONG(WM_MOUSEMOVE));
+  EXPECT_GT(SHORT(SHORT1FROMMP(MPFROMLONG(Seen().back().mp1))), Widget(client)->width())
+      << "in the capture window's coordinates, right of it";
+
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, NULLHANDLE));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, otherClient));
+  EXPECT_EQ(QWidget::mouseGrabber(), Widget(otherClient));
+  WinDestroyWindow(other);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+// WM_CHAR as PM lays it out: Tab carries its character and its scan code, its release is
+// KC_KEYUP with KC_PREVDOWN, and KC_LONEKEY when no other key came between.
+TEST_F(CallsQt, AKeysMessageCarriesItsCharacterScanCodeAndLoneKey) {
+  QWidget* w = Widget(client);
+  constexpr int kEvdevTab = 15, kEvdevA = 30;
+  auto send = [w](QEvent::Type type, int key, int evdev, const QString& text) {
+    QKeyEvent e(type, key, Qt::NoModifier, quint32(evdev + 8), 0, 0, text);
+    QApplication::sendEvent(w, &e);
+  };
+  Seen().clear();
+  send(QEvent::KeyPress, Qt::Key_Tab, kEvdevTab, "\t");
+  send(QEvent::KeyRelease, Qt::Key_Tab, kEvdevTab, "\t");
+  send(QEvent::KeyPress, Qt::Key_Tab, kEvdevTab, "\t");
+  send(QEvent::KeyPress, Qt::Key_A, kEvdevA, "a");
+  send(QEvent::KeyRelease, Qt::Key_Tab, kEvdevTab, "\t");
+  std::vector<Msg> keys;
+  for (const Msg& m : Seen())
+    if (m.msg == WM_CHAR) keys.push_back(m);
+  ASSERT_EQ(keys.size(), 5u);
+  const USHORT down = KC_CHAR | KC_VIRTUALKEY | KC_SCANCODE;
+  EXPECT_EQ(keys[0].mp1, MAKEULONG(down, MAKEUSHORT(1, kEvdevTab)));
+  EXPECT_EQ(keys[0].mp2, MAKEULONG(0x09, VK_TAB));
+  EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[1].mp1)), down | KC_KEYUP | KC_PREVDOWN | KC_LONEKEY);
+  EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[3].mp1)), KC_CHAR | KC_SCANCODE);
+  EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[4].mp1)), down | KC_KEYUP | KC_PREVDOWN) << "another key came between";
 }
 
 TEST_F(CallsQt, ClosingTheWindowFollowsItsSystemMenu) {

@@ -1,5 +1,6 @@
-// Input without a display: where the pointer's messages go (hit testing, the capture).
-// Null driver, no Qt in this binary.
+// Input without a display: where the pointer's messages go (hit testing, the capture), what an
+// entry field does with keys that carry a control character, and the list box's selection
+// styles. Null driver, no Qt in this binary.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -223,6 +224,40 @@ TEST_F(Input, WinWindowFromPointFindsTheChildOrItsDeepestDescendant) {
   for (Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
     EXPECT_EQ(WinWindowFromPoint(c.parent, &c.at, c.children), c.found);
+  }
+}
+
+// Keys that carry a control character (PM gives Tab, Enter, Esc and Backspace one) are no
+// text: Backspace edits, the others go on to the owner, where a dialog would take them.
+TEST_F(Input, AnEntryFieldTypesNoControlCharacter) {
+  HWND owner = Make(HWND_DESKTOP, "ControlLog", 0, 0, 200, 100);
+  HWND entry = WinCreateWindow(owner, WC_ENTRYFIELD, "ab", WS_VISIBLE, 5, 5, 100, 20, owner, HWND_TOP, 1, nullptr,
+                               nullptr);
+  ASSERT_NE(entry, NULLHANDLE);
+  struct Case {
+    const char* key;
+    USHORT fs, ch, vk;
+    const char* text;  // after the key
+    bool passedOn;
+  } cases[] = {
+      {"Tab", KC_CHAR | KC_VIRTUALKEY, 0x09, VK_TAB, "ab", true},
+      {"Enter", KC_CHAR | KC_VIRTUALKEY, 0x0d, VK_NEWLINE, "ab", true},
+      {"Esc", KC_CHAR | KC_VIRTUALKEY, 0x1b, VK_ESC, "ab", true},
+      {"a control character alone", KC_CHAR, 0x01, 0, "ab", true},
+      {"a letter", KC_CHAR, 'c', 0, "abc", false},
+      {"Space", KC_CHAR | KC_VIRTUALKEY, ' ', VK_SPACE, "abc ", false},
+      {"Backspace", KC_CHAR | KC_VIRTUALKEY, 0x08, VK_BACKSPACE, "abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Log().clear();
+    WinSendMsg(entry, WM_CHAR, MPFROMSH2CH(c.fs | KC_SCANCODE, 1, 0x0f), MPFROM2SHORT(c.ch, c.vk));
+    char text[32];
+    WinQueryWindowText(entry, sizeof text, text);
+    EXPECT_STREQ(text, c.text);
+    bool passed = false;
+    for (const Seen& seen : Log()) passed = passed || (seen.hwnd == owner && seen.msg == WM_CHAR);
+    EXPECT_EQ(passed, c.passedOn);
   }
 }
 

@@ -88,12 +88,14 @@ void SetSelection(Window* win, SHORT at) {
 
 // A key the control takes itself goes to the native control; others go to the owner, where
 // the dialog manager or the frame looks at them.
-bool ControlTakesKey(const Window* win, USHORT fs, USHORT vk) {
+bool ControlTakesKey(const Window* win, USHORT fs, USHORT ch, USHORT vk) {
   bool ctrl = fs & KC_CTRL, alt = fs & KC_ALT;
   if (alt) return false;
+  // A control character (Tab, Enter, Esc, Backspace carry one) is no text: its key decides.
+  const bool typed = (fs & KC_CHAR) && !ctrl && ch >= 0x20 && ch != 0x7f;
   switch (win->kind) {
     case Kind::Entry:
-      if ((fs & KC_CHAR) && !ctrl) return true;
+      if (typed) return true;
       if (ctrl && !(fs & KC_VIRTUALKEY)) return true;  // Ctrl+C, Ctrl+V, ...
       if (!(fs & KC_VIRTUALKEY)) return false;
       switch (vk) {
@@ -116,7 +118,7 @@ bool ControlTakesKey(const Window* win, USHORT fs, USHORT vk) {
             return false;
         }
       }
-      return (fs & KC_CHAR) && !ctrl;
+      return typed;
     case Kind::Button:
       if ((fs & KC_VIRTUALKEY) && vk == VK_SPACE) return true;
       // Arrows move within a group of radio buttons in the dialog manager; other buttons
@@ -130,8 +132,8 @@ bool ControlTakesKey(const Window* win, USHORT fs, USHORT vk) {
 }
 
 MRESULT CharMsg(Window* win, MPARAM mp1, MPARAM mp2) {
-  USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2);
-  if (!(win->style & WS_DISABLED) && ControlTakesKey(win, fs, vk) && Driver().DefaultKey(win, mp1, mp2))
+  USHORT fs = SHORT1FROMMP(mp1), ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
+  if (!(win->style & WS_DISABLED) && ControlTakesKey(win, fs, ch, vk) && Driver().DefaultKey(win, mp1, mp2))
     return (MRESULT)TRUE;
   return WinDefWindowProc(win->hwnd, WM_CHAR, mp1, mp2);
 }

@@ -134,10 +134,31 @@ void ReportSecretSelection(HWND hwnd) {
   }
 }
 
+// The character PM gives with a key that has no printable one.
+USHORT ControlCharacter(int key) {
+  switch (key) {
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0d;
+    case Qt::Key_Escape: return 0x1b;
+    case Qt::Key_Backspace: return 0x08;
+    default: return 0;
+  }
+}
+
+// KC_LONEKEY on a release: no other key went down or up since this one went down.
+bool LoneRelease(const QKeyEvent* e) {
+  static int alone = 0;
+  if (e->isAutoRepeat()) return false;
+  const bool lone = e->type() == QEvent::KeyRelease && alone == e->key();
+  alone = e->type() == QEvent::KeyPress ? e->key() : 0;
+  return lone;
+}
+
 }  // namespace
 
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2) {
   const int key = e->key();
+  const bool lone = LoneRelease(e);
   if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
       key == Qt::Key_AltGr)
     return false;
@@ -146,8 +167,9 @@ bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2) {
   if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
   if (mods & Qt::ControlModifier) fs |= KC_CTRL;
   if (mods & Qt::AltModifier) fs |= KC_ALT;
-  if (e->type() == QEvent::KeyRelease) fs |= KC_KEYUP;
-  if (e->isAutoRepeat()) fs |= KC_PREVDOWN;
+  if (e->type() == QEvent::KeyRelease) fs |= KC_KEYUP | KC_PREVDOWN;
+  else if (e->isAutoRepeat()) fs |= KC_PREVDOWN;
+  if (lone) fs |= KC_LONEKEY;
   USHORT vk = VkFromQt(key);
   if (vk) fs |= KC_VIRTUALKEY;
   USHORT ch = 0;
@@ -162,10 +184,16 @@ bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2) {
     ch = (fs & KC_SHIFT) ? QChar(key).toUpper().unicode() : QChar(key).toLower().unicode();
   } else if (key >= Qt::Key_0 && key <= Qt::Key_9 && (fs & (KC_CTRL | KC_ALT))) {
     ch = USHORT('0' + (key - Qt::Key_0));
+  } else {
+    ch = ControlCharacter(key);
   }
   if (ch) fs |= KC_CHAR;
   if (!vk && !ch) return false;
-  *mp1 = MPFROMSH2CH(fs, 1, UCHAR(e->nativeScanCode()));
+  // The hardware scan code: X and Wayland report the evdev code (the PC keyboard's) plus 8.
+  const quint32 native = e->nativeScanCode();
+  const UCHAR scan = native > 8 && native - 8 < 0x100 ? UCHAR(native - 8) : 0;
+  if (scan) fs |= KC_SCANCODE;
+  *mp1 = MPFROMSH2CH(fs, 1, scan);
   *mp2 = MPFROM2SHORT(ch, vk);
   return true;
 }
