@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <bsedos.h>
 #include <os2lx.h>
 #include <os2res.h>
 #include <pmgpi.h>
@@ -23,6 +25,7 @@ struct Seen {
   HWND hwnd;
   ULONG msg;
   ULONG mp1;
+  ULONG mp2 = 0;
 };
 std::vector<Seen>& Log() {
   static std::vector<Seen> log;
@@ -30,7 +33,7 @@ std::vector<Seen>& Log() {
 }
 
 MRESULT EXPENTRY LogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Log().push_back({hwnd, msg, LONGFROMMP(mp1)});
+  Log().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
   if (msg == WM_PAINT) {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     WinEndPaint(hps);
@@ -579,7 +582,7 @@ constexpr char kOwnerClass[] = "CallsOwner";
 MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_MEASUREITEM:
-      Log().push_back({hwnd, msg, LONGFROMMP(mp1)});
+      Log().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
       return MRFROMSHORT(15);
     case WM_DRAWITEM: {
       auto* oi = static_cast<POWNERITEM>(PVOIDFROMMP(mp2));
@@ -590,7 +593,7 @@ MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return (MRESULT)TRUE;
     }
     case WM_CONTROL:
-      Log().push_back({hwnd, msg, LONGFROMMP(mp1)});
+      Log().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
       return 0;
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -874,3 +877,275 @@ TEST_F(Drawing, BitmapsDrawAtAPointOrStretchedAndLeaveTransparentPelsAlone) {
 }
 
 }  // namespace
+
+// Menus: the items a program inserts at run time, the documented answers of the item
+// messages, and what choosing an item sends.
+bool refuseChoice = false;
+MRESULT EXPENTRY ChoosingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_MENUSELECT && SHORT2FROMMP(mp1) && refuseChoice) {
+    Log().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+    return (MRESULT)FALSE;
+  }
+  return LogProc(hwnd, msg, mp1, mp2);
+}
+
+std::vector<Seen> MenuMessages(HWND hwnd) {
+  std::vector<Seen> out;
+  for (const Seen& s : Log())
+    if (s.hwnd == hwnd && (s.msg == WM_MENUSELECT || s.msg == WM_MENUEND || s.msg == WM_COMMAND ||
+                           s.msg == WM_SYSCOMMAND || s.msg == WM_HELP))
+      out.push_back(s);
+  return out;
+}
+
+TEST_F(Calls, MenuItemsInsertedAtRunTimeAnswerTheItemMessagesAndPostTheirCommands) {
+  WinRegisterClass(0, "CallsChoosing", ChoosingProc, 0, 0);
+  ULONG flags = FCF_TITLEBAR | FCF_MENU;
+  HWND client;
+  HWND frame = Made(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "CallsChoosing", "", 0, Module(), 77, &client));
+  HWND bar = WinWindowFromID(frame, FID_MENU);
+  HWND sub = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 400, nullptr, nullptr);
+  ASSERT_NE(sub, NULLHANDLE);
+  MENUITEM open = {MIT_END, MIS_TEXT, 0, 401, NULLHANDLE, 0};
+  MENUITEM save = {MIT_END, MIS_TEXT, MIA_DISABLED, 402, NULLHANDLE, 0};
+  MENUITEM help = {MIT_END, MIS_TEXT | MIS_HELP, 0, 403, NULLHANDLE, 0};
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_INSERTITEM, MPFROMP(&open), MPFROMP("~Open"))), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_INSERTITEM, MPFROMP(&save), MPFROMP("~Save"))), 1);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_INSERTITEM, MPFROMP(&help), MPFROMP("~Help"))), 2);
+  MENUITEM edit = {MIT_END, MIS_TEXT | MIS_SUBMENU, 0, 400, sub, 0};
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_INSERTITEM, MPFROMP(&edit), MPFROMP("~Edit"))), 1);
+  MENUITEM dangling = {MIT_END, MIS_SUBMENU, 0, 404, 0x7ffffff0, 0};
+  EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(bar, MM_INSERTITEM, MPFROMP(&dangling), MPFROMP("x")))), MIT_ERROR)
+      << "a submenu item needs a menu window";
+  EXPECT_EQ(WinQueryWindow(sub, QW_PARENT), bar);
+
+  struct Query {
+    ULONG msg;
+    MPARAM mp1;
+    SHORT answer;
+  } queries[] = {
+      {MM_QUERYITEMCOUNT, MPVOID, 2},
+      {MM_ITEMIDFROMPOSITION, MPFROMSHORT(1), 400},
+      {MM_ITEMIDFROMPOSITION, MPFROMSHORT(2), MIT_ERROR},
+      {MM_ITEMPOSITIONFROMID, MPFROM2SHORT(402, TRUE), 1},  // its place in its own pull-down
+      {MM_ITEMPOSITIONFROMID, MPFROM2SHORT(402, FALSE), MIT_NONE},
+      {MM_QUERYITEMTEXTLENGTH, MPFROM2SHORT(401, TRUE), 5},
+      {MM_ISITEMVALID, MPFROM2SHORT(401, TRUE), TRUE},
+      {MM_ISITEMVALID, MPFROM2SHORT(402, TRUE), FALSE},  // disabled
+      {MM_ISITEMVALID, MPFROM2SHORT(401, FALSE), FALSE},
+      {MM_QUERYITEMATTR, MPFROM2SHORT(402, TRUE), MIA_DISABLED},
+  };
+  for (const Query& q : queries)
+    EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(bar, q.msg, q.mp1, MPFROMSHORT(MIA_DISABLED)))), q.answer)
+        << std::hex << q.msg << " " << LONGFROMMP(q.mp1);
+  char text[8];
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(401, 4), MPFROMP(text))), 3u);
+  EXPECT_STREQ(text, "~Op") << "cut to the buffer";
+
+  // Chosen: highlighted, chosen, ended; the command comes later, posted.
+  Log().clear();
+  EXPECT_TRUE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(401, TRUE), MPFROM2SHORT(0, TRUE)));
+  std::vector<Seen> seen = MenuMessages(client);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].msg, ULONG(WM_MENUSELECT));
+  EXPECT_EQ(seen[0].mp1, 401u) << "highlighted, not chosen";
+  EXPECT_EQ(seen[0].mp2, sub);
+  EXPECT_EQ(seen[1].mp1, 401u | (TRUE << 16)) << "chosen";
+  EXPECT_EQ(seen[2].msg, ULONG(WM_MENUEND));
+  EXPECT_EQ(seen[2].mp1, 400u);
+  Drain();
+  seen = MenuMessages(client);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].msg, ULONG(WM_COMMAND));
+  EXPECT_EQ(seen[3].mp1, 401u);
+  EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(seen[3].mp2)), CMDSRC_MENU);
+  // A help item asks for help.
+  Log().clear();
+  WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(403, TRUE), MPFROM2SHORT(0, TRUE));
+  Drain();
+  ASSERT_FALSE(MenuMessages(client).empty());
+  EXPECT_EQ(MenuMessages(client).back().msg, ULONG(WM_HELP));
+
+  // Nothing is posted for a disabled item, an item in a disabled submenu, or a refused choice.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    refuseChoice = attempt == 2;
+    if (attempt == 1) {
+      WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(400, FALSE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+      EXPECT_FALSE(WinSendMsg(bar, MM_ISITEMVALID, MPFROM2SHORT(401, TRUE), MPVOID));
+    }
+    if (attempt == 2) WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(400, FALSE), MPFROM2SHORT(MIA_DISABLED, 0));
+    Log().clear();
+    EXPECT_FALSE(WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(attempt == 0 ? 402 : 401, TRUE), MPFROM2SHORT(0, TRUE)));
+    Drain();
+    for (ULONG msg : MessagesFor(client)) EXPECT_NE(msg, ULONG(WM_COMMAND)) << attempt;
+  }
+  refuseChoice = false;
+
+  // MM_SETITEM makes the item another one's submenu holder; MM_REMOVEITEM leaves the submenu.
+  MENUITEM plain = {0, MIS_TEXT, 0, 300, NULLHANDLE, 0};
+  EXPECT_TRUE(WinSendMsg(bar, MM_SETITEM, MPFROM2SHORT(0, FALSE), MPFROMP(&plain)));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_REMOVEITEM, MPFROM2SHORT(400, FALSE), MPVOID)), 1);
+  EXPECT_TRUE(WinIsWindow(0, sub));
+  WinDestroyWindow(sub);
+}
+
+// A CF_TEXT object as a PM program makes one.
+ULONG TextObject(const char* text, ULONG flags = PAG_READ | PAG_WRITE | PAG_COMMIT | OBJ_GIVEABLE) {
+  PVOID p = nullptr;
+  if (DosAllocSharedMem(&p, nullptr, ULONG(std::strlen(text) + 1), flags) != NO_ERROR) return 0;
+  std::strcpy(static_cast<char*>(p), text);
+  return ULONG(reinterpret_cast<uintptr_t>(p));
+}
+
+std::string ClipboardText() {
+  if (!WinOpenClipbrd(0)) return "(not open)";
+  ULONG data = WinQueryClipbrdData(0, CF_TEXT);
+  std::string text = data ? reinterpret_cast<const char*>(uintptr_t(data)) : "(none)";
+  WinCloseClipbrd(0);
+  return text;
+}
+
+TEST_F(Calls, TheClipboardTakesATextObjectWhileOpenAndGivesItBack) {
+  ULONG object = TextObject("one\r\ntwo");
+  ASSERT_NE(object, 0u);
+  EXPECT_FALSE(WinSetClipbrdData(0, object, CF_TEXT, CFI_POINTER)) << "not open";
+  ASSERT_TRUE(WinOpenClipbrd(0));
+  EXPECT_TRUE(WinEmptyClipbrd(0));
+  ULONG fmtInfo = 0;
+  EXPECT_FALSE(WinQueryClipbrdFmtInfo(0, CF_TEXT, &fmtInfo));
+  EXPECT_EQ(WinQueryClipbrdData(0, CF_TEXT), 0u);
+
+  // Only CF_TEXT, by pointer, in a shared object.
+  PVOID priv = nullptr;
+  ASSERT_EQ(DosAllocMem(&priv, 16, PAG_READ | PAG_WRITE | PAG_COMMIT), NO_ERROR);
+  const ULONG privAddress = ULONG(reinterpret_cast<uintptr_t>(priv));
+  if (uintptr_t(privAddress) == reinterpret_cast<uintptr_t>(priv))
+    EXPECT_FALSE(WinSetClipbrdData(0, privAddress, CF_TEXT, CFI_POINTER)) << "not shared";
+  DosFreeMem(priv);
+  EXPECT_FALSE(WinSetClipbrdData(0, object, CF_TEXT, CFI_HANDLE));
+  EXPECT_FALSE(WinSetClipbrdData(0, object, 2, CFI_POINTER));
+  EXPECT_FALSE(WinSetClipbrdData(0, 0, CF_TEXT, CFI_POINTER));
+
+  EXPECT_TRUE(WinSetClipbrdData(0, object, CF_TEXT, CFI_POINTER));
+  EXPECT_EQ(WinQueryClipbrdData(0, CF_TEXT), object) << "the object given";
+  EXPECT_TRUE(WinQueryClipbrdFmtInfo(0, CF_TEXT, &fmtInfo));
+  EXPECT_EQ(fmtInfo, ULONG(CFI_POINTER));
+  EXPECT_EQ(WinEnumClipbrdFmts(0, 0), ULONG(CF_TEXT));
+  EXPECT_EQ(WinEnumClipbrdFmts(0, CF_TEXT), 0u);
+  // Another object replaces it, and the clipboard frees the first.
+  ULONG second = TextObject("second");
+  EXPECT_TRUE(WinSetClipbrdData(0, second, CF_TEXT, CFI_POINTER));
+  ULONG cb = 0, fl = 0;
+  EXPECT_EQ(DosQueryMem(reinterpret_cast<PVOID>(uintptr_t(object)), &cb, &fl), ERROR_INVALID_ADDRESS);
+  EXPECT_TRUE(WinCloseClipbrd(0));
+  EXPECT_FALSE(WinCloseClipbrd(0));
+  EXPECT_EQ(WinQueryClipbrdData(0, CF_TEXT), 0u) << "closed";
+  EXPECT_EQ(ClipboardText(), "second");
+}
+
+TEST_F(Calls, EntryFieldsCutCopyAndPasteThroughTheClipboardButNeverASecret) {
+  HWND w = Made(Window());
+  HWND entry = WinCreateWindow(w, WC_ENTRYFIELD, "", WS_VISIBLE, 0, 0, 100, 10, w, HWND_TOP, 5, nullptr, nullptr);
+  HWND secret = WinCreateWindow(w, WC_ENTRYFIELD, "", WS_VISIBLE | ES_UNREADABLE, 0, 0, 100, 10, w, HWND_TOP, 6,
+                                nullptr, nullptr);
+  auto text = [](HWND h) {
+    char buf[64];
+    WinQueryWindowText(h, sizeof buf, buf);
+    return std::string(buf);
+  };
+  auto select = [](HWND h, int first, int last) { WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(first, last), MPVOID); };
+  auto key = [](HWND h, USHORT fs, USHORT ch, USHORT vk) {
+    return WinSendMsg(h, WM_CHAR, MPFROMSH2CH(fs, 1, 0), MPFROM2SHORT(ch, vk));
+  };
+  WinSetWindowText(entry, "hello world");
+  select(entry, 0, 5);
+  EXPECT_TRUE(WinSendMsg(entry, EM_COPY, MPVOID, MPVOID));
+  EXPECT_EQ(ClipboardText(), "hello");
+  select(entry, 6, 11);
+  EXPECT_TRUE(WinSendMsg(entry, EM_PASTE, MPVOID, MPVOID));
+  EXPECT_EQ(text(entry), "hello hello");
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(entry, EM_QUERYSEL, MPVOID, MPVOID)), 11u | (11u << 16)) << "after the paste";
+
+  // The keys: Shift+Del cuts, Ctrl+Ins copies, Shift+Ins and Ctrl+V paste.
+  select(entry, 0, 6);
+  key(entry, KC_VIRTUALKEY | KC_SHIFT, 0, VK_DELETE);
+  EXPECT_EQ(text(entry), "hello");
+  EXPECT_EQ(ClipboardText(), "hello ");
+  select(entry, 5, 5);
+  key(entry, KC_VIRTUALKEY | KC_SHIFT, 0, VK_INSERT);
+  key(entry, KC_CHAR | KC_CTRL, 'v', 0);
+  EXPECT_EQ(text(entry), "hellohello hello ");
+  select(entry, 0, 1);
+  key(entry, KC_VIRTUALKEY | KC_CTRL, 0, VK_INSERT);
+  EXPECT_EQ(ClipboardText(), "h");
+  EXPECT_TRUE(WinSendMsg(entry, EM_CLEAR, MPVOID, MPVOID));
+  EXPECT_EQ(text(entry), "ellohello hello ");
+
+  // Whole or not at all: past the limit, or lines, are refused and change nothing.
+  ASSERT_TRUE(WinOpenClipbrd(0));
+  WinSetClipbrdData(0, TextObject("line\r\nline"), CF_TEXT, CFI_POINTER);
+  WinCloseClipbrd(0);
+  select(entry, 0, 0);
+  EXPECT_FALSE(WinSendMsg(entry, EM_PASTE, MPVOID, MPVOID));
+  EXPECT_EQ(text(entry), "ellohello hello ");
+  WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(18), MPVOID);
+  select(entry, 0, 4);
+  key(entry, KC_CHAR | KC_CTRL, 'c', 0);
+  select(entry, 0, 0);
+  EXPECT_FALSE(WinSendMsg(entry, EM_PASTE, MPVOID, MPVOID)) << "20 bytes in a field of 18";
+  EXPECT_EQ(text(entry), "ellohello hello ");
+  WinSendMsg(entry, EM_SETREADONLY, MPFROMSHORT(TRUE), MPVOID);
+  select(entry, 0, 4);
+  EXPECT_FALSE(WinSendMsg(entry, EM_CUT, MPVOID, MPVOID));
+  EXPECT_FALSE(WinSendMsg(entry, EM_PASTE, MPVOID, MPVOID));
+  EXPECT_TRUE(WinSendMsg(entry, EM_COPY, MPVOID, MPVOID));
+  EXPECT_EQ(text(entry), "ellohello hello ");
+
+  // A secret field's text never reaches the clipboard, by message or key, and nothing comes in.
+  WinSetWindowText(secret, "s3cret");
+  select(secret, 0, 6);
+  for (ULONG msg : {EM_COPY, EM_CUT, EM_CLEAR, EM_PASTE}) EXPECT_FALSE(WinSendMsg(secret, msg, MPVOID, MPVOID)) << msg;
+  key(secret, KC_CHAR | KC_CTRL, 'c', 0);
+  key(secret, KC_CHAR | KC_CTRL, 'x', 0);
+  key(secret, KC_VIRTUALKEY | KC_CTRL, 0, VK_INSERT);
+  key(secret, KC_VIRTUALKEY | KC_SHIFT, 0, VK_DELETE);
+  key(secret, KC_CHAR | KC_CTRL, 'v', 0);
+  EXPECT_EQ(ClipboardText(), "ello");
+  EXPECT_EQ(text(secret), "s3cret");
+}
+
+TEST_F(Calls, ANonModalMessageBoxReturnsAtOnceAndAnswersItsOwner) {
+  HWND owner = Made(Window());
+  const ULONG box = WinMessageBox(HWND_DESKTOP, owner, "Still working", "Job", 55, MB_OKCANCEL | MB_NONMODAL);
+  ASSERT_TRUE(WinIsWindow(0, box));
+  EXPECT_TRUE(WinIsWindowVisible(box));
+  std::vector<Seen> seen;
+  for (const Seen& s : Log())
+    if (s.hwnd == owner && (s.msg == WM_MSGBOXINIT || s.msg == WM_MSGBOXDISMISS)) seen.push_back(s);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].msg, ULONG(WM_MSGBOXINIT));
+  EXPECT_EQ(seen[0].mp1, box);
+  EXPECT_EQ(seen[0].mp2, 55u);
+
+  // The owner's window goes on meanwhile; the answer comes as a message, the box stays hidden.
+  WinPostMsg(owner, WM_PING, MPVOID, MPVOID);
+  WinSendMsg(WinWindowFromID(box, MBID_CANCEL), BM_CLICK, MPVOID, MPVOID);
+  Drain();
+  seen.clear();
+  for (const Seen& s : Log())
+    if (s.hwnd == owner && (s.msg == WM_PING || s.msg == WM_MSGBOXDISMISS)) seen.push_back(s);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].msg, ULONG(WM_MSGBOXDISMISS));
+  EXPECT_EQ(seen[1].mp1, box);
+  EXPECT_EQ(seen[1].mp2, ULONG(MBID_CANCEL));
+  EXPECT_TRUE(WinIsWindow(0, box)) << "the owner destroys it";
+  EXPECT_FALSE(WinIsWindowVisible(box));
+  WinDestroyWindow(box);
+
+  // Nobody to tell: the box goes when answered; Esc answers Cancel.
+  const ULONG orphan = WinMessageBox(HWND_DESKTOP, NULLHANDLE, "Done", "Job", 0, MB_OKCANCEL | MB_NONMODAL);
+  ASSERT_TRUE(WinIsWindow(0, orphan));
+  WinPostMsg(orphan, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  Drain();
+  EXPECT_FALSE(WinIsWindow(0, orphan));
+}

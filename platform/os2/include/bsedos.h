@@ -63,7 +63,11 @@
 #define PAG_GUARD 0x0008
 #define PAG_COMMIT 0x0010
 #define OBJ_TILE 0x0040
+/* DosAllocSharedMem: an object another process may be given or get (the clipboard's). */
+#define OBJ_GETTABLE 0x0100
+#define OBJ_GIVEABLE 0x0200
 #define fPERM (PAG_READ | PAG_WRITE | PAG_EXECUTE)
+#define PAG_SHARED 0x2000
 
 /* Threads. */
 #define EXIT_THREAD 0
@@ -238,6 +242,12 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
 /* Memory. */
 APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
 APIRET APIENTRY DosFreeMem(PVOID pb);
+/* An unnamed shared object (pszName NULL; named ones are not kept): committed pages below
+ * 4 GiB, so that its address fits a ULONG as the clipboard's calls pass it. Freed by DosFreeMem. */
+APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
+/* The object at pb (its base address): *pcb its size in bytes, *pFlag its PAG_* access with
+ * PAG_COMMIT, and PAG_SHARED for a shared one; ERROR_INVALID_ADDRESS for no object. */
+APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 
 /* Threads. */
 APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);

@@ -143,6 +143,8 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_SAVEAPPLICATION 0x003e
 #define WM_SETICON 0x0047
 #define WM_QUERYICON 0x0048
+#define WM_MSGBOXINIT 0x010e
+#define WM_MSGBOXDISMISS 0x010f
 #define WM_HITTEST 0x000c
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071
@@ -514,6 +516,7 @@ typedef struct _MENUITEM {
 #define MM_ITEMIDFROMPOSITION 0x0190
 #define MM_QUERYITEMATTR 0x0191
 #define MM_SETITEMATTR 0x0192
+#define MM_ISITEMVALID 0x0193
 
 /* Window positioning. */
 #define SWP_SIZE 0x0001
@@ -755,6 +758,7 @@ typedef struct _QMSG {
 #define MAKEERRORID(sev, error) ((ERRORID)(((ULONG)(sev) << 16) | (ULONG)(error)))
 #define ERRORIDERROR(errid) ((USHORT)((errid) & 0xffff))
 #define PMERR_INVALID_HWND 0x1001
+#define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
 #define PMERR_CALL_FROM_WRONG_THREAD 0x1009
 
 OS2_BEGIN_DECLS
@@ -909,9 +913,38 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
-/* Message boxes. */
+/* Message boxes. With MB_NONMODAL the box is made and shown and the call returns its handle at
+ * once; the owner hears WM_MSGBOXINIT (mp1 the box, mp2 idWindow) then, WM_MSGBOXDISMISS (mp1
+ * the box, mp2 the MBID_ answer) when the user answers, and destroys the box itself. A box
+ * without an owner destroys itself. Otherwise the call returns the answer (MBID_ERROR when the
+ * box cannot be made). */
 ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                              ULONG flStyle);
+
+/* The clipboard (the window thread only). CF_TEXT is the one format: UTF-8 text ending in a
+ * null, lines ending in CR LF, in a shared memory object of DosAllocSharedMem (OBJ_GIVEABLE)
+ * passed by its address with CFI_POINTER. WinSetClipbrdData gives the object to the clipboard,
+ * which frees it when emptied or given another; the text goes to the system clipboard.
+ * WinQueryClipbrdData answers the address of an object the clipboard owns, valid until the
+ * clipboard is next emptied, set or queried. Setting, emptying and querying need the clipboard
+ * open (WinOpenClipbrd); a program keeps it open only for as long as it takes. */
+#define CF_TEXT 1
+#define CFI_OWNERFREE 0x0001
+#define CFI_OWNERDISPLAY 0x0002
+#define CFI_HANDLE 0x0200
+#define CFI_POINTER 0x0400
+BOOL APIENTRY WinOpenClipbrd(HAB hab);
+BOOL APIENTRY WinCloseClipbrd(HAB hab);
+BOOL APIENTRY WinEmptyClipbrd(HAB hab);
+BOOL APIENTRY WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
+ULONG APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
+BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
+/* The format after fmt (0: the first) on the clipboard; 0 after the last. */
+ULONG APIENTRY WinEnumClipbrdFmts(HAB hab, ULONG fmt);
+
+/* Pointers and icons of WinLoadPointer: a frame frees the icon it loaded for FCF_ICON itself,
+ * never one a program gave it with WM_SETICON. */
+BOOL APIENTRY WinDestroyPointer(HPOINTER hptr);
 
 OS2_END_DECLS
 

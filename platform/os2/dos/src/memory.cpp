@@ -25,6 +25,12 @@
 namespace os2dos {
 namespace {
 
+struct Object {
+  size_t size = 0;
+  ULONG flags = 0;      // PAG_* as the object was made, PAG_SHARED for a shared one
+  bool mapped = true;   // pages of mmap; else an exact heap block
+};
+
 class MemoryObjects {
  public:
   static MemoryObjects& Instance() {
@@ -32,24 +38,32 @@ class MemoryObjects {
     return objects;
   }
 
-  void Add(void* base, size_t size) {
+  void Add(void* base, const Object& object) {
     std::lock_guard lock(mutex_);
-    sizes_[base] = size;
+    objects_[base] = object;
   }
 
-  // The size of the object at base, removed from the table; 0 when base is no object.
-  size_t Remove(void* base) {
+  bool Query(void* base, Object* out) {
     std::lock_guard lock(mutex_);
-    auto it = sizes_.find(base);
-    if (it == sizes_.end()) return 0;
-    const size_t size = it->second;
-    sizes_.erase(it);
-    return size;
+    auto it = objects_.find(base);
+    if (it == objects_.end()) return false;
+    *out = it->second;
+    return true;
+  }
+
+  // The object at base, removed from the table; false when base is no object.
+  bool Remove(void* base, Object* out) {
+    std::lock_guard lock(mutex_);
+    auto it = objects_.find(base);
+    if (it == objects_.end()) return false;
+    *out = it->second;
+    objects_.erase(it);
+    return true;
   }
 
  private:
   std::mutex mutex_;
-  std::map<void*, size_t> sizes_;
+  std::map<void*, Object> objects_;
 };
 
 }  // namespace
@@ -65,7 +79,7 @@ APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
   void* exact = nullptr;
   if (::posix_memalign(&exact, page, cb) != 0) return ERROR_NOT_ENOUGH_MEMORY;
   std::memset(exact, 0, cb);
-  os2dos::MemoryObjects::Instance().Add(exact, cb);
+  os2dos::MemoryObjects::Instance().Add(exact, {cb, flag & (fPERM | PAG_COMMIT), false});
   *ppb = exact;
   return NO_ERROR;
 #endif
@@ -79,19 +93,42 @@ APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
   }
   void* base = ::mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
-  os2dos::MemoryObjects::Instance().Add(base, size);
+  os2dos::MemoryObjects::Instance().Add(base, {size, flag & (fPERM | PAG_COMMIT), true});
   *ppb = base;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag) {
+  OS2_FAULT_POINT("DosAllocSharedMem");
+  if (!ppb || cb == 0 || pszName) return ERROR_INVALID_PARAMETER;
+  constexpr ULONG kKnownFlags = fPERM | PAG_GUARD | PAG_COMMIT | OBJ_TILE | OBJ_GETTABLE | OBJ_GIVEABLE;
+  if ((flag & ~kKnownFlags) || !(flag & fPERM)) return ERROR_INVALID_PARAMETER;
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  const size_t size = (size_t(cb) + page - 1) / page * page;
+  // Committed whatever the flags say: the object is handed over by its address alone.
+  const int prot = (flag & PAG_WRITE) ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* base = ::mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+  if (base == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
+  os2dos::MemoryObjects::Instance().Add(base, {size, (flag & fPERM) | PAG_COMMIT | PAG_SHARED, true});
+  *ppb = base;
+  return NO_ERROR;
+}
+
+APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
+  OS2_FAULT_POINT("DosQueryMem");
+  if (!pcb || !pFlag) return ERROR_INVALID_PARAMETER;
+  os2dos::Object object;
+  if (!os2dos::MemoryObjects::Instance().Query(pb, &object)) return ERROR_INVALID_ADDRESS;
+  *pcb = ULONG(object.size);
+  *pFlag = object.flags;
   return NO_ERROR;
 }
 
 APIRET APIENTRY DosFreeMem(PVOID pb) {
   OS2_FAULT_POINT("DosFreeMem");
-  const size_t size = os2dos::MemoryObjects::Instance().Remove(pb);
-  if (size == 0) return ERROR_INVALID_ADDRESS;
-#ifdef OS2DOS_EXACT_OBJECTS
-  std::free(pb);
-  return NO_ERROR;
-#endif
-  ::munmap(pb, size);
+  os2dos::Object object;
+  if (!os2dos::MemoryObjects::Instance().Remove(pb, &object)) return ERROR_INVALID_ADDRESS;
+  if (object.mapped) ::munmap(pb, object.size);
+  else std::free(pb);
   return NO_ERROR;
 }

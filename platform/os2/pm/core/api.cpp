@@ -72,6 +72,8 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   if (pszClass == WC_FRAME) {
     win = CreateFrame(hwndParent, pszName, flStyle & ~WS_VISIBLE, rect, hwndOwner, id,
                       static_cast<const FRAMECDATA*>(pCtlData));
+  } else if (pszClass == WC_MENU) {
+    win = CreateMenuWindow(hwndParent, hwndOwner, id, flStyle & ~WS_VISIBLE);
   } else if (IsPreregistered(pszClass)) {
     win = CreateControl(parent, pszClass, pszName, flStyle & ~WS_VISIBLE, rect, hwndOwner, id, NULLHANDLE);
   } else {

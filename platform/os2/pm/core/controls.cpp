@@ -226,8 +226,12 @@ MRESULT EntryProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_COPY:
     case EM_PASTE:
     case EM_CLEAR:
-      return Driver().EditOp(win, msg, mp1);
+      return EntryClipboardMsg(win, msg);
     case WM_CHAR:
+      if (ULONG op = EntryClipboardKey(mp1, mp2); op && !(win->style & WS_DISABLED)) {
+        EntryClipboardMsg(win, op);
+        return (MRESULT)TRUE;
+      }
       return CharMsg(win, mp1, mp2);
     default:
       return WinDefWindowProc(win->hwnd, msg, mp1, mp2);

@@ -69,10 +69,8 @@ struct DriverFuncs {
   void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
   void (*EnterMenuBar)(Window* frame) = nullptr;  // F10: the keyboard goes to the action bar
   void (*SetMenuItem)(Window* menu, size_t index) = nullptr;  // text or attributes changed
-  // Entry fields: the selection the core keeps (Window::selFirst, selLast) is shown; the
-  // clipboard operations EM_CUT, EM_COPY, EM_PASTE, EM_CLEAR on it.
+  // Entry fields: the selection the core keeps (Window::selFirst, selLast) is shown.
   void (*SetSelection)(Window* win) = nullptr;
-  MRESULT (*EditOp)(Window* win, ULONG msg, MPARAM mp1) = nullptr;
   // The control's native handling of a key it takes (WM_CHAR reaching its class procedure);
   // true when the native control used it.
   bool (*DefaultKey)(Window* win, MPARAM mp1, MPARAM mp2) = nullptr;
@@ -121,6 +119,17 @@ struct DriverFuncs {
 
   // The pointer is captured by win (nullptr: released): moves anywhere on the screen reach it.
   void (*SetCapture)(Window* win) = nullptr;
+  // A menu window's items were inserted, deleted or replaced: its native menu is made anew
+  // from Window::items (SetMenuItem is enough for one item's text or attributes).
+  void (*MenuChanged)(Window* menu) = nullptr;
+  // The frame's system menu (FID_SYSMENU's pull-down) pops up, by the frame's top left corner.
+  void (*PopupSystemMenu)(Window* frame) = nullptr;
+  // The system clipboard's text (UTF-8, lines ending in LF): set (nullptr empties it) and read
+  // (false when it holds no text).
+  void (*SetClipboardText)(const std::string* text) = nullptr;
+  bool (*QueryClipboardText)(std::string* text) = nullptr;
+  // A pointer of LoadPointer is no longer used; false for a handle LoadPointer did not give.
+  bool (*DestroyPointer)(HPOINTER hptr) = nullptr;
 };
 
 // What a driver reports (GUI thread). Everything else it turns into PM messages.
@@ -140,6 +149,13 @@ void NativeActivated(HWND hwnd);
 // nullptr when the window went meanwhile; otherwise painting is set until EndNativePaint.
 Window* BeginNativePaint(HWND hwnd);
 void EndNativePaint(Window* win);
+// The user opened a menu window, highlighted one of its items, chose one (by the pointer or
+// the keyboard), and the menu closed: WM_INITMENU, WM_MENUSELECT, the command, WM_MENUEND to
+// the menu's owner. MenuChosen is false when the item cannot be chosen or the owner refused.
+void MenuOpened(HWND hwndMenu);
+void MenuHighlighted(HWND hwndMenu, USHORT id);
+bool MenuChosen(HWND hwndMenu, USHORT id, bool byPointer);
+void MenuEnded(HWND hwndMenu);
 
 // The driver in use (the null driver until one is installed).
 const DriverFuncs& Driver();

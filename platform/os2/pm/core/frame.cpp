@@ -3,7 +3,6 @@
 #include <map>
 
 #include "driver.h"
-#include "utf8cut.h"
 #include "window.h"
 
 namespace os2pm {
@@ -29,47 +28,24 @@ bool AcceleratorMatches(const Accelerator& a, USHORT fs, USHORT ch, USHORT vk) {
   return false;
 }
 
-MenuItem* FindItem(Window* menu, USHORT id, Window** owner) {
-  for (MenuItem& item : menu->items) {
-    if (item.id == id) {
-      if (owner) *owner = menu;
-      return &item;
-    }
-    if (item.submenu)
-      if (Window* sub = Find(item.submenu))
-        if (MenuItem* found = FindItem(sub, id, owner)) return found;
-  }
-  return nullptr;
-}
-
-void ItemChanged(Window* menu, const MenuItem* item) {
-  Driver().SetMenuItem(menu, size_t(item - menu->items.data()));
-}
-
-// The action bar and its pull-downs are menu windows holding their items.
-void BuildMenu(Window* frame, const MENUDEF* def) {
-  Window* bar = NewWindow(Kind::Menu, frame->hwnd, frame->hwnd, FID_MENU, WS_VISIBLE);
-  bar->className = "#4";
-  // Walk the items with a stack of open pull-downs, one per nesting level.
-  std::vector<Window*> stack{bar};
-  for (ULONG i = 0; i < def->cItems; ++i) {
-    const MENUITEMDEF& d = def->aItems[i];
-    size_t level = d.level;
-    if (level + 1 > stack.size()) continue;  // malformed nesting: skip the item
-    stack.resize(level + 1);
-    Window* owner = stack.back();
-    MenuItem item;
-    item.id = d.id;
-    item.style = d.afStyle;
-    item.attr = d.afAttribute;
-    item.text = d.pszText ? d.pszText : "";
-    if (d.afStyle & MIS_SUBMENU) {
-      Window* sub = NewWindow(Kind::Menu, owner->hwnd, frame->hwnd, d.id, 0);
-      sub->className = "#4";
-      item.submenu = sub->hwnd;
-      stack.push_back(sub);
-    }
-    owner->items.push_back(item);
+// The window commands of the system menu: Close asks the client, the size states change the
+// frame. Moving and sizing by the keyboard are the window manager's.
+MRESULT SysCommand(HWND hwnd, HWND client, USHORT cmd) {
+  switch (cmd) {
+    case SC_CLOSE:
+      if (client) return WinSendMsg(client, WM_CLOSE, MPVOID, MPVOID);
+      return WinDefWindowProc(hwnd, WM_CLOSE, MPVOID, MPVOID);
+    case SC_MINIMIZE:
+      WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+      return 0;
+    case SC_MAXIMIZE:
+      WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+      return 0;
+    case SC_RESTORE:
+      WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+      return 0;
+    default:
+      return 0;
   }
 }
 
@@ -88,7 +64,7 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
   win->resourceId = idRes;
   win->rect = rect;
   if (fcf & FCF_SYSMENU) BuildSystemMenu(win);
-  if (fcf & FCF_ICON) win->icon = Driver().LoadPointer(hmod, idRes);
+  if (fcf & FCF_ICON) win->icon = LoadFrameIcon(win->hwnd, hmod, idRes);
   if (fcf & FCF_MENU)
     if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
   if (fcf & FCF_ACCELTABLE) {
@@ -124,7 +100,10 @@ void SetDecorations(Window* frame) {
   if (IsTopLevel(frame)) Driver().FrameDecorations(frame, &frame->cxDecor, &frame->cyDecor);
 }
 
-void ForgetFrame(HWND hwnd) { Accelerators().erase(hwnd); }
+void ForgetFrame(HWND hwnd) {
+  Accelerators().erase(hwnd);
+  FreeFrameIcon(hwnd);
+}
 
 bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2) {
   USHORT fs = SHORT1FROMMP(mp1);
@@ -159,16 +138,13 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND client = WinWindowFromID(hwnd, FID_CLIENT);
   switch (msg) {
     case WM_SYSCOMMAND:
-      if (SHORT1FROMMP(mp1) == SC_CLOSE) {
-        if (client) return WinSendMsg(client, WM_CLOSE, MPVOID, MPVOID);
-        return WinDefWindowProc(hwnd, WM_CLOSE, MPVOID, MPVOID);
-      }
-      return 0;
+      return SysCommand(hwnd, client, SHORT1FROMMP(mp1));
     case WM_CHAR: {
       Window* frame = Find(hwnd);
       if (!frame) return 0;
       USHORT fs = SHORT1FROMMP(mp1);
       if (TranslateAccelerator(frame, mp1, mp2)) return (MRESULT)TRUE;
+      if (SystemMenuKey(frame, mp1, mp2)) return (MRESULT)TRUE;
       const bool plain = !(fs & KC_KEYUP) && (fs & KC_VIRTUALKEY) && !(fs & (KC_ALT | KC_CTRL | KC_SHIFT));
       if (plain && SHORT2FROMMP(mp2) == VK_F1) return (MRESULT)(uintptr_t)HelpKey(frame);
       if (plain && SHORT2FROMMP(mp2) == VK_F10 && FindChild(hwnd, FID_MENU)) {
@@ -194,60 +170,6 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HELP:
       if (client) return WinSendMsg(client, msg, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
-
-MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Window* win = Find(hwnd);
-  if (!win) return 0;
-  switch (msg) {
-    case MM_SETITEMATTR: {
-      Window* owner = nullptr;
-      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), &owner);
-      if (!item) return (MRESULT)FALSE;
-      USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
-      item->attr = (item->attr & ~mask) | (data & mask);
-      ItemChanged(owner, item);
-      return (MRESULT)TRUE;
-    }
-    case MM_QUERYITEMATTR: {
-      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), nullptr);
-      return item ? MRFROMSHORT(item->attr & SHORT1FROMMP(mp2)) : 0;
-    }
-    case MM_QUERYITEMCOUNT:
-      return MRFROMSHORT(win->items.size());
-    case MM_ITEMIDFROMPOSITION: {
-      size_t pos = SHORT1FROMMP(mp1);
-      return pos < win->items.size() ? MRFROMSHORT(win->items[pos].id) : MRFROMSHORT(MIT_ERROR);
-    }
-    case MM_ITEMPOSITIONFROMID:
-      for (size_t i = 0; i < win->items.size(); ++i)
-        if (win->items[i].id == SHORT1FROMMP(mp1)) return MRFROMSHORT(i);
-      return MRFROMSHORT(MIT_NONE);
-    case MM_QUERYITEMTEXT: {
-      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), nullptr);
-      char* buf = static_cast<char*>(PVOIDFROMMP(mp2));
-      size_t cch = SHORT2FROMMP(mp1);
-      if (!item || !buf || !cch) return 0;
-      return MRFROMLONG(os2text::CopyUtf8Cut(item->text, buf, cch));
-    }
-    case MM_QUERYITEM:
-    case MM_QUERYITEMTEXTLENGTH:
-    case MM_INSERTITEM:
-    case MM_DELETEITEM:
-    case MM_REMOVEITEM:
-      return MenuItemMsg(win, msg, mp1, mp2);
-    case MM_SETITEMTEXT: {
-      Window* owner = nullptr;
-      MenuItem* item = FindItem(win, SHORT1FROMMP(mp1), &owner);
-      if (!item) return (MRESULT)FALSE;
-      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-      item->text = text ? text : "";
-      ItemChanged(owner, item);
-      return (MRESULT)TRUE;
-    }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -1,9 +1,9 @@
 // Frame controls the core keeps: the system menu (FID_SYSMENU) with the window commands,
-// the frame's icon, and the item messages every menu window takes.
-#include <cstring>
+// the frame's icon.
+#include <map>
 
 #include "driver.h"
-#include "utf8cut.h"
+#include "threads.h"
 #include "window.h"
 
 namespace os2pm {
@@ -20,52 +20,10 @@ const SysItem kSysItems[] = {
     {SC_CLOSE, "~Close\tAlt+F4"},      {0, nullptr},                          {SC_TASKMANAGER, "Window li~st\tCtrl+Esc"},
 };
 
-// An item with this id in the menu, or with fDeep in its submenus too.
-MenuItem* FindItem(Window* menu, USHORT id, bool deep, Window** holder) {
-  for (MenuItem& item : menu->items) {
-    if (item.id == id) {
-      *holder = menu;
-      return &item;
-    }
-    if (deep && item.submenu)
-      if (Window* sub = Find(item.submenu))
-        if (MenuItem* found = FindItem(sub, id, true, holder)) return found;
-  }
-  return nullptr;
-}
-
-void Describe(const Window* menu, const MenuItem& item, MENUITEM* out) {
-  out->iPosition = SHORT(&item - menu->items.data());
-  out->afStyle = item.style;
-  out->afAttribute = item.attr;
-  out->id = item.id;
-  out->hwndSubMenu = item.submenu;
-  out->hItem = 0;
-}
-
-MRESULT RemoveItem(Window* menu, USHORT id, bool deep, bool destroySubmenu) {
-  Window* holder = nullptr;
-  MenuItem* item = FindItem(menu, id, deep, &holder);
-  if (!item) return MRFROMSHORT(menu->items.size());
-  HWND submenu = item->submenu;
-  holder->items.erase(holder->items.begin() + (item - holder->items.data()));
-  if (submenu && destroySubmenu) WinDestroyWindow(submenu);
-  return MRFROMSHORT(holder->items.size());
-}
-
-MRESULT InsertItem(Window* menu, const MENUITEM* mi, const char* text) {
-  if (!mi) return MRFROMSHORT((USHORT)MIT_ERROR);
-  MenuItem item;
-  item.id = mi->id;
-  item.style = mi->afStyle;
-  item.attr = mi->afAttribute;
-  item.submenu = (mi->afStyle & MIS_SUBMENU) && Find(mi->hwndSubMenu) ? mi->hwndSubMenu : NULLHANDLE;
-  if ((mi->afStyle & MIS_TEXT) && text) item.text = text;
-  size_t at = mi->iPosition < 0 || size_t(mi->iPosition) > menu->items.size() ? menu->items.size()
-                                                                              : size_t(mi->iPosition);
-  menu->items.insert(menu->items.begin() + at, item);
-  if (Window* sub = Find(item.submenu)) sub->parent = menu->hwnd;
-  return MRFROMSHORT(at);
+// The icons frames loaded for FCF_ICON, by frame.
+std::map<HWND, HPOINTER>& FrameIcons() {
+  static std::map<HWND, HPOINTER> icons;
+  return icons;
 }
 
 }  // namespace
@@ -92,40 +50,35 @@ void BuildSystemMenu(Window* frame) {
   }
 }
 
-MRESULT MenuItemMsg(Window* menu, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  const USHORT id = SHORT1FROMMP(mp1);
-  const bool deep = SHORT2FROMMP(mp1);
-  switch (msg) {
-    case MM_QUERYITEM: {
-      auto* out = static_cast<MENUITEM*>(PVOIDFROMMP(mp2));
-      Window* holder = nullptr;
-      MenuItem* item = FindItem(menu, id, deep, &holder);
-      if (!item || !out) return (MRESULT)FALSE;
-      Describe(holder, *item, out);
-      return (MRESULT)TRUE;
-    }
-    case MM_QUERYITEMTEXTLENGTH: {
-      Window* holder = nullptr;
-      MenuItem* item = FindItem(menu, id, true, &holder);
-      return MRFROMSHORT(item ? item->text.size() : 0);
-    }
-    case MM_DELETEITEM:
-      return RemoveItem(menu, id, deep, true);
-    case MM_REMOVEITEM:
-      return RemoveItem(menu, id, deep, false);
-    case MM_INSERTITEM:
-      return InsertItem(menu, static_cast<const MENUITEM*>(PVOIDFROMMP(mp1)), static_cast<const char*>(PVOIDFROMMP(mp2)));
-    default:
-      return 0;
-  }
-}
-
 bool SysCommandAvailable(Window* frame, USHORT cmd) {
   Window* menu = FindChild(frame->hwnd, FID_SYSMENU);
   if (!menu || menu->kind != Kind::Menu) return true;
-  Window* holder = nullptr;
-  const MenuItem* item = FindItem(menu, cmd, true, &holder);
+  const MenuItem* item = FindMenuItem(menu, cmd, true, nullptr);
   return item && !(item->attr & MIA_DISABLED);
+}
+
+HPOINTER LoadFrameIcon(HWND frame, HMODULE hmod, ULONG id) {
+  const HPOINTER icon = Driver().LoadPointer(hmod, id);
+  if (icon) FrameIcons()[frame] = icon;
+  return icon;
+}
+
+void FreeFrameIcon(HWND frame) {
+  auto it = FrameIcons().find(frame);
+  if (it == FrameIcons().end()) return;
+  Driver().DestroyPointer(it->second);
+  FrameIcons().erase(it);
+}
+
+bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2) {
+  const USHORT fs = SHORT1FROMMP(mp1), vk = SHORT2FROMMP(mp2), ch = SHORT1FROMMP(mp2);
+  if ((fs & KC_KEYUP) || !FindChild(frame->hwnd, FID_SYSMENU)) return false;
+  const USHORT mods = fs & (KC_ALT | KC_CTRL | KC_SHIFT);
+  const bool shiftEsc = (fs & KC_VIRTUALKEY) && vk == VK_ESC && mods == KC_SHIFT;
+  const bool altSpace = mods == KC_ALT && (((fs & KC_VIRTUALKEY) && vk == VK_SPACE) || ((fs & KC_CHAR) && ch == ' '));
+  if (!shiftEsc && !altSpace) return false;
+  Driver().PopupSystemMenu(frame);
+  return true;
 }
 
 MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1) {
@@ -136,3 +89,15 @@ MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1) {
 }
 
 }  // namespace os2pm
+
+extern "C" BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
+  if (os2pm::RefusedOffWindowThread()) return FALSE;
+  // A system pointer is no one's to destroy.
+  if (hptr >= os2pm::kSysPointerBase && hptr < os2pm::kSysPointerBase + 64) return FALSE;
+  for (auto it = os2pm::FrameIcons().begin(); it != os2pm::FrameIcons().end(); ++it)
+    if (it->second == hptr) {
+      os2pm::FrameIcons().erase(it);
+      break;
+    }
+  return os2pm::Driver().DestroyPointer(hptr) ? TRUE : FALSE;
+}

@@ -1,5 +1,6 @@
 // The message box: a dialog the core builds from a template (an icon, the text, a row of push
-// buttons) and runs modally, so its buttons, keys and answer are the same on every driver.
+// buttons) and runs modally, or shows and leaves to its owner (MB_NONMODAL), so its buttons,
+// keys and answer are the same on every driver.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -63,7 +64,16 @@ struct Box {
   ULONG escape = 0;
   ULONG idWindow = 0;
   HWND owner = NULLHANDLE;
+  bool nonModal = false;
 };
+
+// A non-modal box's answer: it hides, and its owner hears the answer and destroys it. A box
+// nobody owns has nobody to do that, and goes by itself.
+void AnswerNonModal(HWND hwnd, const Box& box, ULONG answer) {
+  WinDismissDlg(hwnd, answer);
+  if (box.owner && WinIsWindow(0, box.owner)) WinSendMsg(box.owner, WM_MSGBOXDISMISS, MPFROMHWND(hwnd), MPFROMLONG(answer));
+  else WinDestroyWindow(hwnd);
+}
 
 std::map<HWND, Box>& Boxes() {
   static std::map<HWND, Box> boxes;
@@ -80,7 +90,8 @@ MRESULT EXPENTRY BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ULONG id = SHORT1FROMMP(mp1);
       // Esc and Close arrive as DID_CANCEL from elsewhere than a button.
       if (SHORT1FROMMP(mp2) != CMDSRC_PUSHBUTTON && id == DID_CANCEL) id = box.escape;
-      if (id) WinDismissDlg(hwnd, id);
+      if (id && box.nonModal) AnswerNonModal(hwnd, Box(box), id);
+      else if (id) WinDismissDlg(hwnd, id);
       return 0;
     }
     case WM_HELP: {
@@ -178,7 +189,7 @@ ULONG MessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, 
   const DLGTEMPLATEDEF tpl{850, USHORT(buttons[defaultIndex].mbid), ULONG(items.size()), items.data()};
 
   if (hwndOwner == HWND_DESKTOP || (hwndOwner && !Find(hwndOwner))) hwndOwner = NULLHANDLE;
-  Box box{EscapeAnswer(buttons), idWindow, hwndOwner};
+  Box box{EscapeAnswer(buttons), idWindow, hwndOwner, bool(flStyle & MB_NONMODAL)};
   auto info = std::make_shared<Window::MessageBoxInfo>();
   info->style = flStyle;
   info->idWindow = idWindow;
@@ -198,6 +209,12 @@ ULONG MessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, 
   if (!IsEmpty(area))
     WinSetWindowPos(hwnd, HWND_TOP, (area.xLeft + area.xRight - w) / 2, (area.yBottom + area.yTop - h) / 2, 0, 0,
                     SWP_MOVE | SWP_NOADJUST);
+  if (flStyle & MB_NONMODAL) {
+    // The caller goes on; the box answers its owner.
+    WinShowWindow(hwnd, TRUE);
+    if (hwndOwner && Find(hwnd)) WinSendMsg(hwndOwner, WM_MSGBOXINIT, MPFROMHWND(hwnd), MPFROMLONG(idWindow));
+    return Find(hwnd) ? ULONG(hwnd) : MBID_ERROR;
+  }
   const ULONG result = WinProcessDlg(hwnd);
   WinDestroyWindow(hwnd);
   return result == DID_ERROR ? MBID_ERROR : result;

@@ -302,6 +302,8 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       return PassCharOn(win, mp1, mp2);
     case WM_HITTEST:
       return (MRESULT)(intptr_t)((win->style & WS_DISABLED) ? HT_ERROR : HT_NORMAL);
+    case WM_MENUSELECT:
+      return (MRESULT)TRUE;  // the menu posts the chosen item's command
     case WM_COMMAND:
     case WM_CONTROL:
     case WM_INITMENU:

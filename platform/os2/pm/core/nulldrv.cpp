@@ -154,6 +154,29 @@ POINTL& NullPointer() {
   return at;
 }
 
+// The null driver's clipboard: a store in the process.
+struct NullClipboard {
+  bool holds = false;
+  std::string text;
+};
+
+NullClipboard& NullClipboardStore() {
+  static NullClipboard store;
+  return store;
+}
+
+void NullSetClipboardText(const std::string* text) {
+  NullClipboard& c = NullClipboardStore();
+  c.holds = text != nullptr;
+  c.text = text ? *text : std::string();
+}
+
+bool NullQueryClipboardText(std::string* text) {
+  const NullClipboard& c = NullClipboardStore();
+  if (c.holds) *text = c.text;
+  return c.holds;
+}
+
 DriverFuncs NullDriver() {
   DriverFuncs d;
   d.Init = NullInit;
@@ -178,7 +201,6 @@ DriverFuncs NullDriver() {
   d.EnterMenuBar = [](Window*) {};
   d.SetMenuItem = [](Window*, size_t) {};
   d.SetSelection = [](Window*) {};
-  d.EditOp = [](Window*, ULONG, MPARAM) { return MRESULT(0); };
   d.DefaultKey = NullDefaultKey;
   d.LatinLetter = [](UCHAR) { return char32_t(0); };
   d.Alarm = [](ULONG) {};
@@ -211,6 +233,11 @@ DriverFuncs NullDriver() {
   d.SetIcon = [](Window*, HPOINTER) {};
   d.FileDialog = [](HWND, PFILEDLG) { return HWND(NULLHANDLE); };
   d.SetCapture = [](Window*) {};
+  d.MenuChanged = [](Window*) {};
+  d.PopupSystemMenu = [](Window*) {};
+  d.SetClipboardText = NullSetClipboardText;
+  d.QueryClipboardText = NullQueryClipboardText;
+  d.DestroyPointer = [](HPOINTER) { return false; };
   return d;
 }
 
@@ -250,7 +277,6 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.EnterMenuBar, funcs.EnterMenuBar, null.EnterMenuBar);
   take(d.SetMenuItem, funcs.SetMenuItem, null.SetMenuItem);
   take(d.SetSelection, funcs.SetSelection, null.SetSelection);
-  take(d.EditOp, funcs.EditOp, null.EditOp);
   take(d.DefaultKey, funcs.DefaultKey, null.DefaultKey);
   take(d.LatinLetter, funcs.LatinLetter, null.LatinLetter);
   take(d.Alarm, funcs.Alarm, null.Alarm);
@@ -275,6 +301,11 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SetIcon, funcs.SetIcon, null.SetIcon);
   take(d.FileDialog, funcs.FileDialog, null.FileDialog);
   take(d.SetCapture, funcs.SetCapture, null.SetCapture);
+  take(d.MenuChanged, funcs.MenuChanged, null.MenuChanged);
+  take(d.PopupSystemMenu, funcs.PopupSystemMenu, null.PopupSystemMenu);
+  take(d.SetClipboardText, funcs.SetClipboardText, null.SetClipboardText);
+  take(d.QueryClipboardText, funcs.QueryClipboardText, null.QueryClipboardText);
+  take(d.DestroyPointer, funcs.DestroyPointer, null.DestroyPointer);
 }
 
 }  // namespace os2pm

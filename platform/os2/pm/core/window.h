@@ -183,6 +183,11 @@ bool EntryAccepts(const Window* win, std::string_view text);
 // EN_CHANGE. Refused (false) as EntryAccepts says.
 bool EditEntryText(Window* win, size_t at, size_t erase, std::string_view insert);
 void Notify(HWND hwnd, USHORT code);
+// The entry field's EM_CUT, EM_COPY, EM_PASTE and EM_CLEAR through the clipboard
+// (clipboard.cpp), and which of them a WM_CHAR asks for (Ctrl+X/C/V, Shift+Del, Ctrl+Ins,
+// Shift+Ins), 0 for none.
+MRESULT EntryClipboardMsg(Window* win, ULONG msg);
+ULONG EntryClipboardKey(MPARAM mp1, MPARAM mp2);
 // Arrow keys on an auto radio button move to the next one of its group and check it.
 bool MoveInRadioGroup(Window* radio, bool forward);
 bool CanTakeFocus(const Window* win);
@@ -206,13 +211,22 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, H
 // What the display's decorations take of a new top-level frame (Window::cxDecor, cyDecor).
 void SetDecorations(Window* frame);
 MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
-// Frame controls (framectl.cpp): the system menu of FCF_SYSMENU, MM_QUERYITEM, MM_INSERTITEM,
-// MM_DELETEITEM, MM_REMOVEITEM and MM_QUERYITEMTEXTLENGTH of any menu, WM_SETICON and WM_QUERYICON.
+// Menu windows (menu.cpp): the action bar of a menu resource, the MM_* messages, and the item
+// with an id (deep: in submenus too) with the menu window holding it.
+void BuildMenu(Window* frame, const MENUDEF* def);
+Window* CreateMenuWindow(HWND parent, HWND owner, ULONG id, ULONG style);  // WC_MENU, empty
+MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+const MenuItem* FindMenuItem(Window* menu, USHORT id, bool deep, Window** holder);
+// Frame controls (framectl.cpp): the system menu of FCF_SYSMENU, WM_SETICON and WM_QUERYICON.
+// The icon a frame loads for FCF_ICON is the frame's: freed when the frame goes, not when a
+// program's WM_SETICON replaces it (the program owns the icons it gives).
 void BuildSystemMenu(Window* frame);
-MRESULT MenuItemMsg(Window* menu, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1);
+HPOINTER LoadFrameIcon(HWND frame, HMODULE hmod, ULONG id);
+void FreeFrameIcon(HWND frame);
+// Shift+Esc, and Alt+Space where the window manager leaves it: the frame's system menu.
+bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2);
 // Whether the user may give the frame this window command: a frame with a system menu only
 // while the menu holds it enabled.
 bool SysCommandAvailable(Window* frame, USHORT cmd);

@@ -114,6 +114,7 @@ QWidget* CreateEntry(Window* win, QWidget* parent) {
   });
   QObject::connect(edit, &QLineEdit::selectionChanged, edit, [hwnd, edit] { ReportSelection(hwnd, edit); });
   QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [hwnd, edit] { ReportSelection(hwnd, edit); });
+  WatchEditMenu(hwnd, edit);
   return edit;
 }
 
@@ -216,28 +217,6 @@ void SetSelection(Window* win) {
   const int first = IndexOfByte(win->text, win->selFirst), last = IndexOfByte(win->text, win->selLast);
   QSignalBlocker block(edit);
   edit->setSelection(first, last - first);
-}
-
-MRESULT EditOp(Window* win, ULONG msg, MPARAM) {
-  if (IsSecret(win)) return (MRESULT)FALSE;  // a secret goes to no clipboard
-  auto* edit = qobject_cast<QLineEdit*>(WidgetOf(win));
-  if (!edit) return 0;
-  switch (msg) {
-    case EM_CUT:
-      edit->cut();
-      return (MRESULT)TRUE;
-    case EM_COPY:
-      edit->copy();
-      return (MRESULT)TRUE;
-    case EM_PASTE:
-      edit->paste();
-      return (MRESULT)TRUE;
-    case EM_CLEAR:
-      edit->del();
-      return (MRESULT)TRUE;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace os2pm::qt

@@ -1,5 +1,7 @@
 // Coordinates, texts, fonts, icons and pointers between PM and Qt.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -140,6 +142,21 @@ HPOINTER LoadPointer(HMODULE hmod, ULONG id) {
   HPOINTER h = s.nextLoaded++;
   s.loaded.emplace(h, QCursor(icon.pixmap(32, 32)));
   return h;
+}
+
+bool DestroyPointer(HPOINTER hptr) { return Pointers().loaded.erase(hptr) > 0; }
+
+void SetClipboardText(const std::string* text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (text) clipboard->setText(QString::fromStdString(*text));
+  else clipboard->clear();
+}
+
+bool QueryClipboardText(std::string* text) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasText()) return false;
+  *text = data->text().toStdString();
+  return true;
 }
 
 QIcon IconOfPointer(HPOINTER hptr) {

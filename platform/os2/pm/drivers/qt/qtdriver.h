@@ -18,6 +18,7 @@
 #include "window.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 
 namespace os2pm::qt {
@@ -67,9 +68,11 @@ QWidget* CreateControlWidget(Window* win, QWidget* parent);
 void SyncControl(Window* win);
 void SetControlWidgetText(Window* win);
 void SetSelection(Window* win);
-MRESULT EditOp(Window* win, ULONG msg, MPARAM mp1);
 void BuildMenuBar(Window* frame, Window* bar);
 void SetMenuItem(Window* menu, size_t index);
+void MenuChanged(Window* menu);
+void PopupSystemMenu(Window* frame);
+void WatchEditMenu(HWND hwnd, QLineEdit* edit);  // its context menu through the core
 void EnterMenuBar(Window* frame);
 void ApplyOuterGeometry(Window* win);
 // A top-level window's place and size as the display has them, to the core.
@@ -115,6 +118,10 @@ void RunOnGuiThread(const std::function<void()>& fn);
 bool SetPointer(HPOINTER hptr);
 HPOINTER LoadPointer(HMODULE hmod, ULONG id);
 QIcon IconOfPointer(HPOINTER hptr);  // a null icon for a handle LoadPointer did not give
+bool DestroyPointer(HPOINTER hptr);
+// The system clipboard (misc.cpp).
+void SetClipboardText(const std::string* text);
+bool QueryClipboardText(std::string* text);
 
 // What the core's GPI asks (gpi.cpp).
 uint32_t PixelColor(Window* win, LONG color);

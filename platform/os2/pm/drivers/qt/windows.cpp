@@ -374,7 +374,6 @@ DriverFuncs QtDriver() {
   d.EnterMenuBar = EnterMenuBar;
   d.SetMenuItem = SetMenuItem;
   d.SetSelection = SetSelection;
-  d.EditOp = EditOp;
   d.DefaultKey = DefaultKey;
   d.LatinLetter = LatinLetter;
   d.Alarm = Alarm;
@@ -399,6 +398,11 @@ DriverFuncs QtDriver() {
   d.LoadPointer = LoadPointer;
   d.FileDialog = FileDialog;
   d.SetCapture = SetCapture;
+  d.MenuChanged = MenuChanged;
+  d.PopupSystemMenu = PopupSystemMenu;
+  d.SetClipboardText = SetClipboardText;
+  d.QueryClipboardText = QueryClipboardText;
+  d.DestroyPointer = DestroyPointer;
   return d;
 }
 
@@ -430,6 +434,11 @@ void CreateNative(Window* win) {
     case Kind::Entry:
     case Kind::Combo:
     case Kind::ListBox: CreateControl(win); break;
+    case Kind::Menu:
+      // An action bar a program makes for its frame; pull-downs are made with their bar.
+      if (Window* frame = Find(win->parent); frame && win->id == FID_MENU && frame->kind == Kind::Frame && QtOf(frame))
+        BuildMenuBar(frame, win);
+      break;
     default: break;
   }
 }
