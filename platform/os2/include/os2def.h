@@ -21,6 +21,13 @@
 #define APIENTRY
 #define EXPENTRY
 #define APIENTRY16
+/* The compilers' linkage keywords of the platform, as programs written for them spell them. */
+#ifndef _System
+#define _System
+#endif
+#ifndef _Optlink
+#define _Optlink
+#endif
 
 #define VOID void
 typedef uint32_t ULONG;
@@ -36,6 +43,13 @@ typedef ULONG BOOL;
 typedef ULONG BOOL32;
 typedef ULONG APIRET;
 typedef ULONG ERRORID;
+typedef int INT;
+typedef unsigned int UINT;
+typedef INT* PINT;
+typedef UINT* PUINT;
+typedef LONG COLOR, *PCOLOR;
+typedef LONG FIXED, *PFIXED;
+typedef int (APIENTRY* PFN)(void);
 
 typedef void* PVOID;
 typedef PVOID* PPVOID;
@@ -74,6 +88,10 @@ typedef LHANDLE HSEM, *PHSEM;
 typedef LHANDLE HACCEL;
 typedef LHANDLE HBITMAP, *PHBITMAP;
 typedef LHANDLE HRGN, *PHRGN;
+typedef LHANDLE HDC, *PHDC;
+typedef LHANDLE HSWITCH, *PHSWITCH;
+typedef LHANDLE HATOMTBL;
+typedef ULONG ATOM;
 typedef ULONG TID, *PTID;
 typedef ULONG PID, *PPID;
 
@@ -94,6 +112,16 @@ typedef struct _RECTL {
   LONG xRight;
   LONG yTop;
 } RECTL, *PRECTL;
+
+typedef struct _SIZEL {
+  LONG cx;
+  LONG cy;
+} SIZEL, *PSIZEL;
+
+typedef struct _POINTS {
+  SHORT x;
+  SHORT y;
+} POINTS, *PPOINTS;
 
 /* Word and byte access. */
 #define MAKEULONG(l, h) ((ULONG)(((USHORT)(l)) | ((ULONG)((USHORT)(h))) << 16))

@@ -118,6 +118,7 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_MOVE 0x0006
 #define WM_SIZE 0x0007
 #define WM_ADJUSTWINDOWPOS 0x0008
+#define WM_CALCVALIDRECTS 0x0009
 #define WM_ACTIVATE 0x000d
 #define WM_SETFOCUS 0x000f
 #define WM_COMMAND 0x0020
@@ -145,6 +146,9 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_QUERYICON 0x0048
 #define WM_MSGBOXINIT 0x010e
 #define WM_MSGBOXDISMISS 0x010f
+#define WM_FORMATFRAME 0x0041
+#define WM_MINMAXFRAME 0x0046
+#define WM_ERASEBACKGROUND 0x004f
 #define WM_HITTEST 0x000c
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071
@@ -157,6 +161,8 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_BUTTON3UP 0x0078
 #define WM_BUTTON3DBLCLK 0x0079
 #define WM_CHAR 0x007a
+#define WM_MOUSEFIRST 0x0070
+#define WM_MOUSELAST 0x0079
 /* The layer's own: files or folders dropped from a file manager, sent to the dialog or frame
  * window they were dropped on once the drop is over; mp1 points to a DROPFILES that lives
  * until the message returns. TRUE: the window took them. */
@@ -170,6 +176,51 @@ typedef struct _DROPFILES {
   ULONG cDirectories;    /* folders dropped */
   CHAR szFullFile[260];  /* the one file or folder dropped, drive-letter form; else empty */
 } DROPFILES, *PDROPFILES;
+
+/* The parameters of WM_CHAR, the mouse messages and WM_COMMAND as records. PM's macros take
+ * the address of the message and read the parameters that follow it on the stack; here they
+ * read the window procedure's parameters by name, so they need them called mp1 and mp2, as
+ * PM's own samples call them. */
+typedef struct _CHARMSG {
+  USHORT fs;        /* KC_* */
+  UCHAR cRepeat;
+  UCHAR scancode;
+  USHORT chr;
+  USHORT vkey;
+} CHRMSG, *PCHRMSG;
+
+typedef struct _MOUSEMSG {
+  SHORT x;
+  SHORT y;
+  USHORT codeHitTest;
+  USHORT fsInp;     /* KC_* */
+} MSEMSG, *PMSEMSG;
+
+typedef struct _COMMANDMSG {
+  USHORT cmd;
+  USHORT unused;
+  USHORT source;    /* CMDSRC_* */
+  USHORT fMouse;
+} CMDMSG, *PCMDMSG;
+
+#ifdef __cplusplus
+template <typename T>
+struct OS2_MSGVIEW {
+  T value;
+  const T* operator->() const { return &value; }
+};
+#define OS2_MSGRECORD(T, ...) (OS2_MSGVIEW<T>{T{__VA_ARGS__}})
+#else
+#define OS2_MSGRECORD(T, ...) (&(T){__VA_ARGS__})
+#endif
+#define CHARMSG(pmsg)                                                                              \
+  ((void)(pmsg), OS2_MSGRECORD(CHRMSG, SHORT1FROMMP(mp1), CHAR3FROMMP(mp1), CHAR4FROMMP(mp1), \
+                               SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+#define MOUSEMSG(pmsg)                                                                             \
+  ((void)(pmsg), OS2_MSGRECORD(MSEMSG, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1),        \
+                               SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
+#define COMMANDMSG(pmsg) \
+  ((void)(pmsg), OS2_MSGRECORD(CMDMSG, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)))
 
 /* WM_HITTEST results. */
 #define HT_NORMAL 0
@@ -750,6 +801,8 @@ typedef struct _QMSG {
 #define WinQueryButtonCheckstate(hwndDlg, id) \
   ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, (MPARAM)0, (MPARAM)0))
 #define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
+#define WinQueryDlgItemTextLength(hwndDlg, idItem) WinQueryWindowTextLength(WinWindowFromID(hwndDlg, idItem))
+
 
 /* Errors (WinGetLastError): severity in the high word, the code in the low word. */
 #define SEVERITY_NOERROR 0x0000
@@ -769,7 +822,8 @@ OS2_BEGIN_DECLS
  * Any thread may call:
  *   WinPostMsg (never blocks; fails only for a window that is gone), WinIsWindow,
  *   WinGetLastError (the calling thread's own), WinQuerySysPointer, WinLoadString,
- *   WinSetRect, WinInflateRect.
+ *   WinSetRect, WinInflateRect and the other rectangle calls, WinQueryDesktopWindow,
+ *   WinQueryObjectWindow.
  * Any thread may call, and the call runs on the window thread while the caller waits (so a
  * caller the window thread waits for must not make them):
  *   WinSendMsg, WinSendDlgItemMsg, WinRegisterClass, WinWindowFromID, WinQueryWindow,
@@ -777,7 +831,7 @@ OS2_BEGIN_DECLS
  *   WinIsWindowVisible, WinEnableWindow, WinIsWindowEnabled, WinSetFocus, WinQueryFocus,
  *   WinQueryActiveWindow, WinSetActiveWindow, WinQueryAnchorBlock, WinSetWindowText, WinQueryWindowText,
  *   WinQueryWindowTextLength, WinSetDlgItemText, WinQueryDlgItemText, WinSetDlgItemShort,
- *   WinQuerySysValue, WinAlarm, WinDismissDlg, WinLoadPointer, WinQueryPointer.
+ *   WinQuerySysValue, WinAlarm, WinDismissDlg, WinLoadPointer, WinQueryPointer, WinQueryDlgItemShort.
  * Only the window thread may call every other Win and Gpi call (creating and destroying
  * windows, dialogs, message boxes and file dialogs, the message loop, painting and drawing,
  * window words, timers, WinSetPointer, ...): from another thread such a call does nothing and
@@ -913,6 +967,25 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
+/* The desktop and object windows of the screen (hab's; HWND_DESKTOP, HWND_OBJECT). */
+HWND APIENTRY WinQueryDesktopWindow(HAB hab, HDC hdc);
+HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop);
+/* A dialog item's text as a number, signed or not; FALSE when it is not one or out of range
+ * (the value is then 0). */
+BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, BOOL fSigned);
+
+/* Rectangles. An empty rectangle has no width or no height; WinIntersectRect, WinUnionRect and
+ * WinSubtractRect answer FALSE (and an empty rectangle) when the result is empty. */
+BOOL APIENTRY WinCopyRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc);
+BOOL APIENTRY WinSetRectEmpty(HAB hab, PRECTL prcl);
+BOOL APIENTRY WinIsRectEmpty(HAB hab, const RECTL* prcl);
+BOOL APIENTRY WinEqualRect(HAB hab, const RECTL* prcl1, const RECTL* prcl2);
+BOOL APIENTRY WinOffsetRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
+BOOL APIENTRY WinPtInRect(HAB hab, const RECTL* prcl, const POINTL* pptl);
+BOOL APIENTRY WinIntersectRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);
+BOOL APIENTRY WinUnionRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);
+BOOL APIENTRY WinSubtractRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);
+
 /* Message boxes. With MB_NONMODAL the box is made and shown and the call returns its handle at
  * once; the owner hears WM_MSGBOXINIT (mp1 the box, mp2 idWindow) then, WM_MSGBOXDISMISS (mp1
  * the box, mp2 the MBID_ answer) when the user answers, and destroys the box itself. A box
@@ -947,5 +1020,53 @@ ULONG APIENTRY WinEnumClipbrdFmts(HAB hab, ULONG fmt);
 BOOL APIENTRY WinDestroyPointer(HPOINTER hptr);
 
 OS2_END_DECLS
+
+/* List box helpers: indexes and counts are the list box's SHORT answers, LIT_NONE for none.
+ * Functions rather than macros, so a result left unused is no warning. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define OS2_INLINE inline
+#else
+#define OS2_INLINE __inline__
+#endif
+static OS2_INLINE LONG WinQueryLboxCount(HWND hwndLbox) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+}
+static OS2_INLINE LONG WinQueryLboxSelectedItem(HWND hwndLbox) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+}
+static OS2_INLINE LONG WinInsertLboxItem(HWND hwndLbox, LONG index, PCSZ psz) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_INSERTITEM, MPFROMSHORT(index), MPFROMP(psz)));
+}
+static OS2_INLINE LONG WinDeleteLboxItem(HWND hwndLbox, LONG index) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_DELETEITEM, MPFROMSHORT(index), MPVOID));
+}
+static OS2_INLINE BOOL WinSetLboxItemText(HWND hwndLbox, LONG index, PCSZ psz) {
+  return WinSendMsg(hwndLbox, LM_SETITEMTEXT, MPFROMSHORT(index), MPFROMP(psz)) != 0;
+}
+static OS2_INLINE LONG WinQueryLboxItemText(HWND hwndLbox, LONG index, PSZ psz, LONG cchMax) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYITEMTEXT, MPFROM2SHORT(index, cchMax), MPFROMP(psz)));
+}
+static OS2_INLINE LONG WinQueryLboxItemTextLength(HWND hwndLbox, LONG index) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(index), MPVOID));
+}
+
+/* Menu item helpers; the item is looked for in the submenus too. */
+static OS2_INLINE BOOL WinCheckMenuItem(HWND hwndMenu, USHORT id, BOOL fCheck) {
+  return WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                    MPFROM2SHORT(MIA_CHECKED, fCheck ? MIA_CHECKED : 0)) != 0;
+}
+static OS2_INLINE BOOL WinIsMenuItemChecked(HWND hwndMenu, USHORT id) {
+  return SHORT1FROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_CHECKED))) != 0;
+}
+static OS2_INLINE BOOL WinEnableMenuItem(HWND hwndMenu, USHORT id, BOOL fEnable) {
+  return WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                    MPFROM2SHORT(MIA_DISABLED, fEnable ? 0 : MIA_DISABLED)) != 0;
+}
+static OS2_INLINE BOOL WinIsMenuItemEnabled(HWND hwndMenu, USHORT id) {
+  return SHORT1FROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED))) == 0;
+}
+static OS2_INLINE BOOL WinSetMenuItemText(HWND hwndMenu, USHORT id, PCSZ psz) {
+  return WinSendMsg(hwndMenu, MM_SETITEMTEXT, MPFROMSHORT(id), MPFROMP(psz)) != 0;
+}
 
 #endif
