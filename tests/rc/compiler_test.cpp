@@ -229,6 +229,74 @@ TEST_F(Compiler, IdsFromHeadersConditionalsAndRcinclude) {
   EXPECT_EQ(r->dialog.items.at(1).id, 301);
 }
 
+// Scripts as PM's samples and its dialog editor write them: window templates of a frame and
+// its client, a template whose outer window is a WINDOW of class WC_FRAME, lower-case keywords
+// and options, "^x" accelerators and strings continued on the next line.
+TEST_F(Compiler, SampleStyleTemplates) {
+  os2rc::Script s = Good(std::string(kHead) + R"(
+WINDOWTEMPLATE 1 preload moveable
+BEGIN
+  FRAME "Main", 1, 10, 20, 200, 100, FS_BORDER, FCF_TITLEBAR | FCF_SYSMENU
+  BEGIN
+    WINDOW "", FID_CLIENT, 0, 0, 200, 100, "MyClient", WS_VISIBLE | 0x10
+  END
+END
+DLGTEMPLATE 2 LOADONCALL MOVEABLE DISCARDABLE
+begin
+  WINDOW "", 2, 0, 0, 50, 50, WC_FRAME, WS_VISIBLE | FS_NOBYTEALIGN
+  begin
+    CONTROL "", 97, 13, 9, 30, 20, WC_LISTBOX, WS_TABSTOP | WS_VISIBLE
+    CONTROL 5, 98, 1, 1, 16, 16, WC_STATIC, SS_ICON | WS_VISIBLE
+  end
+end
+WINDOWTEMPLATE 3 { FRAME "Bare", 3, 0, 0, 10, 10 }
+ACCELTABLE 1
+BEGIN
+  "^s", 101
+  "^", 102
+END
+STRINGTABLE
+BEGIN
+  1, "first half, "
+     "second half"
+END
+)");
+  const os2rc::Resource* w = Find(s, RT_DIALOG, 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->dialog.items.size(), 2u);
+  const auto& frame = w->dialog.items[0];
+  EXPECT_EQ(frame.classId, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WC_FRAME)));
+  EXPECT_EQ(frame.text, "Main");
+  EXPECT_EQ(frame.style, FS_BORDER);
+  EXPECT_EQ(frame.createFlags, FCF_TITLEBAR | FCF_SYSMENU);
+  const auto& client = w->dialog.items[1];
+  EXPECT_EQ(client.id, FID_CLIENT);
+  EXPECT_EQ(client.className.value_or(""), "MyClient");
+  EXPECT_EQ(client.style, WS_VISIBLE | 0x10u);
+
+  const os2rc::Resource* d = Find(s, RT_DIALOG, 2);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->dialog.items.size(), 3u);
+  EXPECT_EQ(d->dialog.items[0].style, WS_VISIBLE | FS_NOBYTEALIGN);
+  EXPECT_EQ(d->dialog.items[1].classId, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WC_LISTBOX)));
+  EXPECT_EQ(d->dialog.items[2].text, "#5");
+
+  const os2rc::Resource* bare = Find(s, RT_DIALOG, 3);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_EQ(bare->dialog.items.size(), 1u);
+  EXPECT_EQ(bare->dialog.items[0].style, WS_VISIBLE);
+
+  const os2rc::Resource* a = Find(s, RT_ACCELTABLE, 1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->accel.entries.size(), 2u);
+  EXPECT_EQ(a->accel.entries[0].flags, AF_CHAR | AF_CONTROL);
+  EXPECT_EQ(a->accel.entries[0].key, 's');
+  EXPECT_EQ(a->accel.entries[1].flags, AF_CHAR);
+  EXPECT_EQ(a->accel.entries[1].key, '^');
+  ASSERT_EQ(s.strings.size(), 1u);
+  EXPECT_EQ(s.strings[0].text, "first half, second half");
+}
+
 // A 2x2 24-bit bitmap and a 2x2 OS/2 colour icon with one transparent pixel.
 std::string Bmp24() {
   std::string b = "BM";
@@ -317,6 +385,11 @@ TEST_F(Compiler, BadScriptsNameTheirLine) {
       {"RCDATA 1 { 1 }\n", "t.rc:2: unknown statement RCDATA"},
       {"MENU 1 { MENUITEM \"a\", 1 / 0 }\n", "t.rc:2: division by zero"},
       {"MENU 1 { MENUITEM \"a\", 0x }\n", "t.rc:2: a hexadecimal number needs digits"},
+      {"WINDOWTEMPLATE 1\nBEGIN\n WINDOW \"x\", 1, 0, 0, 1, 1, WC_BUTTON\nEND\n",
+       "t.rc:4: the outer window of a template is a frame"},
+      {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"x\", 1, 0, 0, 1, 1\n BEGIN\n  FRAME \"f\", 2, 0, 0, 1, 1\n END\nEND\n",
+       "t.rc:6: a frame inside a dialog is not supported"},
+      {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"x\", 1, 0, 0, 1, 1\nEND\n", "t.rc:5: expected BEGIN"},
   };
   for (const auto& c : cases) {
     os2rc::Script s;

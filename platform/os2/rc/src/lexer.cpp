@@ -46,10 +46,18 @@ class Scanner {
     std::vector<Token> tokens;
     Scan(line, tokens);
     if (!symbolLine) lastScriptLine_ = where_;
-    if (symbolLine)
+    if (symbolLine) {
       symbols_.lines.push_back(std::move(tokens));
-    else
-      tokens_.insert(tokens_.end(), tokens.begin(), tokens.end());
+    } else {
+      // A string that goes on from the line before: C joins strings across lines too.
+      auto first = tokens.begin();
+      if (first != tokens.end() && first->kind == TokenKind::String && !tokens_.empty() &&
+          tokens_.back().kind == TokenKind::String && tokens_.back().where.file == first->where.file) {
+        tokens_.back().text += first->text;
+        ++first;
+      }
+      tokens_.insert(tokens_.end(), first, tokens.end());
+    }
     ++where_.line;
   }
 

@@ -26,11 +26,12 @@ namespace {
 const std::set<std::string> kLoadOptions = {"LOADONCALL", "PRELOAD", "MOVEABLE", "FIXED", "DISCARDABLE",
                                             "SEGALIGN", "IMPURE", "PURE"};
 
-bool Upper(const std::string& a, const char* b) {
-  std::string u = a;
-  std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return u == b;
+std::string UpperCase(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
 }
+
+bool Upper(const std::string& a, const char* b) { return UpperCase(a) == b; }
 
 class Parser {
  public:
@@ -220,7 +221,7 @@ class Parser {
   }
 
   void LoadOptions() {
-    while (Peek().kind == TokenKind::Identifier && kLoadOptions.count(Peek().text)) Next();
+    while (Peek().kind == TokenKind::Identifier && kLoadOptions.count(UpperCase(Peek().text))) Next();
   }
 
   // --- statements ---
@@ -230,7 +231,7 @@ class Parser {
     std::string word = t.text;
     for (auto& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     Next();
-    if (word == "DLGTEMPLATE") return DlgTemplate(t.where);
+    if (word == "DLGTEMPLATE" || word == "WINDOWTEMPLATE") return DlgTemplate(t.where);
     if (word == "MENU") return Menu(t.where);
     if (word == "ACCELTABLE") return AccelTable(t.where);
     if (word == "STRINGTABLE") return StringTable();
@@ -269,27 +270,47 @@ class Parser {
     uint16_t codepage = codepage_;
     if (Peek().kind == TokenKind::Number) codepage = U16("code page");
     Begin();
-    if (!IsWord("DIALOG")) Fail("expected DIALOG");
-    Next();
     Dialog dialog;
     dialog.codepage = codepage;
+    bool isDialog = false;
+    dialog.items.push_back(TemplateFrame(isDialog));
+    // A dialog's controls are required; a frame or window may have no children.
+    if (isDialog || IsWord("BEGIN") || IsPunct("{")) {
+      Begin();
+      while (!AtEnd()) Control(dialog);
+    }
+    if (!AtEnd()) Fail("expected END after the dialog's controls");
+    Add(Resource::Kind::Dialog, "RT_DIALOG", id, where).dialog = std::move(dialog);
+  }
+
+  // The template's outer window: DIALOG "title", id, x, y, cx, cy [, style [, FCF_*]];
+  // FRAME "title", id, x, y, cx, cy [, style [, FCF_*]]; or WINDOW "text", id, x, y, cx, cy,
+  // WC_FRAME [, style [, FCF_*]]. Only a dialog's style has defaults besides WS_VISIBLE.
+  DialogItem TemplateFrame(bool& dialog) {
+    dialog = IsWord("DIALOG");
+    bool window = IsWord("WINDOW");
+    if (!dialog && !window && !IsWord("FRAME")) Fail("expected DIALOG, FRAME or WINDOW");
+    Next();
     DialogItem frame;
-    frame.text = String("the dialog's title");
+    frame.text = String(dialog ? "the dialog's title" : "the window's text");
     ItemPlace(frame);
     frame.classId = Sym("WC_FRAME");
-    uint32_t defaults = Sym("FS_NOBYTEALIGN") | Sym("FS_DLGBORDER") | Sym("WS_VISIBLE") | Sym("WS_CLIPSIBLINGS") |
-                        Sym("WS_SAVEBITS");
+    if (window) {
+      Expect(",");
+      Location classAt = Peek().where;
+      if (Peek().kind == TokenKind::String || U32("window class") != frame.classId)
+        throw Error(classAt, "the outer window of a template is a frame (WC_FRAME)");
+    }
+    uint32_t defaults = dialog ? Sym("FS_NOBYTEALIGN") | Sym("FS_DLGBORDER") | Sym("WS_VISIBLE") |
+                                     Sym("WS_CLIPSIBLINGS") | Sym("WS_SAVEBITS")
+                               : Sym("WS_VISIBLE");
     frame.style = defaults;
     if (Accept(",")) {
       frame.style = Style(0);
       if (Accept(",")) frame.createFlags = U32("frame flags");
     }
     PresParams(frame);
-    dialog.items.push_back(std::move(frame));
-    Begin();
-    while (!AtEnd()) Control(dialog);
-    if (!AtEnd()) Fail("expected END after the dialog's controls");
-    Add(Resource::Kind::Dialog, "RT_DIALOG", id, where).dialog = std::move(dialog);
+    return frame;
   }
 
   // ", id, x, y, cx, cy" after a control's text.
@@ -362,7 +383,7 @@ class Parser {
     if (t.kind != TokenKind::Identifier) Fail("expected a control statement");
     Next();
     DialogItem item;
-    if (Upper(t.text, "CONTROL")) {
+    if (Upper(t.text, "CONTROL") || Upper(t.text, "WINDOW")) {
       item.text = ControlText();
       ItemPlace(item);
       Expect(",");
@@ -378,8 +399,7 @@ class Parser {
     } else {
       auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const ControlKind& k) { return Upper(t.text, k.word); });
       if (kind == kinds.end()) {
-        if (Upper(t.text, "WINDOW") || Upper(t.text, "FRAME"))
-          throw Error(t.where, t.text + " inside a dialog is not supported; use CONTROL");
+        if (Upper(t.text, "FRAME")) throw Error(t.where, "a frame inside a dialog is not supported");
         throw Error(t.where, "unknown control statement " + t.text);
       }
       if (Upper(t.text, "LISTBOX")) {
@@ -473,15 +493,21 @@ class Parser {
     Begin();
     while (!AtEnd()) {
       Accel a;
+      uint32_t flags = 0;
       if (Peek().kind == TokenKind::String) {
         Location at = Peek().where;
-        a.key = KeyChar(Next().text, at);
+        std::string key = Next().text;
+        // "^x" is the key x with Ctrl.
+        if (key.size() > 1 && key[0] == '^') {
+          key.erase(0, 1);
+          flags |= Sym("AF_CONTROL");
+        }
+        a.key = KeyChar(key, at);
       } else {
         a.key = U16("key");
       }
       Expect(",");
       a.cmd = U16("command");
-      uint32_t flags = 0;
       while (Accept(",")) {
         const Token& o = Peek();
         auto it = std::find_if(std::begin(options), std::end(options),
