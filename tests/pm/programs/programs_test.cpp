@@ -81,6 +81,10 @@ const Sample kSamples[] = {
      "up3 10 10; close",
      "mousemove --window \"$w\" 40 40 mousedown 1 mousemove --window \"$w\" 80 60 mouseup 1", "client WM_CREATE",
      "client WM_BUTTON1DOWN 40,.*"},
+    {"hello", "Hello", "type ab; down 15 14; up 15 14; down 250 100; up 250 100; key ESC", "type x", "client WM_CREATE",
+     "client WM_CHAR 'x' repeat 1"},
+    {"ownerlb", "Owner-drawn list", "key DOWN; key DOWN; key ENTER", "key Down", "dialog WM_MEASUREITEM 201",
+     "dialog Chosen: Green"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};

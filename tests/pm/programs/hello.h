@@ -1,0 +1,3 @@
+#define ID_HELLO 1
+#define STR_TITLE 1
+#define STR_GREETING 2

@@ -1,0 +1,3 @@
+#define IDD_COLOURS 200
+#define IDL_COLOURS 201
+#define IDT_CHOSEN 202
