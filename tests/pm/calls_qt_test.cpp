@@ -231,11 +231,14 @@ TEST_F(CallsQt, ABorderDrawnAgainShowsOverWhatChangedItAndInANewPalette) {
   ASSERT_EQ(bottomEdge(), QColor(Qt::red).rgb());
   draw();
   EXPECT_EQ(bottomEdge(), dark) << "drawn over the fill";
-  QPalette pal = Widget(client)->palette();
+  // System colours are the desktop's: a new application palette.
+  const QPalette before = QApplication::palette();
+  QPalette pal = before;
   pal.setColor(QPalette::Dark, QColor(Qt::blue));
-  Widget(client)->setPalette(pal);
+  QApplication::setPalette(pal);
   draw();
   EXPECT_EQ(bottomEdge(), QColor(Qt::blue).rgb()) << "drawn in the new palette";
+  QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -873,6 +873,11 @@ TEST_F(Drawing, BitmapsDrawAtAPointOrStretchedAndLeaveTransparentPelsAlone) {
   HPS staticPs = WinGetPS(WinWindowFromID(dlg, 43));
   POINTL corner{0, 0};
   EXPECT_EQ(GpiQueryPel(staticPs, &corner), CLR_BLUE);
+  // A new text shows the bitmap it names, or none.
+  WinSetWindowText(WinWindowFromID(dlg, 43), "#99");
+  EXPECT_NE(GpiQueryPel(staticPs, &corner), CLR_BLUE);
+  WinSetWindowText(WinWindowFromID(dlg, 43), "#80");
+  EXPECT_EQ(GpiQueryPel(staticPs, &corner), CLR_BLUE);
   WinReleasePS(staticPs);
 }
 

@@ -6,6 +6,134 @@
 
 #define GPI_ERROR 0L
 #define GPI_OK 1L
+#define GPI_HITS 2L
+#define GPI_ALTERROR (-1L)
+
+/* GPI errors (WinGetLastError). */
+#define PMERR_INV_HPS 0x207F
+
+/* Fixed-point numbers (FIXED): 16 bits of integer, 16 of fraction. */
+#define MAKEFIXED(intpart, fractpart) ((FIXED)(((LONG)(intpart) << 16) + (LONG)(USHORT)(fractpart)))
+#define FIXEDINT(fx) ((SHORT)((fx) >> 16))
+#define FIXEDFRAC(fx) ((USHORT)((fx) & 0xffff))
+
+/* Foreground mixes (GpiSetMix): how a primitive's colour combines with what is there. */
+#define FM_ERROR (-1L)
+#define FM_DEFAULT 0L
+#define FM_OR 1L
+#define FM_OVERPAINT 2L
+#define FM_XOR 4L
+#define FM_LEAVEALONE 5L
+#define FM_AND 6L
+#define FM_SUBTRACT 7L
+#define FM_MASKSRCNOT 8L
+#define FM_ZERO 9L
+#define FM_NOTMERGESRC 10L
+#define FM_NOTXORSRC 11L
+#define FM_INVERT 12L
+#define FM_MERGESRCNOT 13L
+#define FM_NOTCOPYSRC 14L
+#define FM_MERGENOTSRC 15L
+#define FM_NOTMASKSRC 16L
+#define FM_ONE 17L
+
+/* Line types and widths. */
+#define LINETYPE_ERROR (-1L)
+#define LINETYPE_DEFAULT 0L
+#define LINETYPE_DOT 1L
+#define LINETYPE_SHORTDASH 2L
+#define LINETYPE_DASHDOT 3L
+#define LINETYPE_DOUBLEDOT 4L
+#define LINETYPE_LONGDASH 5L
+#define LINETYPE_DASHDOUBLEDOT 6L
+#define LINETYPE_SOLID 7L
+#define LINETYPE_INVISIBLE 8L
+#define LINETYPE_ALTERNATE 9L
+#define LINEWIDTH_ERROR (-1L)
+#define LINEWIDTH_DEFAULT 0L
+#define LINEWIDTH_NORMAL 0x00010000L
+#define LINEWIDTH_THICK 0x00020000L
+
+/* Area patterns (GpiSetPattern): the foreground colour where the pattern is set, the
+ * background colour under the background mix elsewhere. */
+#define PATSYM_ERROR (-1L)
+#define PATSYM_DEFAULT 0L
+#define PATSYM_DENSE1 1L
+#define PATSYM_DENSE2 2L
+#define PATSYM_DENSE3 3L
+#define PATSYM_DENSE4 4L
+#define PATSYM_DENSE5 5L
+#define PATSYM_DENSE6 6L
+#define PATSYM_DENSE7 7L
+#define PATSYM_DENSE8 8L
+#define PATSYM_VERT 9L
+#define PATSYM_HORIZ 10L
+#define PATSYM_DIAG1 11L
+#define PATSYM_DIAG2 12L
+#define PATSYM_DIAG3 13L
+#define PATSYM_DIAG4 14L
+#define PATSYM_NOSHADE 15L
+#define PATSYM_SOLID 16L
+#define PATSYM_HALFTONE 17L
+#define PATSYM_HATCH 18L
+#define PATSYM_DIAGHATCH 19L
+#define PATSYM_BLANK 64L
+
+/* Markers (GpiMarker, GpiPolyMarker), centred on their point. */
+#define MARKSYM_ERROR (-1L)
+#define MARKSYM_DEFAULT 0L
+#define MARKSYM_CROSS 1L
+#define MARKSYM_PLUS 2L
+#define MARKSYM_DIAMOND 3L
+#define MARKSYM_SQUARE 4L
+#define MARKSYM_SIXPOINTSTAR 5L
+#define MARKSYM_EIGHTPOINTSTAR 6L
+#define MARKSYM_SOLIDDIAMOND 7L
+#define MARKSYM_SOLIDSQUARE 8L
+#define MARKSYM_DOT 9L
+#define MARKSYM_SMALLCIRCLE 10L
+#define MARKSYM_BLANK 64L
+
+/* Arcs: the unit circle is mapped by x' = P*x + R*y, y' = S*x + Q*y. */
+typedef struct _ARCPARAMS {
+  LONG lP;
+  LONG lQ;
+  LONG lR;
+  LONG lS;
+} ARCPARAMS, *PARCPARAMS;
+
+/* Logical colour tables (GpiCreateLogColorTable). */
+#define LCOL_RESET 0x0001L
+#define LCOL_REALIZABLE 0x0002L
+#define LCOL_PURECOLOR 0x0004L
+#define LCOL_OVERRIDE_DEFAULT_COLORS 0x0008L
+#define LCOLF_DEFAULT 0L
+#define LCOLF_INDRGB 1L
+#define LCOLF_CONSECRGB 2L
+#define LCOLF_RGB 3L
+#define LCOLOPT_REALIZED 0x0001L
+#define LCOLOPT_INDEX 0x0002L
+#define QLCT_ERROR (-1L)
+#define QLCT_RGB (-2L)
+#define QLCT_NOTLOADED 0L
+
+#define RGB_ERROR (-255L)
+#define RGB_BLACK 0x00000000L
+#define RGB_BLUE 0x000000FFL
+#define RGB_GREEN 0x0000FF00L
+#define RGB_CYAN 0x0000FFFFL
+#define RGB_RED 0x00FF0000L
+#define RGB_PINK 0x00FF00FFL
+#define RGB_YELLOW 0x00FFFF00L
+#define RGB_WHITE 0x00FFFFFFL
+
+/* GpiCharStringPos. */
+#define CHS_OPAQUE 0x0001L
+#define CHS_VECTOR 0x0002L
+#define CHS_LEAVEPOS 0x0008L
+#define CHS_CLIP 0x0010L
+#define CHS_UNDERSCORE 0x0200L
+#define CHS_STRIKEOUT 0x0400L
 
 /* Background mixes: BM_OVERPAINT fills the box of text drawn (GpiCharString, WinDrawText)
  * with the background colour. */
@@ -13,6 +141,7 @@
 #define BM_DEFAULT 0L
 #define BM_OR 1L
 #define BM_OVERPAINT 2L
+#define BM_XOR 4L
 #define BM_LEAVEALONE 5L
 
 /* GpiBox. */
@@ -135,6 +264,39 @@ LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LO
 LONG APIENTRY GpiSetPel(HPS hps, PPOINTL pptlPoint);
 LONG APIENTRY GpiQueryPel(HPS hps, PPOINTL pptlPoint);
 BOOL APIENTRY GpiErase(HPS hps);
+
+/* Mixes, line and area attributes. */
+BOOL APIENTRY GpiSetMix(HPS hps, LONG lMixMode);
+LONG APIENTRY GpiQueryMix(HPS hps);
+BOOL APIENTRY GpiSetLineType(HPS hps, LONG lLineType);
+LONG APIENTRY GpiQueryLineType(HPS hps);
+BOOL APIENTRY GpiSetLineWidth(HPS hps, FIXED fxLineWidth);
+FIXED APIENTRY GpiQueryLineWidth(HPS hps);
+BOOL APIENTRY GpiSetPattern(HPS hps, LONG lPatternSymbol);
+LONG APIENTRY GpiQueryPattern(HPS hps);
+
+/* Arcs about the current position (GpiFullArc, which leaves it) or through points; markers. */
+BOOL APIENTRY GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams);
+BOOL APIENTRY GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams);
+LONG APIENTRY GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier);
+LONG APIENTRY GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStartAngle, FIXED fxSweepAngle);
+LONG APIENTRY GpiPointArc(HPS hps, PPOINTL aptlPoints);
+BOOL APIENTRY GpiSetMarker(HPS hps, LONG lSymbol);
+LONG APIENTRY GpiQueryMarker(HPS hps);
+LONG APIENTRY GpiMarker(HPS hps, PPOINTL pptlPoint);
+LONG APIENTRY GpiPolyMarker(HPS hps, LONG lCount, PPOINTL aptlPoints);
+
+/* Colour tables: indexes into the default or a loaded table, or RGB values (LCOLF_RGB). */
+BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount,
+                                     PLONG alTable);
+LONG APIENTRY GpiQueryLogColorTable(HPS hps, ULONG flOptions, LONG lStart, LONG lCount, PLONG alArray);
+LONG APIENTRY GpiQueryRGBColor(HPS hps, ULONG flOptions, LONG lColorIndex);
+LONG APIENTRY GpiQueryColorIndex(HPS hps, ULONG flOptions, LONG lRgbColor);
+
+/* Text at the current position, in a rectangle filled first (CHS_OPAQUE), with increments. */
+LONG APIENTRY GpiCharStringPos(HPS hps, PRECTL prclRect, ULONG flOptions, LONG lCount, PCCH pchString, PLONG alAdx);
+LONG APIENTRY GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                                 PCCH pchString, PLONG alAdx);
 
 /* Text and fonts. */
 BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2, PPOINTL aptlPoints);

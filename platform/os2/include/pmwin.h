@@ -731,7 +731,35 @@ typedef struct _SWP {
 #define PP_FOREGROUNDCOLORINDEX 2L
 #define PP_BACKGROUNDCOLOR 3L
 #define PP_BACKGROUNDCOLORINDEX 4L
+#define PP_HILITEFOREGROUNDCOLOR 5L
+#define PP_HILITEFOREGROUNDCOLORINDEX 6L
+#define PP_HILITEBACKGROUNDCOLOR 7L
+#define PP_HILITEBACKGROUNDCOLORINDEX 8L
+#define PP_DISABLEDFOREGROUNDCOLOR 9L
+#define PP_DISABLEDFOREGROUNDCOLORINDEX 10L
+#define PP_DISABLEDBACKGROUNDCOLOR 11L
+#define PP_DISABLEDBACKGROUNDCOLORINDEX 12L
+#define PP_BORDERCOLOR 13L
+#define PP_BORDERCOLORINDEX 14L
 #define PP_FONTNAMESIZE 15L
+
+/* WinQueryPresParam: not from the owners; an index attribute's value as RGB. */
+#define QPF_NOINHERIT 0x0001
+#define QPF_ID1COLORINDEX 0x0002
+#define QPF_ID2COLORINDEX 0x0004
+#define QPF_PURERGBCOLOR 0x0008
+#define QPF_VALIDFLAGS 0x000F
+
+/* WinCreateWindow's presentation parameters: cb bytes of PARAM records, each cb bytes of value. */
+typedef struct _PARAM {
+  ULONG id;
+  ULONG cb;
+  BYTE ab[1];
+} PARAM, *PPARAM;
+typedef struct _PRESPARAMS {
+  ULONG cb;
+  PARAM aparam[1];
+} PRESPARAMS, *PPRESPARAMS;
 
 /* Message boxes. */
 #define MB_OK 0x0000
@@ -813,6 +841,7 @@ typedef struct _QMSG {
 #define PMERR_INVALID_HWND 0x1001
 #define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
 #define PMERR_CALL_FROM_WRONG_THREAD 0x1009
+#define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
 
 OS2_BEGIN_DECLS
 
@@ -926,6 +955,19 @@ BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
 /* The bounding rectangle of the invalid area; FALSE when there is none. */
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
+
+/* System colours (SYSCLR_*, RGB values), the desktop's unless a program sets them; setting
+ * them sends WM_SYSCOLORCHANGE to the top-level windows and draws them anew. */
+LONG APIENTRY WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
+BOOL APIENTRY WinSetSysColors(HWND hwndDesktop, ULONG flOptions, ULONG flFormat, LONG clrFirst, ULONG cclr,
+                              PLONG pclr);
+
+/* Presentation parameters: a window's own, else its owners' (QPF_NOINHERIT: its own only).
+ * A change is told with WM_PRESPARAMCHANGED to the window and to those below it that inherit it. */
+BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
+ULONG APIENTRY WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf,
+                                 ULONG fs);
+BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id);
 BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd);
 LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
                           ULONG flCmd);

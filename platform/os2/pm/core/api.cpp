@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "colors.h"
 #include "driver.h"
 #include "pmqueue.h"
 #include "threads.h"
@@ -100,7 +101,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     if (hwndParent != HWND_OBJECT) AnnounceCreated(win);
   }
   if (!win) return NULLHANDLE;
-  (void)pPresParams;  // presentation parameters come from dialog templates only
+  SetPresParamBlock(win, pPresParams);
   const HWND hwnd = win->hwnd;
   if (!topLevel) PlaceAmongSiblings(win, hwndInsertBehind);
   if (parent && parent->kind == Kind::Frame && (win->id == FID_CLIENT || win->id == FID_MENU)) LayoutFrame(parent);

@@ -73,15 +73,19 @@ void Blit(Pixels& dst, const Pixels& src, const RECTL& from, const RECTL& to, bo
 }  // namespace
 
 // A static of SS_BITMAP shows the bitmap its text names ("#id", the dialog's module) at its
-// lower left corner.
+// lower left corner, over nothing: a new text replaces the bitmap shown.
 void DrawStaticBitmap(Window* win) {
   if (win->kind != Kind::Static || (win->style & 0x3f) != SS_BITMAP) return;
-  if (win->text.size() < 2 || win->text[0] != '#') return;
-  Pixels bitmap;
-  if (!LoadPixels(win->hmod, ULONG(strtoul(win->text.c_str() + 1, nullptr, 10)), 0, 0, &bitmap)) return;
   EnsureBacking(win, win->rect.xRight - win->rect.xLeft, win->rect.yTop - win->rect.yBottom);
-  const RECTL all{0, 0, bitmap.cx, bitmap.cy};
-  Blit(win->backing, bitmap, all, all, false);
+  std::fill(win->backing.data.begin(), win->backing.data.end(), 0u);
+  const RECTL area{0, 0, win->backing.cx, win->backing.cy};
+  Pixels bitmap;
+  if (win->text.size() >= 2 && win->text[0] == '#' &&
+      LoadPixels(win->hmod, ULONG(strtoul(win->text.c_str() + 1, nullptr, 10)), 0, 0, &bitmap)) {
+    const RECTL all{0, 0, bitmap.cx, bitmap.cy};
+    Blit(win->backing, bitmap, all, all, false);
+  }
+  Driver().Invalidate(win, area);
 }
 
 }  // namespace os2pm

@@ -465,6 +465,7 @@ void SetControlText(Window* win, std::string_view text) {
       if (win->text == text) return;  // nothing to show again
       win->text.assign(text);
       Driver().SetText(win);
+      DrawStaticBitmap(win);
       return;
   }
 }

@@ -1,6 +1,7 @@
 // Dialogs from templates and the dialog manager's default processing.
 #include <algorithm>
 
+#include "colors.h"
 #include "driver.h"
 #include "pmcore.h"
 #include "threads.h"
@@ -16,14 +17,7 @@ const PRESPARAMDEF* FindPresParam(const DLGITEMDEF& item, ULONG id) {
 }
 
 void ApplyPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
-  if (!params) return;
-  for (ULONG i = 0; i < count; ++i) {
-    if (params[i].id == PP_FOREGROUNDCOLOR) {
-      win->hasForeground = true;
-      win->foreground = params[i].ulValue & 0xffffff;
-    }
-  }
-  Driver().SetPresParams(win, params, count);
+  SetTemplatePresParams(win, params, count);
 }
 
 // The template's focus control, else the first tab stop, else the first control that takes the

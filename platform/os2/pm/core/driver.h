@@ -93,9 +93,7 @@ struct DriverFuncs {
   LONG (*CharString)(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back,
                      bool overpaint, RECTL* box) = nullptr;
 
-  // The GPI draws into backing pixels itself: a PM colour as they hold it (premultiplied
-  // ARGB), and the window's font.
-  uint32_t (*PixelColor)(Window* win, LONG color) = nullptr;
+  // The GPI draws into backing pixels itself, in the core's colours; it asks for the window's font.
   bool (*FontMetrics)(Window* win, FontInfo* info) = nullptr;
   LONG (*TextWidth)(Window* win, const std::string& text) = nullptr;
 
@@ -130,6 +128,10 @@ struct DriverFuncs {
   bool (*QueryClipboardText)(std::string* text) = nullptr;
   // A pointer of LoadPointer is no longer used; false for a handle LoadPointer did not give.
   bool (*DestroyPointer)(HPOINTER hptr) = nullptr;
+
+  // Brings the core's system colours up to the desktop's (SetSysColor in colors.h) when they
+  // changed since last asked; called before a system colour is looked up, so it must be cheap.
+  void (*SyncSysColors)() = nullptr;
 };
 
 // What a driver reports (GUI thread). Everything else it turns into PM messages.

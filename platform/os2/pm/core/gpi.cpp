@@ -100,6 +100,20 @@ Pixels& Target(PresentationSpace* ps, Window* win) {
 
 void Touch(PresentationSpace* ps, const RECTL& r) { ps->dirty = Union(ps->dirty, r); }
 
+void GpiError(ERRORID code) { SetLastError(MAKEERRORID(SEVERITY_ERROR, code)); }
+
+PresentationSpace* SpaceOrError(HPS hps) {
+  PresentationSpace* ps = FindSpace(hps);
+  if (!ps) GpiError(PMERR_INV_HPS);
+  return ps;
+}
+
+uint32_t SpacePixel(const PresentationSpace* ps, LONG color, bool background) {
+  ULONG rgb = 0;
+  if (!ps->colors.Rgb(color, background, &rgb)) ps->colors.Rgb(CLR_DEFAULT, background, &rgb);
+  return PixelOf(rgb);
+}
+
 void EnsureBacking(Window* win, LONG cx, LONG cy) {
   cx = std::max<LONG>(cx, 1);
   cy = std::max<LONG>(cy, 1);
@@ -216,7 +230,7 @@ BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   const RECTL r{std::max<LONG>(prcl->xLeft, 0), std::max<LONG>(prcl->yBottom, 0), std::min(prcl->xRight, px.cx),
                 std::min(prcl->yTop, px.cy)};
   // Nothing to show again where the area had the colour already.
-  if (FillPixels(px, r, Driver().PixelColor(win, lColor))) Touch(ps, *prcl);
+  if (FillPixels(px, r, SpacePixel(ps, lColor, true))) Touch(ps, *prcl);
   return TRUE;
 }
 
@@ -233,7 +247,7 @@ BOOL APIENTRY WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore
     Touch(ps, *prcl);
     return TRUE;
   }
-  const uint32_t forePixel = Driver().PixelColor(win, clrFore), backPixel = Driver().PixelColor(win, clrBack);
+  const uint32_t forePixel = SpacePixel(ps, clrFore), backPixel = SpacePixel(ps, clrBack, true);
   const bool interior = (flCmd & DB_INTERIOR) != 0;
   auto& borders = Borders();
   auto it = borders.find(win->hwnd);
@@ -293,54 +307,132 @@ BOOL APIENTRY WinSetRect(HAB, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight
   return TRUE;
 }
 
+// A colour the space's table holds: an index of it (RGB values in RGB mode), CLR_DEFAULT,
+// CLR_WHITE, CLR_BLACK or a system colour.
 BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor) {
-  PresentationSpace* ps = FindSpace(hps);
+  PresentationSpace* ps = SpaceOrError(hps);
   if (!ps) return FALSE;
+  ULONG rgb;
+  if (!ps->colors.Rgb(lColor, false, &rgb)) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
   ps->color = lColor;
   return TRUE;
 }
 
 LONG APIENTRY GpiQueryColor(HPS hps) {
-  PresentationSpace* ps = FindSpace(hps);
+  PresentationSpace* ps = SpaceOrError(hps);
   return ps ? ps->color : CLR_ERROR;
 }
 
 BOOL APIENTRY GpiSetBackColor(HPS hps, LONG lColor) {
-  PresentationSpace* ps = FindSpace(hps);
+  PresentationSpace* ps = SpaceOrError(hps);
   if (!ps) return FALSE;
+  ULONG rgb;
+  if (!ps->colors.Rgb(lColor, true, &rgb)) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
   ps->backColor = lColor;
   return TRUE;
 }
 
 LONG APIENTRY GpiQueryBackColor(HPS hps) {
-  PresentationSpace* ps = FindSpace(hps);
+  PresentationSpace* ps = SpaceOrError(hps);
   return ps ? ps->backColor : CLR_ERROR;
 }
 
 BOOL APIENTRY GpiMove(HPS hps, PPOINTL pptlPoint) {
-  PresentationSpace* ps = FindSpace(hps);
+  PresentationSpace* ps = SpaceOrError(hps);
   if (!ps || !pptlPoint) return FALSE;
   ps->position = *pptlPoint;
   return TRUE;
 }
 
-LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCCH pchString) {
-  PresentationSpace* ps = FindSpace(hps);
-  if (!ps || !pchString || lCount < 0) return GPI_ERROR;
+namespace {
+
+// A PM colour the driver draws text in: the table's RGB value, so that a loaded table or RGB
+// mode reads the same as the lines around the text.
+LONG DriverColor(const PresentationSpace* ps, LONG color, bool background) {
+  if (color == CLR_DEFAULT || color == CLR_WHITE || color == CLR_BLACK || IsSysColor(color)) return color;
+  if (!ps->colors.RgbMode() && !ps->colors.Loaded()) return color;
+  ULONG rgb = 0;
+  if (!ps->colors.Rgb(color, background, &rgb)) return color;
+  // The driver takes values above the default table's indexes as RGB, in their low 24 bits.
+  return LONG(rgb | 0x01000000);
+}
+
+// Draws text at the current position; the position moves past it unless leavePosition.
+LONG DrawString(PresentationSpace* ps, const std::string& text, bool leavePosition) {
   Window* win = Find(ps->hwnd);
-  std::string text(pchString, size_t(lCount));
-  LONG back = ps->backColor == CLR_DEFAULT ? CLR_BACKGROUND : ps->backColor;
+  LONG advance = LONG(text.size()) * 6;
   RECTL box{ps->position.x, ps->position.y, ps->position.x, ps->position.y};
-  LONG advance = Driver().CharString(win, Target(ps, win), ps->position, text, ps->color, back,
-                                     ps->backMix == BM_OVERPAINT, &box);
-  ps->position.x += advance;
-  Touch(ps, box);
+  if (ps->mix != FM_LEAVEALONE) {
+    const LONG back = DriverColor(ps, ps->backColor == CLR_DEFAULT ? CLR_BACKGROUND : ps->backColor, true);
+    advance = Driver().CharString(win, Target(ps, win), ps->position, text, DriverColor(ps, ps->color, false), back,
+                                  ps->backMix == BM_OVERPAINT, &box);
+    Touch(ps, box);
+  } else {
+    advance = Driver().TextWidth(win, text);
+  }
+  if (!leavePosition) ps->position.x += advance;
+  return advance;
+}
+
+}  // namespace
+
+LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCCH pchString) {
+  PresentationSpace* ps = SpaceOrError(hps);
+  if (!ps || !pchString || lCount < 0) return GPI_ERROR;
+  DrawString(ps, std::string(pchString, size_t(lCount)), false);
   return GPI_OK;
 }
 
 LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCCH pchString) {
   if (!GpiMove(hps, pptlPoint)) return GPI_ERROR;
   return GpiCharString(hps, lCount, pchString);
+}
+
+// CHS_OPAQUE fills the rectangle with the background colour first; CHS_VECTOR places each
+// character by the increments given; CHS_LEAVEPOS keeps the current position.
+LONG APIENTRY GpiCharStringPos(HPS hps, PRECTL prclRect, ULONG flOptions, LONG lCount, PCCH pchString, PLONG alAdx) {
+  PresentationSpace* ps = SpaceOrError(hps);
+  if (!ps || lCount < 0 || (lCount > 0 && !pchString) || ((flOptions & CHS_VECTOR) && lCount > 0 && !alAdx) ||
+      ((flOptions & (CHS_OPAQUE | CHS_CLIP)) && !prclRect))
+    return GPI_ERROR;
+  if (flOptions & CHS_OPAQUE) {
+    RECTL r = *prclRect;
+    WinFillRect(hps, &r, ps->backColor == CLR_DEFAULT ? CLR_BACKGROUND : ps->backColor);
+  }
+  const POINTL start = ps->position;
+  const std::string text(pchString ? pchString : "", size_t(lCount));
+  if (!(flOptions & CHS_VECTOR)) {
+    DrawString(ps, text, false);
+  } else {
+    for (LONG i = 0; i < lCount; ++i) {
+      DrawString(ps, text.substr(size_t(i), 1), true);
+      ps->position.x += alAdx[i];
+    }
+  }
+  if (flOptions & (CHS_UNDERSCORE | CHS_STRIKEOUT)) {
+    const POINTL end = ps->position;
+    for (bool strike : {false, true}) {
+      if (!(flOptions & (strike ? CHS_STRIKEOUT : CHS_UNDERSCORE))) continue;
+      POINTL from{start.x, start.y + (strike ? 3 : -1)}, to{end.x - 1, from.y};
+      GpiMove(hps, &from);
+      GpiLine(hps, &to);
+    }
+    ps->position = end;
+  }
+  if (flOptions & CHS_LEAVEPOS) ps->position = start;
+  return GPI_OK;
+}
+
+LONG APIENTRY GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                                 PCCH pchString, PLONG alAdx) {
+  if (!GpiMove(hps, pptlStart)) return GPI_ERROR;
+  return GpiCharStringPos(hps, prclRect, flOptions, lCount, pchString, alAdx);
 }
 
 }  // extern "C"

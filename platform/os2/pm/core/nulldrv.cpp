@@ -133,16 +133,6 @@ bool NullFontUnits(const std::string&, LONG* cxChar, LONG* cyLine) {
   return true;
 }
 
-// The default colour table, opaque.
-uint32_t NullPixelColor(Window*, LONG color) {
-  static const uint32_t table[16] = {0xffffff, 0x0000ff, 0xff0000, 0xff00ff, 0x00ff00, 0x00ffff, 0xffff00, 0x000000,
-                                     0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xcccccc};
-  if (color == CLR_WHITE) return 0xffffffff;
-  if (color >= 0 && color < 16) return 0xff000000 | table[color];
-  if (color > 15) return 0xff000000 | (uint32_t(color) & 0xffffff);
-  return 0xff000000;  // black for the default and the system colours
-}
-
 // A fixed cell of 6 by 12 pixels, 9 above the base line.
 bool NullFontMetrics(Window*, FontInfo* info) {
   *info = FontInfo{"System", 9, 3, 0, 0, 6, 6, 100};
@@ -219,7 +209,7 @@ DriverFuncs NullDriver() {
   d.FontUnits = NullFontUnits;
   d.SetPointer = [](HPOINTER) { return true; };
   d.LoadPointer = [](HMODULE, ULONG) { return HPOINTER(NULLHANDLE); };
-  d.PixelColor = NullPixelColor;
+  d.SyncSysColors = [] {};
   d.FontMetrics = NullFontMetrics;
   d.TextWidth = [](Window*, const std::string& text) { return LONG(text.size() * 6); };
   d.QueryPointerPos = [](POINTL* at) {
@@ -293,7 +283,6 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.FontUnits, funcs.FontUnits, null.FontUnits);
   take(d.SetPointer, funcs.SetPointer, null.SetPointer);
   take(d.LoadPointer, funcs.LoadPointer, null.LoadPointer);
-  take(d.PixelColor, funcs.PixelColor, null.PixelColor);
   take(d.FontMetrics, funcs.FontMetrics, null.FontMetrics);
   take(d.TextWidth, funcs.TextWidth, null.TextWidth);
   take(d.QueryPointerPos, funcs.QueryPointerPos, null.QueryPointerPos);
@@ -306,6 +295,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SetClipboardText, funcs.SetClipboardText, null.SetClipboardText);
   take(d.QueryClipboardText, funcs.QueryClipboardText, null.QueryClipboardText);
   take(d.DestroyPointer, funcs.DestroyPointer, null.DestroyPointer);
+  take(d.SyncSysColors, funcs.SyncSysColors, null.SyncSysColors);
 }
 
 }  // namespace os2pm

@@ -4,6 +4,7 @@
 
 #include <pmgpi.h>
 
+#include "colors.h"
 #include "window.h"
 
 namespace os2pm {
@@ -13,17 +14,32 @@ struct PresentationSpace {
   bool fromBeginPaint = false;
   LONG color = CLR_DEFAULT;
   LONG backColor = CLR_DEFAULT;
+  LONG mix = FM_OVERPAINT;
   LONG backMix = BM_LEAVEALONE;
+  LONG lineType = LINETYPE_SOLID;
+  FIXED lineWidth = LINEWIDTH_NORMAL;
+  LONG pattern = PATSYM_SOLID;
+  LONG marker = MARKSYM_CROSS;
+  ARCPARAMS arc{1, 1, 0, 0};
+  ColorTable colors;
+  size_t lineStep = 0;  // where the next line starts in the line type's pattern
   POINTL position{0, 0};
   RECTL dirty{0, 0, 0, 0};
   Pixels scratch;  // windows without backing pixels draw here
 };
 
 PresentationSpace* FindSpace(HPS hps);
+// FindSpace, with PMERR_INV_HPS when there is none.
+PresentationSpace* SpaceOrError(HPS hps);
 // The pixels a space draws into: its window's backing, or its scratch pixels.
 Pixels& Target(PresentationSpace* ps, Window* win);
 // The area drawn into: shown when the space is released or the paint ends.
 void Touch(PresentationSpace* ps, const RECTL& r);
+// The pixel of a colour in the space's colour table (CLR_DEFAULT as the foreground's or the
+// background's); an unknown colour draws as the default.
+uint32_t SpacePixel(const PresentationSpace* ps, LONG color, bool background = false);
+// Sets the error a GPI call fails with.
+void GpiError(ERRORID code);
 
 }  // namespace os2pm
 

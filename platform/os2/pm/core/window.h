@@ -5,6 +5,7 @@
 #define OS2PM_WINDOW_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,9 +97,8 @@ struct Window {
   // Menus: the items of an action bar or pull-down.
   std::vector<MenuItem> items;
 
-  // Presentation parameters.
-  bool hasForeground = false;
-  ULONG foreground = 0;
+  // Presentation parameters the window holds itself, by id (colors.h: what it inherits).
+  std::map<ULONG, std::string> presParams;
 
   WindowWords words;  // QWL_USER, or the class's cbWindowData bytes
 

@@ -22,8 +22,6 @@ int ScreenHeight() {
 
 }  // namespace
 
-uint32_t PixelColor(Window* win, LONG color) { return qPremultiply(ColorFromPm(color, WidgetOf(win)).rgba()); }
-
 bool FontMetrics(Window* win, FontInfo* info) {
   const QFont font = FontOfWindow(win);
   const QFontMetrics fm(font);

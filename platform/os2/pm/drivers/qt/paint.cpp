@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <pmgpi.h>
+#include "colors.h"
 #include "qtdriver.h"
 #include "theme.h"
 
@@ -63,9 +64,10 @@ QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index) {
 
 QColor StaticTextColor(const Window* win, const QWidget* widget) {
   const QPalette pal = widget->palette();
-  if (!win->hasForeground) return pal.color(QPalette::WindowText);
+  ULONG rgb = 0;
+  if (!PresColor(win, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, &rgb)) return pal.color(QPalette::WindowText);
   // The program's colour (a status line's green) as long as it reads on this background.
-  return Legible(QColor(QRgb(win->foreground)), pal.color(QPalette::Window), kTextContrast);
+  return Legible(QColor(QRgb(rgb)), pal.color(QPalette::Window), kTextContrast);
 }
 
 namespace {
@@ -168,55 +170,11 @@ QColor ColorFromPm(LONG color, const QWidget* widget) {
     case CLR_DEFAULT: return pal.color(QPalette::WindowText);
     case CLR_BACKGROUND: return pal.color(QPalette::Window);
     case CLR_NEUTRAL: return pal.color(QPalette::WindowText);
-    case SYSCLR_BUTTONLIGHT: return pal.color(QPalette::Light);
-    case SYSCLR_BUTTONMIDDLE: return pal.color(QPalette::Button);
-    case SYSCLR_BUTTONDARK: return pal.color(QPalette::Dark);
-    case SYSCLR_BUTTONDEFAULT: return pal.color(QPalette::Shadow);
-    case SYSCLR_SHADOW: return pal.color(QPalette::Shadow);
-    case SYSCLR_ACTIVETITLE: {
-      // Programs fill bars with it over pale grey troughs: there it keeps its shape on any
-      // palette but the style's own (whose colours stay as they are).
-      QColor fill = pal.color(QPalette::Active, QPalette::Highlight);
-      return IsDefaultPalette(pal) ? fill : Legible(fill, Fixed(CLR_PALEGRAY), kShapeContrast);
-    }
-    case SYSCLR_INACTIVETITLE: return pal.color(QPalette::Inactive, QPalette::Highlight);
-    case SYSCLR_ACTIVETITLETEXT: return pal.color(QPalette::Active, QPalette::HighlightedText);
-    case SYSCLR_INACTIVETITLETEXT: return pal.color(QPalette::Inactive, QPalette::HighlightedText);
-    case SYSCLR_ACTIVETITLETEXTBGND: return pal.color(QPalette::Active, QPalette::Highlight);
-    case SYSCLR_INACTIVETITLETEXTBGND: return pal.color(QPalette::Inactive, QPalette::Highlight);
-    case SYSCLR_HILITEBACKGROUND: return pal.color(QPalette::Highlight);
-    case SYSCLR_HILITEFOREGROUND: return pal.color(QPalette::HighlightedText);
-    case SYSCLR_DIALOGBACKGROUND:
-    case SYSCLR_BACKGROUND:
-    case SYSCLR_PAGEBACKGROUND:
-    case SYSCLR_APPWORKSPACE: return pal.color(QPalette::Window);
-    case SYSCLR_WINDOW:
-    case SYSCLR_ENTRYFIELD:
-    case SYSCLR_FIELDBACKGROUND: return pal.color(QPalette::Base);
-    case SYSCLR_WINDOWTEXT:
-    case SYSCLR_OUTPUTTEXT: return pal.color(QPalette::Text);
-    case SYSCLR_WINDOWSTATICTEXT:
-    case SYSCLR_TITLETEXT:
-    case SYSCLR_ICONTEXT:
-    case SYSCLR_SHADOWTEXT: return pal.color(QPalette::WindowText);
-    case SYSCLR_WINDOWFRAME:
-    case SYSCLR_ACTIVEBORDER:
-    case SYSCLR_INACTIVEBORDER: return pal.color(QPalette::Mid);
-    case SYSCLR_MENU: return pal.color(QPalette::Window);
-    case SYSCLR_MENUTEXT: return pal.color(QPalette::WindowText);
-    case SYSCLR_MENUHILITE: return pal.color(QPalette::HighlightedText);
-    case SYSCLR_MENUHILITEBGND: return pal.color(QPalette::Highlight);
-    case SYSCLR_MENUDISABLEDTEXT: return pal.color(QPalette::Disabled, QPalette::WindowText);
-    case SYSCLR_SCROLLBAR: return pal.color(QPalette::Button);
-    case SYSCLR_HELPBACKGROUND: return pal.color(QPalette::ToolTipBase);
-    case SYSCLR_HELPTEXT: return pal.color(QPalette::ToolTipText);
-    case SYSCLR_HELPHILITE: return pal.color(QPalette::Link);
-    case SYSCLR_SHADOWHILITEBGND: return pal.color(QPalette::Highlight);
-    case SYSCLR_SHADOWHILITEFGND: return pal.color(QPalette::HighlightedText);
-    case SYSCLR_TITLEBOTTOM: return pal.color(QPalette::Mid);
     default:
       break;
   }
+  // The core's system colours, which the theme fills from the palette (theme.cpp).
+  if (IsSysColor(color)) return QColor(QRgb(SysColor(color)));
   if (color >= 1 && color <= 15) return Fixed(color);
   if (color > 15) return QColor(QRgb(color & 0xffffff));  // an RGB value
   return pal.color(QPalette::WindowText);

@@ -124,7 +124,6 @@ void SetClipboardText(const std::string* text);
 bool QueryClipboardText(std::string* text);
 
 // What the core's GPI asks (gpi.cpp).
-uint32_t PixelColor(Window* win, LONG color);
 bool FontMetrics(Window* win, FontInfo* info);
 LONG TextWidth(Window* win, const std::string& text);
 bool QueryPointerPos(POINTL* at);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colors.h"
+
 namespace os2pm::qt {
 namespace {
 
@@ -71,6 +73,77 @@ bool IsDefaultPalette(const QPalette& palette) {
   lastPalette = palette.cacheKey();
   lastAnswer = same;
   return same;
+}
+
+namespace {
+
+// A system colour as the palette has it.
+QColor FromPalette(LONG index, const QPalette& pal) {
+  switch (index) {
+    case SYSCLR_BUTTONLIGHT: return pal.color(QPalette::Light);
+    case SYSCLR_BUTTONMIDDLE: return pal.color(QPalette::Button);
+    case SYSCLR_BUTTONDARK: return pal.color(QPalette::Dark);
+    case SYSCLR_BUTTONDEFAULT:
+    case SYSCLR_SHADOW: return pal.color(QPalette::Shadow);
+    case SYSCLR_ACTIVETITLE: {
+      // Programs fill bars with it over pale grey troughs: there it keeps its shape on any
+      // palette but the style's own (whose colours stay as they are).
+      QColor fill = pal.color(QPalette::Active, QPalette::Highlight);
+      return IsDefaultPalette(pal) ? fill : Legible(fill, QColor(0xcccccc), kShapeContrast);
+    }
+    case SYSCLR_INACTIVETITLE: return pal.color(QPalette::Inactive, QPalette::Highlight);
+    case SYSCLR_ACTIVETITLETEXT: return pal.color(QPalette::Active, QPalette::HighlightedText);
+    case SYSCLR_INACTIVETITLETEXT: return pal.color(QPalette::Inactive, QPalette::HighlightedText);
+    case SYSCLR_ACTIVETITLETEXTBGND: return pal.color(QPalette::Active, QPalette::Highlight);
+    case SYSCLR_INACTIVETITLETEXTBGND: return pal.color(QPalette::Inactive, QPalette::Highlight);
+    case SYSCLR_HILITEBACKGROUND:
+    case SYSCLR_MENUHILITEBGND:
+    case SYSCLR_SHADOWHILITEBGND: return pal.color(QPalette::Highlight);
+    case SYSCLR_HILITEFOREGROUND:
+    case SYSCLR_MENUHILITE:
+    case SYSCLR_SHADOWHILITEFGND: return pal.color(QPalette::HighlightedText);
+    // A PM window is drawn as the desktop draws a window: CLR_BACKGROUND and CLR_NEUTRAL, which
+    // stand for these two, are the palette's window colours.
+    case SYSCLR_WINDOW:
+    case SYSCLR_DIALOGBACKGROUND:
+    case SYSCLR_BACKGROUND:
+    case SYSCLR_PAGEBACKGROUND:
+    case SYSCLR_APPWORKSPACE:
+    case SYSCLR_MENU: return pal.color(QPalette::Window);
+    case SYSCLR_ENTRYFIELD:
+    case SYSCLR_FIELDBACKGROUND: return pal.color(QPalette::Base);
+    case SYSCLR_OUTPUTTEXT: return pal.color(QPalette::Text);
+    case SYSCLR_WINDOWTEXT:
+    case SYSCLR_WINDOWSTATICTEXT:
+    case SYSCLR_TITLETEXT:
+    case SYSCLR_ICONTEXT:
+    case SYSCLR_SHADOWTEXT:
+    case SYSCLR_MENUTEXT: return pal.color(QPalette::WindowText);
+    case SYSCLR_WINDOWFRAME:
+    case SYSCLR_ACTIVEBORDER:
+    case SYSCLR_INACTIVEBORDER:
+    case SYSCLR_TITLEBOTTOM: return pal.color(QPalette::Mid);
+    case SYSCLR_MENUDISABLEDTEXT: return pal.color(QPalette::Disabled, QPalette::WindowText);
+    case SYSCLR_SCROLLBAR: return pal.color(QPalette::Button);
+    case SYSCLR_HELPBACKGROUND: return pal.color(QPalette::ToolTipBase);
+    case SYSCLR_HELPTEXT: return pal.color(QPalette::ToolTipText);
+    case SYSCLR_HELPHILITE: return pal.color(QPalette::Link);
+    default: return pal.color(QPalette::WindowText);
+  }
+}
+
+}  // namespace
+
+void SyncSysColors() {
+  if (!qApp) return;
+  const QPalette pal = QApplication::palette();
+  static const QStyle* lastStyle = nullptr;
+  static qint64 lastPalette = 0;
+  if (QApplication::style() == lastStyle && pal.cacheKey() == lastPalette) return;
+  lastStyle = QApplication::style();
+  lastPalette = pal.cacheKey();
+  for (LONG index = kFirstSysColor; index <= kLastSysColor; ++index)
+    SetSysColor(index, FromPalette(index, pal).rgb() & 0xffffff);
 }
 
 }  // namespace os2pm::qt

@@ -18,6 +18,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 QColor Legible(const QColor& fore, const QColor& back, double ratio);
 // The style's own palette: colours are drawn as the program chose them.
 bool IsDefaultPalette(const QPalette& palette);
+// Fills the core's system colours from the application's palette when it or the style changed.
+void SyncSysColors();
 
 }  // namespace os2pm::qt
 

@@ -385,7 +385,7 @@ DriverFuncs QtDriver() {
   d.DrawText = DrawText;
   d.TextBox = TextBox;
   d.CharString = CharString;
-  d.PixelColor = PixelColor;
+  d.SyncSysColors = SyncSysColors;
   d.FontMetrics = FontMetrics;
   d.TextWidth = TextWidth;
   d.QueryPointerPos = QueryPointerPos;
