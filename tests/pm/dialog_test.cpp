@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -300,6 +302,62 @@ TEST_F(DialogTest, TextLimitCountsUtf8BytesAndNeverSplitsACharacter) {
   char small[5];
   EXPECT_EQ(WinQueryWindowText(entry, sizeof small, small), 3);
   EXPECT_STREQ(small, "aé");
+}
+
+// The keys and the context menu of a field cut, copy and paste through the core, which keeps
+// the desktop's clipboard; a hidden secret field gives it nothing whichever way is tried.
+TEST_F(DialogTest, ClipboardKeysAndTheContextMenuGoThroughTheCoreButNotForASecret) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  HWND entry = WinWindowFromID(dlg, ID_ENTRY);
+  auto* edit = qobject_cast<QLineEdit*>(Item(dlg, ID_ENTRY));
+  ASSERT_NE(edit, nullptr);
+  auto text = [](HWND h) {
+    char buf[64];
+    WinQueryWindowText(h, sizeof buf, buf);
+    return std::string(buf);
+  };
+  WinSetFocus(HWND_DESKTOP, entry);
+  WinSetWindowText(entry, "alpha beta");
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 5), MPVOID);
+  QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), "alpha");
+  clipboard->setText("gamma");
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(6, 10), MPVOID);
+  QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(text(entry), "alpha gamma");
+  EXPECT_EQ(edit->text(), "alpha gamma");
+  EXPECT_EQ(edit->cursorPosition(), 11) << "the cursor after what was pasted";
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 6), MPVOID);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), "alpha ");
+  EXPECT_EQ(text(entry), "gamma");
+
+  // The context menu offers what the selection allows and sends the messages.
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 0), MPVOID);
+  emit edit->customContextMenuRequested(QPoint(2, 2));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QList<QAction*> actions = menu->actions();
+  ASSERT_GE(actions.size(), 4);
+  EXPECT_FALSE(actions[0]->isEnabled()) << "nothing selected to cut";
+  EXPECT_TRUE(actions[2]->isEnabled());
+  actions[2]->trigger();
+  menu->close();
+  EXPECT_EQ(text(entry), "alpha gamma");
+
+  HWND secret = WinWindowFromID(dlg, ID_SECRET);
+  QWidget* secretWidget = Item(dlg, ID_SECRET);
+  WinSetFocus(HWND_DESKTOP, secret);
+  clipboard->setText("untouched");
+  WinSendMsg(secret, EM_SETSEL, MPFROM2SHORT(0, 6), MPVOID);
+  for (auto [key, mods] : {std::pair{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                           {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier}})
+    QTest::keyClick(secretWidget, key, mods);
+  EXPECT_EQ(clipboard->text(), "untouched");
+  QTest::keyClick(secretWidget, Qt::Key_V, Qt::ControlModifier);
+  char held[16];
+  WinQueryWindowText(secret, sizeof held, held);
+  EXPECT_STREQ(held, "secret") << "nothing pasted in";
 }
 
 TEST_F(DialogTest, AutoRadioButtonsKeepToTheirGroup) {

@@ -42,6 +42,8 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_COMMAND:
     case WM_INITMENU:
+    case WM_MENUSELECT:
+    case WM_MENUEND:
     case WM_CLOSE:
     case WM_HELP:
       Log().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
@@ -137,6 +139,122 @@ TEST_F(FrameTest, MenuOpensWithInitMenuAndItemsPostCommands) {
   HWND bar = WinWindowFromID(frame, FID_MENU);
   EXPECT_TRUE(WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(IDM_OPEN, TRUE), MPFROM2SHORT(MIA_DISABLED, 0)));
   EXPECT_TRUE(file->actions()[0]->isEnabled());
+}
+
+// Opening a pull-down, moving onto an item and choosing it with Enter: PM's messages in PM's
+// order, the command posted last with the keyboard as its source.
+TEST_F(FrameTest, ChoosingAnItemSendsTheMenuMessagesInOrder) {
+  QMenu* file = PullDown(0);
+  file->popup(Widget(frame)->mapToGlobal(QPoint(0, Bar()->height())));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  file->setActiveAction(file->actions()[0]);
+  QTest::keyClick(file, Qt::Key_Return);
+  ASSERT_TRUE(PumpUntil([&] { return !Commands().empty(); }));
+  Pump(20);
+  std::vector<Msg> seen;
+  for (const Msg& m : Log())
+    if (m.msg != WM_CLOSE && m.msg != WM_HELP) seen.push_back(m);
+  const HWND hwndFile = WinWindowFromID(WinWindowFromID(frame, FID_MENU), IDM_FILE);
+  struct Expected {
+    ULONG msg, mp1, mp2;
+  } expected[] = {
+      {WM_INITMENU, IDM_FILE, hwndFile},
+      {WM_MENUSELECT, IDM_OPEN, hwndFile},
+      {WM_MENUSELECT, IDM_OPEN | (TRUE << 16), hwndFile},
+      {WM_MENUEND, IDM_FILE, hwndFile},
+      {WM_COMMAND, IDM_OPEN, CMDSRC_MENU},  // fPointer FALSE: by the keyboard
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].msg, expected[i].msg) << i;
+    EXPECT_EQ(seen[i].mp1, expected[i].mp1) << i;
+    EXPECT_EQ(seen[i].mp2, expected[i].mp2) << i;
+  }
+}
+
+// The action bar shows what the program does to its items after the frame was made.
+TEST_F(FrameTest, ItemsChangedAtRunTimeShowInTheActionBar) {
+  HWND bar = WinWindowFromID(frame, FID_MENU);
+  HWND sub = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 500, nullptr, nullptr);
+  ASSERT_NE(sub, NULLHANDLE);
+  MENUITEM redo = {MIT_END, MIS_TEXT, 0, 501, NULLHANDLE, 0};
+  WinSendMsg(sub, MM_INSERTITEM, MPFROMP(&redo), MPFROMP("~Redo"));
+  MENUITEM edit = {1, MIS_TEXT | MIS_SUBMENU, 0, 500, sub, 0};
+  ASSERT_EQ(SHORT1FROMMR(WinSendMsg(bar, MM_INSERTITEM, MPFROMP(&edit), MPFROMP("~Edit"))), 1);
+  WinSendMsg(bar, MM_DELETEITEM, MPFROM2SHORT(IDM_TOOLS, FALSE), MPVOID);
+  MENUITEM undo = {0, MIS_TEXT, MIA_CHECKED, 502, NULLHANDLE, 0};
+  WinSendMsg(sub, MM_INSERTITEM, MPFROMP(&undo), MPFROMP("~Undo"));
+  WinSendMsg(bar, MM_SETITEMTEXT, MPFROMSHORT(IDM_HELP), MPFROMP("~Info"));
+  QStringList shown;
+  for (QAction* a : Bar()->actions()) shown << a->text();
+  EXPECT_EQ(shown, QStringList({"&File", "&Edit", "&Info"}));
+  QMenu* editMenu = PullDown(1);
+  ASSERT_NE(editMenu, nullptr);
+  ASSERT_EQ(editMenu->actions().size(), 2);
+  EXPECT_EQ(editMenu->actions()[0]->text(), "&Undo");
+  EXPECT_TRUE(editMenu->actions()[0]->isChecked());
+  EXPECT_EQ(Widget(sub), editMenu);
+  // Its items choose as the resource's do, and a pull-down keeps its own changes.
+  Log().clear();
+  editMenu->actions()[1]->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return !Commands().empty(); }));
+  EXPECT_EQ(Commands()[0].mp1, 501u);
+  WinSendMsg(bar, MM_DELETEITEM, MPFROM2SHORT(502, TRUE), MPVOID);
+  ASSERT_EQ(editMenu->actions().size(), 1);
+  EXPECT_EQ(editMenu->actions()[0]->text(), "&Redo");
+  // The bar's height still leaves the client below it.
+  EXPECT_EQ(Widget(client)->geometry().top(), Bar()->geometry().bottom() + 1);
+}
+
+// Shift+Esc pops up the system menu from the core's items; Close there asks the client.
+TEST_F(FrameTest, TheSystemMenuPopsUpFromTheKeyboardAndSendsWindowCommands) {
+  HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+  MENUITEM about = {MIT_END, MIS_TEXT, 0, 0x777, NULLHANDLE, 0};
+  WinSendMsg(WinWindowFromID(sysmenu, SC_SYSMENU), MM_INSERTITEM, MPFROMP(&about), MPFROMP("~About"));
+  QTest::keyClick(Widget(frame), Qt::Key_Escape, Qt::ShiftModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "os2.sysmenu");
+  QStringList shown;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) shown << a->text().section('\t', 0, 0);
+  EXPECT_EQ(shown, QStringList({"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "&Close", "Window li&st",
+                                "&About"}));
+  ASSERT_EQ(LogOf(WM_INITMENU).size(), 1u);
+  EXPECT_EQ(LogOf(WM_INITMENU)[0].mp1, ULONG(SC_SYSMENU));
+  QAction* close = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->property("os2.id").toUInt() == SC_CLOSE) close = a;
+  ASSERT_NE(close, nullptr);
+  menu->hide();
+  close->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return !LogOf(WM_CLOSE).empty(); }));
+  EXPECT_EQ(LogOf(WM_CLOSE)[0].hwnd, client);
+  EXPECT_EQ(LogOf(WM_MENUEND).size(), 1u);
+  // The client's default WM_CLOSE asked the loop to end: not this test's loop.
+  QMSG quit;
+  EXPECT_TRUE(WinPeekMsg(Anchor(), &quit, NULLHANDLE, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The icon the frame loaded is freed with it; one the program gave it stays the program's.
+TEST(FrameIcons, AFrameFreesTheIconItLoadedAndNoneItWasGiven) {
+  ASSERT_NE(Anchor(), NULLHANDLE);
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_ICON, (USHORT)Module(), kFrameRes};
+  HWND first = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, HWND_DESKTOP, HWND_TOP, 1, &fcd, nullptr);
+  auto loaded = HPOINTER(LONGFROMMR(WinSendMsg(first, WM_QUERYICON, MPVOID, MPVOID)));
+  ASSERT_NE(loaded, NULLHANDLE);
+  WinDestroyWindow(first);
+  EXPECT_FALSE(WinDestroyPointer(loaded)) << "already freed with its frame";
+
+  HWND second = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, HWND_DESKTOP, HWND_TOP, 1, &fcd, nullptr);
+  auto own = HPOINTER(LONGFROMMR(WinSendMsg(second, WM_QUERYICON, MPVOID, MPVOID)));
+  HPOINTER given = WinLoadPointer(HWND_DESKTOP, Module(), kFrameRes);
+  ASSERT_NE(given, NULLHANDLE);
+  EXPECT_TRUE(WinSendMsg(second, WM_SETICON, MPFROMLONG(given), MPVOID));
+  WinDestroyWindow(second);
+  EXPECT_FALSE(WinDestroyPointer(own));
+  EXPECT_TRUE(WinDestroyPointer(given)) << "the program's to free";
+  EXPECT_FALSE(WinDestroyPointer(WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)));
 }
 
 TEST_F(FrameTest, AcceleratorsPostCommands) {
