@@ -1154,3 +1154,29 @@ TEST_F(Calls, ANonModalMessageBoxReturnsAtOnceAndAnswersItsOwner) {
   Drain();
   EXPECT_FALSE(WinIsWindow(0, orphan));
 }
+
+TEST_F(Calls, WinLoadMenuMakesAnActionBarOrAMenuToPopUp) {
+  ULONG flags = FCF_TITLEBAR;
+  HWND client;
+  HWND frame = Made(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kLogClass, "", 0, 0, 0, &client));
+  HWND bar = WinLoadMenu(frame, Module(), 77);
+  ASSERT_NE(bar, NULLHANDLE);
+  EXPECT_EQ(WinWindowFromID(frame, FID_MENU), bar);
+  EXPECT_EQ(WinQueryWindow(bar, QW_OWNER), frame);
+
+  HWND popup = WinLoadMenu(client, Module(), 77);
+  ASSERT_NE(popup, NULLHANDLE);
+  EXPECT_EQ(WinQueryWindow(popup, QW_PARENT), HWND_OBJECT);
+  EXPECT_EQ(WinLoadMenu(client, Module(), 4242), NULLHANDLE);
+  EXPECT_EQ(WinGetLastError(0), ULONG(PMERR_RESOURCE_NOT_FOUND));
+  EXPECT_FALSE(WinPopupMenu(client, client, client, 1, 1, 0, PU_NONE)) << "not a menu";
+  EXPECT_TRUE(WinPopupMenu(client, client, popup, 5, 5, 300, PU_POSITIONONITEM | PU_KEYBOARD));
+  Log().clear();
+  WinSendMsg(popup, MM_SELECTITEM, MPFROM2SHORT(300, FALSE), MPFROM2SHORT(0, TRUE));
+  Drain();
+  std::vector<Seen> seen = MenuMessages(client);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().msg, ULONG(WM_COMMAND));
+  EXPECT_EQ(seen.back().mp1, 300u);
+  WinDestroyWindow(popup);
+}

@@ -211,6 +211,7 @@ TEST_F(FrameTest, TheSystemMenuPopsUpFromTheKeyboardAndSendsWindowCommands) {
   HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
   MENUITEM about = {MIT_END, MIS_TEXT, 0, 0x777, NULLHANDLE, 0};
   WinSendMsg(WinWindowFromID(sysmenu, SC_SYSMENU), MM_INSERTITEM, MPFROMP(&about), MPFROMP("~About"));
+  while (QWidget* open = QApplication::activePopupWidget()) open->close();
   QTest::keyClick(Widget(frame), Qt::Key_Escape, Qt::ShiftModifier);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
@@ -234,6 +235,30 @@ TEST_F(FrameTest, TheSystemMenuPopsUpFromTheKeyboardAndSendsWindowCommands) {
   // The client's default WM_CLOSE asked the loop to end: not this test's loop.
   QMSG quit;
   EXPECT_TRUE(WinPeekMsg(Anchor(), &quit, NULLHANDLE, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A menu loaded for the client pops up where the program asks, over the client.
+TEST_F(FrameTest, APopupMenuShowsOverItsWindowAndPostsToItsOwner) {
+  while (QWidget* open = QApplication::activePopupWidget()) open->close();
+  HWND popup = WinLoadMenu(client, Module(), kFrameRes);
+  ASSERT_NE(popup, NULLHANDLE);
+  ASSERT_TRUE(WinPopupMenu(client, client, popup, 10, 20, IDM_TOOLS, PU_POSITIONONITEM | PU_MOUSEBUTTON1));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "os2.popup");
+  ASSERT_EQ(menu->actions().size(), 3);
+  const QPoint expected = Widget(client)->mapToGlobal(QPoint(10, Widget(client)->height() - 20));
+  const QRect item = menu->actionGeometry(menu->actions()[1]).translated(menu->pos());
+  EXPECT_TRUE(item.adjusted(-2, -2, 2, 2).contains(expected)) << "the item at the point, y up from the client's bottom";
+  QMenu* tools = menu->actions()[1]->menu();
+  ASSERT_NE(tools, nullptr);
+  Log().clear();
+  tools->actions()[0]->trigger();
+  menu->close();
+  ASSERT_TRUE(PumpUntil([&] { return !Commands().empty(); }));
+  EXPECT_EQ(Commands()[0].mp1, IDM_GENERATE);
+  EXPECT_EQ(Commands()[0].hwnd, client);
+  WinDestroyWindow(popup);
 }
 
 // The icon the frame loaded is freed with it; one the program gave it stays the program's.

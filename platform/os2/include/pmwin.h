@@ -840,6 +840,7 @@ typedef struct _QMSG {
 #define ERRORIDERROR(errid) ((USHORT)((errid) & 0xffff))
 #define PMERR_INVALID_HWND 0x1001
 #define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
+#define PMERR_RESOURCE_NOT_FOUND 0x100a
 #define PMERR_CALL_FROM_WRONG_THREAD 0x1009
 #define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
 
@@ -1056,6 +1057,27 @@ ULONG APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
 BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
 /* The format after fmt (0: the first) on the clipboard; 0 after the last. */
 ULONG APIENTRY WinEnumClipbrdFmts(HAB hab, ULONG fmt);
+
+/* Menus from a MENU resource. A frame without an action bar gets it as FID_MENU; for any other
+ * window the menu is one to pop up (its top items the popup's). WinPopupMenu shows it over
+ * hwndParent at x, y (hwndParent's coordinates, HWND_DESKTOP: the screen); the owner gets
+ * WM_INITMENU, WM_MENUSELECT, WM_MENUEND and the chosen item's WM_COMMAND. With
+ * PU_POSITIONONITEM or PU_SELECTITEM idItem is highlighted; the other PU_ flags are accepted,
+ * and the display keeps the menu on the screen. */
+#define PU_NONE 0x0000
+#define PU_POSITIONONITEM 0x0001
+#define PU_HCONSTRAIN 0x0002
+#define PU_VCONSTRAIN 0x0004
+#define PU_MOUSEBUTTON1DOWN 0x0008
+#define PU_MOUSEBUTTON2DOWN 0x0010
+#define PU_MOUSEBUTTON3DOWN 0x0018
+#define PU_SELECTITEM 0x0020
+#define PU_MOUSEBUTTON1 0x0040
+#define PU_MOUSEBUTTON2 0x0080
+#define PU_MOUSEBUTTON3 0x0100
+#define PU_KEYBOARD 0x0200
+HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
+BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
 
 /* Pointers and icons of WinLoadPointer: a frame frees the icon it loaded for FCF_ICON itself,
  * never one a program gave it with WM_SETICON. */

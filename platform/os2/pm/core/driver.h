@@ -120,8 +120,9 @@ struct DriverFuncs {
   // A menu window's items were inserted, deleted or replaced: its native menu is made anew
   // from Window::items (SetMenuItem is enough for one item's text or attributes).
   void (*MenuChanged)(Window* menu) = nullptr;
-  // The frame's system menu (FID_SYSMENU's pull-down) pops up, by the frame's top left corner.
-  void (*PopupSystemMenu)(Window* frame) = nullptr;
+  // A menu window pops up over a window, at a point of its own (PM coordinates), the item
+  // idItem highlighted (0: none). The system menu is its frame's pull-down at the top left.
+  void (*PopupMenu)(Window* menu, Window* over, POINTL at, USHORT idItem) = nullptr;
   // The system clipboard's text (UTF-8, lines ending in LF): set (nullptr empties it) and read
   // (false when it holds no text).
   void (*SetClipboardText)(const std::string* text) = nullptr;

@@ -66,7 +66,8 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
   if (fcf & FCF_SYSMENU) BuildSystemMenu(win);
   if (fcf & FCF_ICON) win->icon = LoadFrameIcon(win->hwnd, hmod, idRes);
   if (fcf & FCF_MENU)
-    if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes))) BuildMenu(win, menu);
+    if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes)))
+      BuildMenu(win->hwnd, win->hwnd, FID_MENU, WS_VISIBLE, menu);
   if (fcf & FCF_ACCELTABLE) {
     if (auto* table = static_cast<const ACCELTABLEDEF*>(QueryResource(hmod, RT_ACCELTABLE, idRes))) {
       auto& list = Accelerators()[win->hwnd];

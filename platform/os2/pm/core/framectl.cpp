@@ -77,7 +77,12 @@ bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2) {
   const bool shiftEsc = (fs & KC_VIRTUALKEY) && vk == VK_ESC && mods == KC_SHIFT;
   const bool altSpace = mods == KC_ALT && (((fs & KC_VIRTUALKEY) && vk == VK_SPACE) || ((fs & KC_CHAR) && ch == ' '));
   if (!shiftEsc && !altSpace) return false;
-  Driver().PopupSystemMenu(frame);
+  Window* sysmenu = FindChild(frame->hwnd, FID_SYSMENU);
+  Window* pulldown = sysmenu->items.empty() ? nullptr : Find(sysmenu->items.front().submenu);
+  if (!pulldown) return false;
+  // By the frame's top left corner, inside its decorations.
+  const LONG cy = frame->rect.yTop - frame->rect.yBottom - frame->cyDecor;
+  Driver().PopupMenu(pulldown, frame, POINTL{0, cy}, 0);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "threads.h"
 #include "utf8cut.h"
 #include "window.h"
 
@@ -133,30 +134,31 @@ HWND OwnerOf(const Window* menu) { return menu->owner ? menu->owner : menu->pare
 
 }  // namespace
 
-void BuildMenu(Window* frame, const MENUDEF* def) {
-  Window* bar = NewWindow(Kind::Menu, frame->hwnd, frame->hwnd, FID_MENU, WS_VISIBLE);
-  bar->className = "#4";
+Window* BuildMenu(HWND parent, HWND owner, ULONG id, ULONG style, const MENUDEF* def) {
+  Window* top = NewWindow(Kind::Menu, parent, owner, id, style);
+  top->className = "#4";
   // Walk the items with a stack of open pull-downs, one per nesting level.
-  std::vector<Window*> stack{bar};
+  std::vector<Window*> stack{top};
   for (ULONG i = 0; i < def->cItems; ++i) {
     const MENUITEMDEF& d = def->aItems[i];
     size_t level = d.level;
     if (level + 1 > stack.size()) continue;  // malformed nesting: skip the item
     stack.resize(level + 1);
-    Window* owner = stack.back();
+    Window* holder = stack.back();
     MenuItem item;
     item.id = d.id;
     item.style = d.afStyle;
     item.attr = d.afAttribute;
     item.text = d.pszText ? d.pszText : "";
     if (d.afStyle & MIS_SUBMENU) {
-      Window* sub = NewWindow(Kind::Menu, owner->hwnd, frame->hwnd, d.id, 0);
+      Window* sub = NewWindow(Kind::Menu, holder->hwnd, owner, d.id, 0);
       sub->className = "#4";
       item.submenu = sub->hwnd;
       stack.push_back(sub);
     }
-    owner->items.push_back(item);
+    holder->items.push_back(item);
   }
+  return top;
 }
 
 Window* CreateMenuWindow(HWND parent, HWND owner, ULONG id, ULONG style) {
@@ -291,3 +293,42 @@ void MenuEnded(HWND hwndMenu) {
 }
 
 }  // namespace os2pm
+
+using namespace os2pm;
+
+extern "C" {
+
+HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu) {
+  if (RefusedOffWindowThread()) return NULLHANDLE;
+  Window* owner = Find(hwndFrame);
+  auto* def = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idMenu));
+  if (!owner || !def) {
+    SetLastError(owner ? PMERR_RESOURCE_NOT_FOUND : PMERR_INVALID_HWND);
+    return NULLHANDLE;
+  }
+  // A frame's becomes its action bar; any other window's is a menu to pop up, kept hidden.
+  Window* menu = owner->kind == Kind::Frame && !FindChild(hwndFrame, FID_MENU)
+                     ? BuildMenu(hwndFrame, hwndFrame, FID_MENU, WS_VISIBLE, def)
+                     : BuildMenu(HWND_OBJECT, hwndFrame, idMenu, 0, def);
+  const HWND hwnd = menu->hwnd;
+  Driver().CreateWindow(menu);
+  if (Find(hwnd) && menu->parent == hwndFrame) LayoutFrame(owner);
+  return Find(hwnd) ? hwnd : NULLHANDLE;
+}
+
+BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs) {
+  if (RefusedOffWindowThread()) return FALSE;
+  Window* menu = Find(hwndMenu);
+  Window* over = Find(hwndParent);
+  if (!menu || menu->kind != Kind::Menu || (!over && hwndParent != HWND_DESKTOP)) {
+    SetLastError(PMERR_INVALID_HWND);
+    return FALSE;
+  }
+  // The owner hears the menu's messages from now on.
+  if (Find(hwndOwner)) menu->owner = hwndOwner;
+  const bool onItem = (fs & (PU_POSITIONONITEM | PU_SELECTITEM)) && FindItem(menu, USHORT(idItem), false, nullptr);
+  Driver().PopupMenu(menu, over, POINTL{x, y}, onItem ? USHORT(idItem) : 0);
+  return TRUE;
+}
+
+}  // extern "C"

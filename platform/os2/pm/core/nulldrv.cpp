@@ -224,7 +224,7 @@ DriverFuncs NullDriver() {
   d.FileDialog = [](HWND, PFILEDLG) { return HWND(NULLHANDLE); };
   d.SetCapture = [](Window*) {};
   d.MenuChanged = [](Window*) {};
-  d.PopupSystemMenu = [](Window*) {};
+  d.PopupMenu = [](Window*, Window*, POINTL, USHORT) {};
   d.SetClipboardText = NullSetClipboardText;
   d.QueryClipboardText = NullQueryClipboardText;
   d.DestroyPointer = [](HPOINTER) { return false; };
@@ -291,7 +291,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.FileDialog, funcs.FileDialog, null.FileDialog);
   take(d.SetCapture, funcs.SetCapture, null.SetCapture);
   take(d.MenuChanged, funcs.MenuChanged, null.MenuChanged);
-  take(d.PopupSystemMenu, funcs.PopupSystemMenu, null.PopupSystemMenu);
+  take(d.PopupMenu, funcs.PopupMenu, null.PopupMenu);
   take(d.SetClipboardText, funcs.SetClipboardText, null.SetClipboardText);
   take(d.QueryClipboardText, funcs.QueryClipboardText, null.QueryClipboardText);
   take(d.DestroyPointer, funcs.DestroyPointer, null.DestroyPointer);

@@ -214,7 +214,7 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ForgetFrame(HWND hwnd);  // drops the frame's accelerator table
 // Menu windows (menu.cpp): the action bar of a menu resource, the MM_* messages, and the item
 // with an id (deep: in submenus too) with the menu window holding it.
-void BuildMenu(Window* frame, const MENUDEF* def);
+Window* BuildMenu(HWND parent, HWND owner, ULONG id, ULONG style, const MENUDEF* def);
 Window* CreateMenuWindow(HWND parent, HWND owner, ULONG id, ULONG style);  // WC_MENU, empty
 MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 const MenuItem* FindMenuItem(Window* menu, USHORT id, bool deep, Window** holder);

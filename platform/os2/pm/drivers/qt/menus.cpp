@@ -3,11 +3,13 @@
 // them goes to the core (MenuOpened, MenuHighlighted, MenuChosen, MenuEnded), which sends the
 // PM messages; a menu whose items the program changes is made anew.
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include "qtdriver.h"
@@ -81,12 +83,20 @@ void ApplyAttributes(QAction* action, const MenuItem& item) {
   action->setChecked(item.attr & MIA_CHECKED);
 }
 
-// The QMenu of a submenu window: made once, kept while the window lives.
+// The QMenu of a submenu window: made once, kept while the window and the menu it is in live
+// (a popup's go with it).
 QMenu* SubmenuOf(HWND frameHwnd, Window* subWin, QWidget* parent) {
-  if (QtWindow* q = QtOf(subWin); q && q->menu) return q->menu;
+  QtWindow* q = QtOf(subWin);
+  if (q && q->widget) return q->menu;
   auto* sub = new QMenu(parent);
-  Attach(subWin, sub);
-  QtOf(subWin)->menu = sub;
+  if (q) {
+    q->widget = sub;
+    sub->setProperty("os2.hwnd", (uint)subWin->hwnd);
+  } else {
+    Attach(subWin, sub);
+    q = QtOf(subWin);
+  }
+  q->menu = sub;
   WatchMenu(sub, frameHwnd);
   return sub;
 }
@@ -158,19 +168,26 @@ void MenuChanged(Window* menuWin) {
   }
 }
 
-void PopupSystemMenu(Window* frame) {
-  Window* sysmenu = FindChild(frame->hwnd, FID_SYSMENU);
-  Window* pulldown = sysmenu && !sysmenu->items.empty() ? Find(sysmenu->items.front().submenu) : nullptr;
-  QWidget* w = WidgetOf(frame);
-  if (!pulldown || !w) return;
+void PopupMenu(Window* menuWin, Window* over, POINTL at, USHORT idItem) {
+  QWidget* w = WidgetOf(over);
+  if (over && !w) return;
+  Window* frame = over ? FrameOf(over) : nullptr;
+  const HWND frameHwnd = frame ? frame->hwnd : menuWin->owner;
   // Made for this showing from the core's items, which the program may have changed.
   auto* menu = new QMenu(w);
-  menu->setObjectName("os2.sysmenu");
+  menu->setObjectName(menuWin->id == SC_SYSMENU ? "os2.sysmenu" : "os2.popup");
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setProperty("os2.hwnd", (uint)pulldown->hwnd);
-  WatchMenu(menu, frame->hwnd);
-  AddItems(frame->hwnd, pulldown, nullptr, menu);
-  menu->popup(w->mapToGlobal(QPoint(0, 0)));
+  menu->setProperty("os2.hwnd", (uint)menuWin->hwnd);
+  WatchMenu(menu, frameHwnd);
+  AddItems(frameHwnd, menuWin, nullptr, menu);
+  QAction* active = nullptr;
+  for (QAction* a : menu->actions())
+    if (idItem && a->property("os2.id").toUInt() == idItem && !a->isSeparator()) active = a;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QPoint global = w ? w->mapToGlobal(QtPoint(at, w->height())) : QtPoint(at, screen ? screen->geometry().height() : 0);
+  menu->popup(global, active);
+  // Highlighting a submenu's item in Qt opens the submenu: PM only highlights it.
+  if (active && !active->menu()) menu->setActiveAction(active);
 }
 
 void WatchEditMenu(HWND hwnd, QLineEdit* edit) {

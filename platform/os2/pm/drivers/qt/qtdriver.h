@@ -71,7 +71,7 @@ void SetSelection(Window* win);
 void BuildMenuBar(Window* frame, Window* bar);
 void SetMenuItem(Window* menu, size_t index);
 void MenuChanged(Window* menu);
-void PopupSystemMenu(Window* frame);
+void PopupMenu(Window* menu, Window* over, POINTL at, USHORT idItem);
 void WatchEditMenu(HWND hwnd, QLineEdit* edit);  // its context menu through the core
 void EnterMenuBar(Window* frame);
 void ApplyOuterGeometry(Window* win);

@@ -399,7 +399,7 @@ DriverFuncs QtDriver() {
   d.FileDialog = FileDialog;
   d.SetCapture = SetCapture;
   d.MenuChanged = MenuChanged;
-  d.PopupSystemMenu = PopupSystemMenu;
+  d.PopupMenu = PopupMenu;
   d.SetClipboardText = SetClipboardText;
   d.QueryClipboardText = QueryClipboardText;
   d.DestroyPointer = DestroyPointer;
