@@ -531,11 +531,14 @@ TEST_F(Semantics, TheFocusGoesBackToTheOwnerWhenADialogEnds) {
   WinPostMsg(owned, WM_COMMAND, MPFROMSHORT(ID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
   Record().clear();
   EXPECT_EQ(WinProcessDlg(owned), ID_OK);
-  const message ended[] = {{kDlg, WM_SHOW, mp1Checked, TRUE},
+  // The owner is disabled while the dialog is up, and hears of it (WM_ENABLE).
+  const message ended[] = {{kFrame, WM_ENABLE, sent | mp1Checked, FALSE},
+                           {kDlg, WM_SHOW, mp1Checked, TRUE},
                            {kDlg, WM_COMMAND, mp1Checked, ID_OK},
                            {kDlg, WM_SHOW, mp1Checked, FALSE},
                            {kDlg, WM_CONTROL, mp1Checked, MAKEULONG(ID_ENTRY, EN_KILLFOCUS)},
                            {kDlg, WM_ACTIVATE, mp1Checked, FALSE},
+                           {kFrame, WM_ENABLE, sent | mp1Checked, TRUE},
                            {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
                            {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
                            {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE},

@@ -604,6 +604,43 @@ typedef struct _SWP {
 #define QW_OWNER 4
 #define QW_PARENT 5
 
+/* WM_CREATE's mp2: the arguments of WinCreateWindow. */
+typedef struct _CREATESTRUCT {
+  PVOID pPresParams;
+  PVOID pCtlData;
+  ULONG id;
+  HWND hwndInsertBehind;
+  HWND hwndOwner;
+  LONG cy;
+  LONG cx;
+  LONG y;
+  LONG x;
+  ULONG flStyle;
+  PCSZ pszText;
+  PCSZ pszClass;
+  HWND hwndParent;
+} CREATESTRUCT, *PCREATESTRUCT;
+
+/* Window enumeration (WinBeginEnumWindows). */
+typedef LHANDLE HENUM;
+
+/* A registered class (WinQueryClassInfo). */
+typedef struct _CLASSINFO {
+  ULONG flClassStyle;
+  PFNWP pfnWindowProc;
+  ULONG cbWindowData;
+} CLASSINFO, *PCLASSINFO;
+
+/* WinFocusChange: the messages of a focus change that are left out. */
+#define FC_NOSETFOCUS 0x0001
+#define FC_NOBRINGTOTOP FC_NOSETFOCUS
+#define FC_NOLOSEFOCUS 0x0002
+#define FC_NOBRINGTOPFIRSTWINDOW FC_NOLOSEFOCUS
+#define FC_NOSETACTIVE 0x0004
+#define FC_NOLOSEACTIVE 0x0008
+#define FC_NOSETSELECTION 0x0010
+#define FC_NOLOSESELECTION 0x0020
+
 /* Window word indices: 0 up are the class's cbWindowData bytes; a preregistered class's
  * window has the one 4-byte word QWL_USER. A pointer stored with
  * WinSetWindowPtr takes a 4-byte word, as on the platform. */
@@ -842,7 +879,8 @@ typedef struct _QMSG {
 #define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
 #define PMERR_RESOURCE_NOT_FOUND 0x100a
 #define PMERR_CALL_FROM_WRONG_THREAD 0x1009
-#define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
+#define PMERR_INVALID_FLAG 0x1019
+#define PMERR_INVALID_HENUM 0x101c
 
 OS2_BEGIN_DECLS
 
@@ -922,6 +960,23 @@ BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
 ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
 BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
 LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+
+/* Relations. A window given a new parent goes to the top of its new siblings; it cannot
+ * become a child of itself or of one of its descendants. */
+BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
+BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner);
+/* TRUE when hwnd is hwndParent or one of its descendants. */
+BOOL APIENTRY WinIsChild(HWND hwnd, HWND hwndParent);
+/* The children of hwnd as they are at the call, from the top; windows destroyed meanwhile
+ * are left out. */
+HENUM APIENTRY WinBeginEnumWindows(HWND hwnd);
+HWND APIENTRY WinGetNextWindow(HENUM henum);
+BOOL APIENTRY WinEndEnumWindows(HENUM henum);
+/* A registered class's name ("#1" ... for the preregistered ones) and its registration. */
+LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
+BOOL APIENTRY WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo);
+/* WinSetFocus without the messages that flFocusChange (FC_*) leaves out. */
+BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULONG flFocusChange);
 
 /* Messages (see Threads above). */
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -52,7 +52,10 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
                                  &r))
     return r;
   if (FaultHit("WinRegisterClass")) return FALSE;
-  if (!pszClassName || IsPreregistered(pszClassName) || !*pszClassName || !pfnWndProc) return FALSE;
+  if (!pszClassName || IsPreregistered(pszClassName) || !*pszClassName || !pfnWndProc) {
+    FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
   Classes()[pszClassName] = WindowClass{pfnWndProc, flStyle, cbWindowData};
   return TRUE;
 }
@@ -61,10 +64,14 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
                               LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                               PVOID pPresParams) {
   if (RefusedOffWindowThread()) return NULLHANDLE;
-  if (!OnGuiThread() || !pszClass) return NULLHANDLE;
-  Window* parent = Find(hwndParent);
+  if (!OnGuiThread()) return NULLHANDLE;
   bool topLevel = hwndParent == HWND_DESKTOP || hwndParent == HWND_OBJECT;
+  Window* parent = topLevel ? nullptr : FindOrFail(hwndParent);
   if (!topLevel && !parent) return NULLHANDLE;
+  if (!pszClass || (!IsPreregistered(pszClass) && !Classes().count(pszClass))) {
+    FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
+    return NULLHANDLE;
+  }
   if (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && hwndOwner != HWND_OBJECT && !Find(hwndOwner))
     hwndOwner = NULLHANDLE;
 
@@ -92,7 +99,9 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
       Driver().CreateWindow(win);
     }
     HWND hwnd = win->hwnd;
-    if (WinSendMsg(hwnd, WM_CREATE, (MPARAM)pCtlData, MPVOID)) {
+    CREATESTRUCT cs{pPresParams, pCtlData, id,    hwndInsertBehind, hwndOwner,   cy,        cx,
+                    y,           x,        flStyle, pszName,          pszClass, hwndParent};
+    if (WinSendMsg(hwnd, WM_CREATE, (MPARAM)pCtlData, MPFROMP(&cs))) {
       WinDestroyWindow(hwnd);
       return NULLHANDLE;
     }
@@ -103,7 +112,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
   if (!win) return NULLHANDLE;
   SetPresParamBlock(win, pPresParams);
   const HWND hwnd = win->hwnd;
-  if (!topLevel) PlaceAmongSiblings(win, hwndInsertBehind);
+  PlaceAmongSiblings(win, hwndInsertBehind);
   if (parent && parent->kind == Kind::Frame && (win->id == FID_CLIENT || win->id == FID_MENU)) LayoutFrame(parent);
   if ((flStyle & WS_VISIBLE) && Find(hwnd)) WinShowWindow(hwnd, TRUE);
   return Find(hwnd) ? hwnd : NULLHANDLE;
@@ -111,7 +120,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
   if (RefusedOffWindowThread()) return FALSE;
-  if (!OnGuiThread() || !Find(hwnd)) return FALSE;
+  if (!OnGuiThread() || !FindOrFail(hwnd)) return FALSE;
   DestroyWindowTree(hwnd);
   return TRUE;
 }
@@ -123,13 +132,20 @@ BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
   if (HWND r; RanOnWindowThread([&] { return WinWindowFromID(hwndParent, id); }, &r)) return r;
+  if (hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT && !FindOrFail(hwndParent)) return NULLHANDLE;
   Window* child = FindChild(hwndParent, id);
   return child ? child->hwnd : NULLHANDLE;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
   if (HWND r; RanOnWindowThread([&] { return WinQueryWindow(hwnd, cmd); }, &r)) return r;
-  Window* win = Find(hwnd);
+  const bool root = hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT;
+  if (root && (cmd == QW_TOP || cmd == QW_BOTTOM)) {
+    std::vector<Window*> kids = Children(hwnd);
+    if (kids.empty()) return NULLHANDLE;
+    return cmd == QW_TOP ? kids.front()->hwnd : kids.back()->hwnd;
+  }
+  Window* win = FindOrFail(hwnd);
   if (!win) return NULLHANDLE;
   switch (cmd) {
     case QW_OWNER:
@@ -154,13 +170,14 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
       return NULLHANDLE;
     }
     default:
+      FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
       return NULLHANDLE;
   }
 }
 
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
   if (PFNWP r; RanOnWindowThread([&] { return WinSubclassWindow(hwnd, pfnwp); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win || !pfnwp) return nullptr;
   PFNWP previous = win->proc ? win->proc : ClassProc(win);
   win->proc = pfnwp;
@@ -170,15 +187,23 @@ PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   if (BOOL r; RanOnWindowThread([&] { return WinSetWindowPos(hwnd, hwndInsertBehind, x, y, cx, cy, fl); }, &r))
     return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win || win->kind == Kind::Object) return FALSE;
+  if ((fl & SWP_ZORDER) && hwndInsertBehind != HWND_TOP && hwndInsertBehind != HWND_BOTTOM) {
+    Window* below = FindOrFail(hwndInsertBehind);
+    if (!below) return FALSE;
+    if (below->parent != win->parent) {
+      FailWith(PMERR_INVALID_HWND);  // not a sibling
+      return FALSE;
+    }
+  }
   // Without SWP_MOVE the lower left corner stays.
   return ChangeWindowPos(win, hwndInsertBehind, x, y, cx, cy, fl, false);
 }
 
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
   if (BOOL r; RanOnWindowThread([&] { return WinQueryWindowPos(hwnd, pswp); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win || !pswp) return FALSE;
   memset(pswp, 0, sizeof *pswp);
   pswp->hwnd = hwnd;
@@ -199,7 +224,7 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
 
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
   if (BOOL r; RanOnWindowThread([&] { return WinQueryWindowRect(hwnd, prclDest); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win || !prclDest) return FALSE;
   const RECTL& r = win->rect;
   *prclDest = win->kind == Kind::Object ? RECTL{0, 0, 0, 0} : RECTL{0, 0, r.xRight - r.xLeft, r.yTop - r.yBottom};
@@ -208,38 +233,56 @@ BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
 
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
   if (BOOL r; RanOnWindowThread([&] { return WinShowWindow(hwnd, fShow); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
   return ChangeWindowPos(win, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE, false);
 }
 
 BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
   if (BOOL r; RanOnWindowThread([&] { return WinIsWindowVisible(hwnd); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   return win && win->kind != Kind::Object && IsShowing(win) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
   if (BOOL r; RanOnWindowThread([&] { return WinEnableWindow(hwnd, fEnable); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
+  const bool wasEnabled = !(win->style & WS_DISABLED);
   if (fEnable) win->style &= ~WS_DISABLED;
   else win->style |= WS_DISABLED;
   Driver().EnableWindow(win, fEnable);
+  // WM_ENABLE tells the window its new state when it changed.
+  if (wasEnabled != bool(fEnable)) WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), MPVOID);
   return TRUE;
 }
 
 BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
   if (BOOL r; RanOnWindowThread([&] { return WinIsWindowEnabled(hwnd); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   return win && !(win->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
   if (BOOL r; RanOnWindowThread([&] { return WinSetFocus(HWND_DESKTOP, hwndSetFocus); }, &r)) return r;
-  Window* win = Find(hwndSetFocus);
-  if (!win || win->kind == Kind::Object) return FALSE;
-  ChangeFocus(hwndSetFocus, true);
+  return WinFocusChange(HWND_DESKTOP, hwndSetFocus, 0);
+}
+
+BOOL APIENTRY WinFocusChange(HWND, HWND hwndSetFocus, ULONG flFocusChange) {
+  if (BOOL r; RanOnWindowThread([&] { return WinFocusChange(HWND_DESKTOP, hwndSetFocus, flFocusChange); }, &r))
+    return r;
+  // The desktop takes the focus: no window has it.
+  if (hwndSetFocus == HWND_DESKTOP) {
+    ChangeFocus(NULLHANDLE, true, flFocusChange);
+    return TRUE;
+  }
+  Window* win = FindOrFail(hwndSetFocus);
+  if (!win) return FALSE;
+  if (win->kind == Kind::Object) {
+    FailWith(PMERR_INVALID_HWND);
+    return FALSE;
+  }
+  ChangeFocus(hwndSetFocus, true, flFocusChange);
   return TRUE;
 }
 
@@ -255,16 +298,20 @@ HWND APIENTRY WinQueryActiveWindow(HWND) {
 
 BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
   if (BOOL r; RanOnWindowThread([&] { return WinSetActiveWindow(HWND_DESKTOP, hwnd); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   while (win && !IsTopLevel(win)) win = Find(win->parent);
-  if (!win || win->kind != Kind::Frame) return FALSE;
+  if (!win) return FALSE;
+  if (win->kind != Kind::Frame) {
+    FailWith(PMERR_INVALID_HWND);
+    return FALSE;
+  }
   ActivateFrame(win, true);
   return TRUE;
 }
 
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   if (BOOL r; RanOnWindowThread([&] { return WinSetWindowText(hwnd, pszText); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
   std::string_view text = pszText ? pszText : "";
   switch (win->kind) {
@@ -284,7 +331,7 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
 
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
   if (LONG r; RanOnWindowThread([&] { return WinQueryWindowText(hwnd, cchBufferMax, pchBuffer); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) {
     if (pchBuffer && cchBufferMax > 0) pchBuffer[0] = 0;
     return 0;
@@ -294,7 +341,7 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
 
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
   if (LONG r; RanOnWindowThread([&] { return WinQueryWindowTextLength(hwnd); }, &r)) return r;
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   return win ? (LONG)ControlText(win).size() : 0;
 }
 
@@ -315,6 +362,42 @@ BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOO
   else
     snprintf(text, sizeof text, "%u", (unsigned)usValue);
   return WinSetDlgItemText(hwndDlg, idItem, text);
+}
+
+LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
+  Window* win = FindOrFail(hwnd);
+  if (!win) return 0;
+  return (LONG)os2text::CopyUtf8Cut(win->className, pch, cchMax > 0 ? size_t(cchMax) : 0);
+}
+
+BOOL APIENTRY WinQueryClassInfo(HAB, PCSZ pszClassName, PCLASSINFO pClassInfo) {
+  if (RefusedOffWindowThread()) return FALSE;
+  if (!pszClassName || !pClassInfo) {
+    FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  if (IsPreregistered(pszClassName)) {
+    // The preregistered classes' procedures, with the one window word QWL_USER.
+    PFNWP proc = nullptr;
+    if (pszClassName == WC_FRAME) proc = FrameProc;
+    else if (pszClassName == WC_MENU) proc = MenuProc;
+    else if (pszClassName == WC_STATIC || pszClassName == WC_BUTTON || pszClassName == WC_ENTRYFIELD ||
+             pszClassName == WC_COMBOBOX || pszClassName == WC_LISTBOX)
+      proc = ControlProc;
+    if (!proc) {
+      FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
+      return FALSE;
+    }
+    *pClassInfo = CLASSINFO{0, proc, 4};
+    return TRUE;
+  }
+  auto it = Classes().find(pszClassName);
+  if (it == Classes().end()) {
+    FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  *pClassInfo = CLASSINFO{it->second.style, it->second.proc, it->second.cbWindowData};
+  return TRUE;
 }
 
 LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {

@@ -133,6 +133,10 @@ struct DriverFuncs {
   // Brings the core's system colours up to the desktop's (SetSysColor in colors.h) when they
   // changed since last asked; called before a system colour is looked up, so it must be cheap.
   void (*SyncSysColors)() = nullptr;
+
+  // win->parent changed (WinSetParent): the native window goes under the new parent's, or
+  // becomes a top-level one, at the place win->rect says; shown as win->style says.
+  void (*SetParent)(Window* win) = nullptr;
 };
 
 // What a driver reports (GUI thread). Everything else it turns into PM messages.

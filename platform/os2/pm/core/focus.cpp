@@ -59,7 +59,7 @@ void SendActivate(HWND frame, bool active) {
 HWND FocusWindow() { return State().focus; }
 HWND ActiveWindow() { return State().active; }
 
-void ChangeFocus(HWND hwnd, bool tellDriver) {
+void ChangeFocus(HWND hwnd, bool tellDriver, ULONG suppress) {
   FocusState& s = State();
   Window* win = Find(hwnd);
   if (hwnd != NULLHANDLE && !win) return;
@@ -74,18 +74,22 @@ void ChangeFocus(HWND hwnd, bool tellDriver) {
   const HWND oldActive = s.active;
   auto superseded = [&] { return s.changes != change; };
 
-  if (old != hwnd && Find(old)) {
+  if (old != hwnd && Find(old) && !(suppress & FC_NOLOSEFOCUS)) {
     WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
     if (superseded()) return;
   }
   if (newActive != oldActive) {
     if (Window* leaving = Find(oldActive)) {
       if (Inside(old, leaving)) leaving->focusSave = old;
-      SendActivate(oldActive, false);
-      if (superseded()) return;
+      if (!(suppress & FC_NOLOSEACTIVE)) {
+        SendActivate(oldActive, false);
+        if (superseded()) return;
+      }
     }
     s.active = newActive;
-    if (newActive) {
+    // The frame made active comes to the top of the desktop's windows.
+    if (top && top->parent == HWND_DESKTOP) PlaceAmongSiblings(top, HWND_TOP);
+    if (newActive && !(suppress & FC_NOSETACTIVE)) {
       SendActivate(newActive, true);
       if (superseded()) return;
     }
@@ -99,7 +103,8 @@ void ChangeFocus(HWND hwnd, bool tellDriver) {
   if (top && top->isDialog) UpdateDefaultEmphasis(top);
   if (top) top->focusSave = hwnd;
   if (tellDriver && win) Driver().SetFocus(win);
-  if (hwnd && old != hwnd) WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
+  if (hwnd && old != hwnd && !(suppress & FC_NOSETFOCUS))
+    WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
 }
 
 void ActivateFrame(Window* frame, bool tellDriver) {
@@ -112,8 +117,8 @@ bool HoldsActivation(const Window* top) {
   return top && (s.active == top->hwnd || Inside(s.focus, top));
 }
 
-// The active frame is hidden or gone: its owner's frame takes over, else another frame that can
-// be active, else none.
+// The active frame is hidden or gone: its owner's frame takes over, else the topmost other
+// frame that can be active, else none.
 void ActivateNext(HWND leaving, HWND owner) {
   Window* next = TopLevelOf(Find(owner));
   if (CanActivate(next) && next->hwnd != leaving) {
@@ -124,7 +129,7 @@ void ActivateNext(HWND leaving, HWND owner) {
   // the display's own on top (a file dialog) keeps the keyboard.
   next = nullptr;
   for (Window* w : Children(HWND_DESKTOP))
-    if (w->hwnd != leaving && CanActivate(w)) next = w;
+    if (!next && w->hwnd != leaving && CanActivate(w)) next = w;
   if (next) ActivateFrame(next, false);
   else ChangeFocus(NULLHANDLE, false);
 }

@@ -96,7 +96,10 @@ BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx
       swp.cy = std::max<LONG>(swp.cy, 0);
     }
     win->rect = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    hwndInsertBehind = swp.hwndInsertBehind;
   }
+  // hwndInsertBehind: HWND_TOP, HWND_BOTTOM or the sibling it goes right below.
+  if (fl & SWP_ZORDER) PlaceAmongSiblings(win, hwndInsertBehind);
   const bool wasVisible = win->style & WS_VISIBLE;
   if (fl & SWP_HIDE) win->style &= ~WS_VISIBLE;
   if (fl & SWP_SHOW) win->style |= WS_VISIBLE;

@@ -228,6 +228,7 @@ DriverFuncs NullDriver() {
   d.SetClipboardText = NullSetClipboardText;
   d.QueryClipboardText = NullQueryClipboardText;
   d.DestroyPointer = [](HPOINTER) { return false; };
+  d.SetParent = [](Window*) {};
   return d;
 }
 
@@ -296,6 +297,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.QueryClipboardText, funcs.QueryClipboardText, null.QueryClipboardText);
   take(d.DestroyPointer, funcs.DestroyPointer, null.DestroyPointer);
   take(d.SyncSysColors, funcs.SyncSysColors, null.SyncSysColors);
+  take(d.SetParent, funcs.SetParent, null.SetParent);
 }
 
 }  // namespace os2pm

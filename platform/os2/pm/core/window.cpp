@@ -62,6 +62,15 @@ Window* Find(HWND hwnd) {
   return it == table.end() ? nullptr : it->second.get();
 }
 
+Window* FindOrFail(HWND hwnd) {
+  Window* win = Find(hwnd);
+  // Another thread finds no window: the error it got is that of the wrong thread.
+  if (!win && !OffWindowThread()) FailWith(PMERR_INVALID_HWND);
+  return win;
+}
+
+void FailWith(USHORT error) { SetLastError(MAKEERRORID(SEVERITY_ERROR, error)); }
+
 Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style) {
   auto win = std::make_unique<Window>();
   win->hwnd = os2pmq::RegisterWindow();
@@ -134,7 +143,12 @@ void DestroyAll() {
   }
 }
 
-void DestroyWindowTree(HWND hwnd) { DestroyTree(hwnd); }
+void DestroyWindowTree(HWND hwnd) {
+  // The active window hands the activation and the focus on before its WM_DESTROY, so it
+  // hears WM_ACTIVATE (FALSE) and its focus window WM_SETFOCUS (FALSE) while they still exist.
+  if (Window* win = Find(hwnd); win && IsTopLevel(win) && HoldsActivation(win)) ActivateNext(hwnd, win->owner);
+  DestroyTree(hwnd);
+}
 
 bool IsSecret(const Window* win) {
   return win->kind == Kind::Entry && (win->style & (ES_UNREADABLE | ES_LXSECRET));

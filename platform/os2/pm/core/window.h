@@ -108,6 +108,10 @@ struct Window {
 };
 
 Window* Find(HWND hwnd);  // nullptr if gone
+// The window a call was given: nullptr, with PMERR_INVALID_HWND for WinGetLastError, if gone.
+Window* FindOrFail(HWND hwnd);
+// A call fails: WinGetLastError tells this PMERR_* code, at error severity.
+void FailWith(USHORT error);
 // Creates the record and its handle; the caller asks the driver for the native window.
 Window* NewWindow(Kind kind, HWND parent, HWND owner, ULONG id, ULONG style);
 // Children in sibling order (template, tab and enumeration order).
@@ -129,7 +133,8 @@ bool OnGuiThread();
 // tellDriver: the display is told too (not when it reported the change).
 HWND FocusWindow();
 HWND ActiveWindow();
-void ChangeFocus(HWND hwnd, bool tellDriver);
+// suppress (FC_NOSETFOCUS, FC_NOLOSEFOCUS, FC_NOSETACTIVE, FC_NOLOSEACTIVE) leaves those messages out.
+void ChangeFocus(HWND hwnd, bool tellDriver, ULONG suppress = 0);
 // A frame becomes active: the keyboard goes back where it was in it.
 void ActivateFrame(Window* frame, bool tellDriver);
 bool HoldsActivation(const Window* top);  // it is active or holds the focus

@@ -55,7 +55,7 @@ using namespace os2pm;
 extern "C" {
 
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return 0;
   if (index == QWL_STYLE) return win->style;
   ULONG value = 0;
@@ -63,14 +63,14 @@ ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
 }
 
 BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
   if (index == QWL_STYLE) return WinSetWindowBits(hwnd, QWL_STYLE, ul, 0xffffffffUL);
   return win->words.SetULong(index, ul) ? TRUE : FALSE;
 }
 
 ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return 0;
   if (index == QWS_ID) return win->id;
   USHORT value = 0;
@@ -78,7 +78,7 @@ ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
 }
 
 BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
   if (index == QWS_ID) {
     win->id = us;
@@ -88,7 +88,7 @@ BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
 }
 
 PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return nullptr;
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(win->proc ? win->proc : ClassProc(win));
   void* value = nullptr;
@@ -96,14 +96,14 @@ PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
 }
 
 BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
   if (index == QWP_PFNWP) return p && WinSubclassWindow(hwnd, reinterpret_cast<PFNWP>(p)) ? TRUE : FALSE;
   return win->words.SetPtr(index, p) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
   if (index != QWL_STYLE) {
     ULONG now = 0;

@@ -222,7 +222,11 @@ void SetWindowPos(Window* win, HWND hwndInsertBehind, ULONG fl) {
   if (fl & SWP_HIDE) ShowNative(win, false);
   if (fl & SWP_SHOW) ShowNative(win, true);
   if (fl & SWP_ZORDER) {
+    QWidget* above = hwndInsertBehind == HWND_TOP || hwndInsertBehind == HWND_BOTTOM
+                         ? nullptr
+                         : WidgetOf(Find(hwndInsertBehind));
     if (hwndInsertBehind == HWND_BOTTOM) w->lower();
+    else if (above && !w->isWindow() && above->parentWidget() == w->parentWidget()) w->stackUnder(above);
     else RaiseWidget(w);
   }
   if ((fl & SWP_ACTIVATE) && w->isWindow()) {
@@ -231,6 +235,16 @@ void SetWindowPos(Window* win, HWND hwndInsertBehind, ULONG fl) {
   }
   // The display may have it otherwise than asked (kept reachable on the screen).
   if (w->isWindow()) ReportGeometry(win);
+}
+
+void SetParentNative(Window* win) {
+  QtWindow* q = QtOf(win);
+  QWidget* w = q ? q->widget.data() : nullptr;
+  if (!w) return;
+  if (win->parent == HWND_DESKTOP) w->setParent(nullptr, Qt::Window);
+  else w->setParent(WidgetOf(Find(win->parent)));
+  SetWindowPos(win, HWND_TOP, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+  w->setVisible(win->style & WS_VISIBLE);  // a widget given a new parent is hidden
 }
 
 void FrameDecorations(const Window* frame, LONG* cx, LONG* cy) {
@@ -391,6 +405,7 @@ DriverFuncs QtDriver() {
   d.QueryPointerPos = QueryPointerPos;
   d.SetPointerPos = SetPointerPos;
   d.SetIcon = SetIcon;
+  d.SetParent = SetParentNative;
   d.SysValue = SysValue;
   d.WorkArea = WorkArea;
   d.FontUnits = FontUnits;
