@@ -85,6 +85,7 @@ const Sample kSamples[] = {
      "client WM_CHAR 'x' repeat 1"},
     {"ownerlb", "Owner-drawn list", "key DOWN; key DOWN; key ENTER", "key Down", "dialog WM_MEASUREITEM 201",
      "dialog Chosen: Green"},
+    {"probe", "Probe window", "wait 200; close", "", "WinRegisterClass(Probe) = 1", "probe loop"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};
