@@ -776,6 +776,91 @@ TEST(SemanticsFrame, GeometryIsTheCoresAndEachChangeIsAnnounced) {
   Record().clear();
 }
 
+// WM_SHOW goes to the window whose WS_VISIBLE changes, never to descendants that appear or
+// vanish with it; WM_ENABLE when the enabled state changes; SWP_ZORDER restacks siblings. The
+// active frame, destroyed, is deactivated first, then WM_DESTROY goes parent before children.
+TEST(SemanticsFrame, VisibilityEnablingOrderAndDestructionFollowPm) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  Record().clear();
+  Previous().clear();
+  ASSERT_TRUE(WinRegisterClass(0, kRecorderClass, RecorderProc, 0, 0));
+  constexpr ULONG kFrame = 7, kA = 1, kB = 2;
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Frame", 0, 0, 0, 200, 100, HWND_DESKTOP, HWND_TOP, kFrame,
+                               &fcd, nullptr);
+  HWND client = WinCreateWindow(frame, kRecorderClass, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  HWND a = WinCreateWindow(client, kRecorderClass, "", 0, 0, 0, 10, 10, client, HWND_BOTTOM, kA, nullptr, nullptr);
+  HWND b = WinCreateWindow(client, kRecorderClass, "", 0, 0, 0, 10, 10, client, HWND_BOTTOM, kB, nullptr, nullptr);
+  ASSERT_TRUE(frame && client && a && b);
+  Subclass(frame);
+  Record().clear();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<message> seq;
+  } steps[] = {
+      {"a child shown in a hidden frame", [&] { WinShowWindow(a, TRUE); }, {{kA, WM_SHOW, sent | mp1Checked, TRUE}}},
+      {"the frame shown", [&] { WinShowWindow(frame, TRUE); }, {{kFrame, WM_SHOW, sent | mp1Checked, TRUE}}},
+      {"the frame hidden", [&] { WinShowWindow(frame, FALSE); }, {{kFrame, WM_SHOW, sent | mp1Checked, FALSE}}},
+      {"B disabled", [&] { WinEnableWindow(b, FALSE); }, {{kB, WM_ENABLE, sent | mp1Checked, FALSE}}},
+      {"B disabled again", [&] { WinEnableWindow(b, FALSE); }, {}},
+      {"B enabled", [&] { WinEnableWindow(b, TRUE); }, {{kB, WM_ENABLE, sent | mp1Checked, TRUE}}},
+      {"B to the top", [&] { WinSetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); },
+       {{kB, WM_ADJUSTWINDOWPOS, sent | optional}}},
+      {"the frame shown and activated", [&] { WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE); },
+       {{kFrame, WM_SHOW, sent | mp1Checked, TRUE},
+        {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
+        {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE}}},
+  };
+  for (Step& step : steps) {
+    step.act();
+    step.seq.push_back({0, 0, 0});
+    ok_sequence(step.seq.data(), step.what, {kFrame, FID_CLIENT, kA, kB});
+  }
+  EXPECT_TRUE(WinIsWindowVisible(a));
+  EXPECT_EQ(WinQueryWindow(client, QW_TOP), b);
+  EXPECT_EQ(WinQueryWindow(b, QW_NEXT), a);
+  // hwndInsertBehind must be a sibling.
+  WinGetLastError(0);
+  EXPECT_FALSE(WinSetWindowPos(a, frame, 0, 0, 0, 0, SWP_ZORDER));
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
+
+  WinDestroyWindow(frame);
+  const message destroyed[] = {{FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+                               {kFrame, WM_ACTIVATE, sent | mp1Checked, FALSE},
+                               {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, FALSE},
+                               {kFrame, WM_DESTROY, sent},
+                               {FID_CLIENT, WM_DESTROY, sent},
+                               {kB, WM_DESTROY, sent},
+                               {kA, WM_DESTROY, sent},
+                               {0, 0, 0}};
+  ok_sequence(destroyed, "WinDestroyWindow of the active frame", {kFrame, FID_CLIENT, kA, kB});
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+  Previous().clear();
+}
+
+// A window that destroys itself again from its WM_DESTROY gets one WM_DESTROY.
+TEST(SemanticsFrame, DestroyingAgainFromWmDestroyEnds) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  static int destroys = 0;
+  destroys = 0;
+  ASSERT_TRUE(WinRegisterClass(0, "Redestroyer", [](HWND h, ULONG m, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (m == WM_DESTROY) {
+      ++destroys;
+      WinDestroyWindow(h);
+    }
+    return WinDefWindowProc(h, m, mp1, mp2);
+  }, 0, 0));
+  HWND hwnd = WinCreateWindow(HWND_DESKTOP, "Redestroyer", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1, nullptr,
+                              nullptr);
+  ASSERT_NE(hwnd, NULLHANDLE);
+  EXPECT_TRUE(WinDestroyWindow(hwnd));
+  EXPECT_EQ(destroys, 1);
+  EXPECT_FALSE(WinIsWindow(0, hwnd));
+}
+
 // Posts and sends from another thread arrive on the GUI thread, in order, while it waits in
 // WinGetMsg.
 TEST(SemanticsThreads, PostsAndSendsFromAWorkerArriveInOrder) {

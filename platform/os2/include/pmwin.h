@@ -138,6 +138,7 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_MENUEND 0x0035
 #define WM_DRAWITEM 0x0037
 #define WM_MEASUREITEM 0x0038
+#define WM_CONTROLPOINTER 0x0039
 #define WM_QUERYDLGCODE 0x003a
 #define WM_INITDLG 0x003b
 #define WM_MATCHMNEMONIC 0x003d
@@ -149,6 +150,10 @@ static_assert(sizeof(FRAMECDATA) == 10, "frame control data is 10 bytes");
 #define WM_FORMATFRAME 0x0041
 #define WM_MINMAXFRAME 0x0046
 #define WM_ERASEBACKGROUND 0x004f
+/* WM_QUERYCONVERTPOS: whether characters typed at the cursor may be converted in place. */
+#define WM_QUERYCONVERTPOS 0x00b0
+#define QCP_CONVERT 0x0001
+#define QCP_NOCONVERT 0x0000
 #define WM_HITTEST 0x000c
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071

@@ -125,6 +125,8 @@ BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx
   if (win && shown && wasVisible && IsTopLevel(win) && HoldsActivation(win)) ActivateNext(hwnd, win->owner);
   if ((win = Find(hwnd)) && (fl & SWP_ACTIVATE) && IsTopLevel(win) && win->kind == Kind::Frame && !fromDriver)
     ActivateFrame(win, true);
+  else if (win && (fl & SWP_DEACTIVATE) && IsTopLevel(win) && HoldsActivation(win) && !fromDriver)
+    ActivateNext(hwnd, NULLHANDLE);
   return TRUE;
 }
 

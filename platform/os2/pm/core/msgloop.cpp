@@ -269,7 +269,7 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Driver().RunOnGuiThread([&] { result = WinSendMsg(hwnd, msg, mp1, mp2); });
     return result;
   }
-  Window* win = Find(hwnd);
+  Window* win = FindOrFail(hwnd);
   if (!win) return 0;
   PFNWP proc = win->proc ? win->proc : ClassProc(win);
   return proc(hwnd, msg, mp1, mp2);
@@ -300,6 +300,14 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_CHAR:
       if (win->kind == Kind::Frame) return FrameProc(hwnd, msg, mp1, mp2);
       return PassCharOn(win, mp1, mp2);
+    // A control asks its owner which pointer to show over it: the one it offers.
+    case WM_CONTROLPOINTER:
+      return (MRESULT)mp2;
+    // No in-place conversion of typed characters, and the frame does not erase the client.
+    case WM_QUERYCONVERTPOS:
+      return (MRESULT)QCP_NOCONVERT;
+    case WM_ERASEBACKGROUND:
+      return (MRESULT)FALSE;
     case WM_HITTEST:
       return (MRESULT)(intptr_t)((win->style & WS_DISABLED) ? HT_ERROR : HT_NORMAL);
     case WM_MENUSELECT:

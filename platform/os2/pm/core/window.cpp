@@ -39,7 +39,8 @@ void DestroyRecord(HWND hwnd) {
 
 void DestroyTree(HWND hwnd) {
   Window* win = Find(hwnd);
-  if (!win) return;
+  if (!win || win->destroying) return;
+  win->destroying = true;
   WinSendMsg(hwnd, WM_DESTROY, MPVOID, MPVOID);
   win = Find(hwnd);  // the procedure may have destroyed it already
   if (!win) return;
@@ -139,7 +140,9 @@ void DestroyAll() {
     // Destroy from the top of each tree.
     Window* win = Find(first);
     while (win && Find(win->parent)) win = Find(win->parent);
-    DestroyTree(win ? win->hwnd : first);
+    // A window whose WM_DESTROY is out already (WinTerminate from inside it) just goes.
+    if (win && win->destroying) DestroyRecord(win->hwnd);
+    else DestroyTree(win ? win->hwnd : first);
   }
 }
 

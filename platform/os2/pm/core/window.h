@@ -60,6 +60,7 @@ struct Window {
   // frame's controls and client lie in the rest, whose lower left is their origin.
   LONG cxDecor = 0, cyDecor = 0;
   bool positioning = false;  // inside the core's own change of its position
+  bool destroying = false;   // WM_DESTROY has been sent: a second WinDestroyWindow does nothing
 
   Pixels backing;
   RECTL invalid{0, 0, 0, 0};  // bounding rectangle of what needs WM_PAINT, PM coordinates
