@@ -2,7 +2,8 @@
 // compares the job's throughput with two peers measured in the same run on the
 // same bytes: a chunked copy (4096-byte reads and writes) and the cipher alone.
 // Also reports the peak memory the job adds. Environment: TARNVEL_BENCH_MIB
-// (file size, default 1024), TARNVEL_BENCH_REPS (runs per case, default 3).
+// (file size, default 1024), TARNVEL_BENCH_REPS (runs per case, default 3),
+// TARNVEL_BENCH_JOBS ("encrypt" or "decrypt": only those jobs and their peers).
 #include <os2.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,15 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
   return std::chrono::duration<double>(b - a).count();
+}
+
+// The CPU time of every thread of the process: under a loaded machine this tells what a job costs
+// better than the wall clock does.
+double CpuSeconds()
+{
+  struct timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
 double Median(std::vector<double> v)
@@ -95,6 +106,12 @@ void MakeFile(const std::string& path, size_t size)
   close(fd);
 }
 
+// A run's wall-clock seconds and the CPU seconds all the process's threads spent meanwhile.
+struct Timed {
+  double seconds;
+  double cpu;
+};
+
 // The jobs write a new target each run, so the copy does too.
 double ChunkedCopy(const std::string& from, const std::string& to)
 {
@@ -139,12 +156,13 @@ double CipherAlone(const std::string& from, bool decrypt)
 
 // Read, cipher, write on one thread with the raw system calls: the job's own pipeline
 // without the platform layer and the messages, so the job's overhead shows against it.
-double CopyAndCipher(const std::string& from, const std::string& to, bool decrypt)
+Timed CopyAndCipher(const std::string& from, const std::string& to, bool decrypt)
 {
   static unsigned char in[CHUNK_SIZE], out[CRYPT_BUFFER_SIZE];
   unlink(to.c_str());
   Settle();
   auto t0 = Clock::now();
+  const double cpu0 = CpuSeconds();
   int fdIn = open(from.c_str(), O_RDONLY);
   int fdOut = open(to.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
   ssize_t n;
@@ -159,7 +177,7 @@ double CopyAndCipher(const std::string& from, const std::string& to, bool decryp
   }
   close(fdIn);
   close(fdOut);
-  return Seconds(t0, Clock::now());
+  return Timed{Seconds(t0, Clock::now()), CpuSeconds() - cpu0};
 }
 
 // The bytes the encryption job writes, chunk by chunk, for the decryption peers.
@@ -181,7 +199,7 @@ void MakeCipherFile(const std::string& from, const std::string& to)
 
 // The worker without the dialog: its messages go to a queue window that nobody reads
 // until the worker has ended, so no post wakes a thread.
-double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
+Timed WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
 {
   const LONG showProgress = settings.showProgress;
   settings.showProgress = 0;
@@ -196,10 +214,11 @@ double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
   unlink(to.c_str());  // a new target, as in the dialog runs
   Settle();
   auto t0 = Clock::now();
+  const double cpu0 = CpuSeconds();
   DosCreateThread(&transferJob.tidWorker, decrypt ? DecryptThread : EncryptThread, 0, 0, 4096);
   TID tid = transferJob.tidWorker;
   DosWaitThread(&tid, DCWW_WAIT);
-  double s = Seconds(t0, Clock::now());
+  const Timed s{Seconds(t0, Clock::now()), CpuSeconds() - cpu0};
   QMSG q;
   while (LxTakePostedMsg(&q, 0)) {
   }
@@ -210,9 +229,26 @@ double WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
 }
 
 struct JobRun {
-  double seconds;
+  Timed time;
   long peakDeltaKiB;
 };
+
+// The job's end as the dialog sees it: the moment its WM_JOB_FINISHED has been handled. Taken
+// on the GUI thread by a subclass, so neither the script's polling interval nor the wait for
+// the GUI thread's next look at the script's call falls into the time.
+PFNWP jobDialogProc;
+Clock::time_point jobFinishedAt;
+double jobFinishedCpu;
+
+MRESULT EXPENTRY TimingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+  MRESULT result = jobDialogProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_JOB_FINISHED) {
+    jobFinishedAt = Clock::now();
+    jobFinishedCpu = CpuSeconds();
+  }
+  return result;
+}
 
 // One job through the dialog: names typed, Start clicked, idle again.
 JobRun DialogJob(bool decrypt, const std::string& from, const std::string& to)
@@ -222,21 +258,23 @@ JobRun DialogJob(bool decrypt, const std::string& from, const std::string& to)
   const ULONG start = decrypt ? DEC_START : ENC_START, cancel = decrypt ? DEC_CANCEL : ENC_CANCEL;
   const ULONG stop = decrypt ? DEC_STOP : ENC_STOP;
   PFNWP proc = decrypt ? DecryptDlgProc : EncryptDlgProc;
-  JobRun run = {0, 0};
+  JobRun run = {{0, 0}, 0};
   unlink(to.c_str());
   os2test::RunScript([&] {
     os2test::PostToGui([=] { WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, dlgId, NULL); });
     HWND hwnd = os2test::WaitForDialog(dlgId);
     os2test::Type(hwnd, source, Os2Name(from));
     os2test::Type(hwnd, target, Os2Name(to));
+    os2test::OnGui([=] { jobDialogProc = WinSubclassWindow(hwnd, TimingProc); });
     long rssBefore = StatusKiB("VmRSS:");
     Settle();
     ResetPeak();
     auto t0 = Clock::now();
+    const double cpu0 = CpuSeconds();
     os2test::Click(hwnd, start);
     os2test::WaitFor([=] { return WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 10000);
     os2test::WaitFor([=] { return !WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 600000);
-    run.seconds = Seconds(t0, Clock::now());
+    os2test::OnGui([&] { run.time = Timed{Seconds(t0, jobFinishedAt), jobFinishedCpu - cpu0}; });
     run.peakDeltaKiB = StatusKiB("VmHWM:") - rssBefore;
     os2test::Click(hwnd, cancel);
     os2test::WaitForDialogGone(hwnd);
@@ -251,6 +289,9 @@ int main()
   const size_t mib = getenv("TARNVEL_BENCH_MIB") ? (size_t)atol(getenv("TARNVEL_BENCH_MIB")) : 1024;
   const int reps = getenv("TARNVEL_BENCH_REPS") ? atoi(getenv("TARNVEL_BENCH_REPS")) : 3;
   const size_t size = mib << 20;
+  const char* only = getenv("TARNVEL_BENCH_JOBS");
+  const bool runEncrypt = !only || strcmp(only, "decrypt") != 0;
+  const bool runDecrypt = !only || strcmp(only, "encrypt") != 0;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
@@ -267,53 +308,75 @@ int main()
   printf("file %zu MiB, %d runs per case, medians\n", mib, reps);
 
   // Each round measures the peers and then every job once, so a change in the machine's load
-  // during the run reaches peers and jobs alike.
-  std::vector<double> copyTimes, encTimes, decTimes, encSeries, decSeries, encWorker, decWorker;
-  std::vector<double> jobTimes[2][2];  // [showProgress][decrypt]
+  // during the run reaches peers and jobs alike; each job is also set against the series run of
+  // its own round, and the CPU time it took against the series run's.
+  std::vector<double> copyTimes, cipherTimes[2];
+  std::vector<Timed> series[2], worker[2];
+  std::vector<Timed> jobTimes[2][2];  // [showProgress][decrypt]
+  std::vector<double> roundRatios[2][2], cpuRatios[2][2];
   long jobPeaks[2][2] = {{0, 0}, {0, 0}};
   settings.informOnCompletion = 0;
   for (int r = 0; r < reps; ++r) {
     copyTimes.push_back(ChunkedCopy(plain, copy));
-    encTimes.push_back(CipherAlone(plain, false));
-    decTimes.push_back(CipherAlone(cipher, true));
-    encSeries.push_back(CopyAndCipher(plain, copy, false));
-    decSeries.push_back(CopyAndCipher(cipher, copy, true));
+    for (bool decrypt : {false, true}) {
+      if (!(decrypt ? runDecrypt : runEncrypt))
+        continue;
+      cipherTimes[decrypt].push_back(CipherAlone(decrypt ? cipher : plain, decrypt));
+      series[decrypt].push_back(CopyAndCipher(decrypt ? cipher : plain, copy, decrypt));
+    }
     unlink(copy.c_str());
-    encWorker.push_back(WorkerAlone(false, plain, cipher));
-    decWorker.push_back(WorkerAlone(true, cipher, back));
+    for (bool decrypt : {false, true})
+      if (decrypt ? runDecrypt : runEncrypt)
+        worker[decrypt].push_back(decrypt ? WorkerAlone(true, cipher, back) : WorkerAlone(false, plain, cipher));
     for (LONG showProgress : {0, 1}) {
       settings.showProgress = showProgress;
       for (bool decrypt : {false, true}) {
+        if (!(decrypt ? runDecrypt : runEncrypt))
+          continue;
         JobRun run = decrypt ? DialogJob(true, cipher, back) : DialogJob(false, plain, cipher);
-        jobTimes[showProgress][decrypt].push_back(run.seconds);
+        jobTimes[showProgress][decrypt].push_back(run.time);
+        roundRatios[showProgress][decrypt].push_back(series[decrypt].back().seconds / run.time.seconds);
+        cpuRatios[showProgress][decrypt].push_back(run.time.cpu / series[decrypt].back().cpu);
         jobPeaks[showProgress][decrypt] = std::max(jobPeaks[showProgress][decrypt], run.peakDeltaKiB);
       }
     }
   }
 
+  auto seconds = [](const std::vector<Timed>& v) {
+    std::vector<double> out;
+    for (const Timed& t : v)
+      out.push_back(t.seconds);
+    return Median(out);
+  };
+  auto cpu = [](const std::vector<Timed>& v) {
+    std::vector<double> out;
+    for (const Timed& t : v)
+      out.push_back(t.cpu);
+    return Median(out);
+  };
   const double mb = (double)size / 1e6;
   const double copyRate = mb / Median(copyTimes);
-  const double encRate = mb / Median(encTimes), decRate = mb / Median(decTimes);
   printf("chunked copy          %8.1f MB/s\n", copyRate);
-  printf("cipher alone, encrypt %8.1f MB/s\n", encRate);
-  printf("cipher alone, decrypt %8.1f MB/s\n", decRate);
-  // One thread does both in turn: this bounds what the single worker can reach.
-  const double encSeriesRate = mb / Median(encSeries), decSeriesRate = mb / Median(decSeries);
-  printf("copy and cipher in series, encrypt %8.1f MB/s = %5.1f%% of the slower peer\n", encSeriesRate,
-         100.0 * encSeriesRate / std::min(copyRate, encRate));
-  printf("copy and cipher in series, decrypt %8.1f MB/s = %5.1f%% of the slower peer\n", decSeriesRate,
-         100.0 * decSeriesRate / std::min(copyRate, decRate));
-  printf("worker alone, showProgress 0, encrypt %8.1f MB/s\n", mb / Median(encWorker));
-  printf("worker alone, showProgress 0, decrypt %8.1f MB/s\n", mb / Median(decWorker));
-
-  for (int showProgress : {0, 1}) {
-    for (bool decrypt : {false, true}) {
-      const double rate = mb / Median(jobTimes[showProgress][decrypt]);
-      const double slower = std::min(copyRate, decrypt ? decRate : encRate);
-      const double series = decrypt ? decSeriesRate : encSeriesRate;
+  for (bool decrypt : {false, true}) {
+    if (!(decrypt ? runDecrypt : runEncrypt))
+      continue;
+    const char* what = decrypt ? "decrypt" : "encrypt";
+    const double cipherRate = mb / Median(cipherTimes[decrypt]);
+    // One thread does both in turn: this bounds what the single worker can reach.
+    const double seriesRate = mb / seconds(series[decrypt]);
+    const double workerRate = mb / seconds(worker[decrypt]);
+    printf("cipher alone, %s %8.1f MB/s\n", what, cipherRate);
+    printf("copy and cipher in series, %s %8.1f MB/s = %5.1f%% of the slower peer, %.3f CPU s\n", what,
+           seriesRate, 100.0 * seriesRate / std::min(copyRate, cipherRate), cpu(series[decrypt]));
+    printf("worker alone, showProgress 0, %s %8.1f MB/s = %5.1f%% of copy and cipher in series, %.3f CPU s\n",
+           what, workerRate, 100.0 * workerRate / seriesRate, cpu(worker[decrypt]));
+    for (int showProgress : {0, 1}) {
+      const double rate = mb / seconds(jobTimes[showProgress][decrypt]);
       printf("%s, showProgress %d: %8.1f MB/s = %5.1f%% of the slower peer (goal >= 85%%), "
-             "%5.1f%% of copy and cipher in series, peak memory +%.1f MiB (goal <= 16 MiB)\n",
-             decrypt ? "decrypt" : "encrypt", showProgress, rate, 100.0 * rate / slower, 100.0 * rate / series,
+             "%5.1f%% of copy and cipher in series (median of the rounds %5.1f%%), "
+             "CPU %.2fx the series run's, peak memory +%.1f MiB (goal <= 16 MiB)\n",
+             what, showProgress, rate, 100.0 * rate / std::min(copyRate, cipherRate), 100.0 * rate / seriesRate,
+             100.0 * Median(roundRatios[showProgress][decrypt]), Median(cpuRatios[showProgress][decrypt]),
              jobPeaks[showProgress][decrypt] / 1024.0);
     }
   }
