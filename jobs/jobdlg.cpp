@@ -52,6 +52,11 @@ static HWND hwndTargetField;
 static LONG sourceLength;
 static LONG targetLength;
 static BOOL jobRunning;
+/* What the bar and the number show: the worker posts a percentage for every chunk, and most
+ * posts repeat the last one. */
+static ULONG shownPercent;
+static RECTL shownBar;
+static BOOL progressShown;
 
 /* Raised frame round the bar control and a pale grey inside. */
 static VOID DrawEmptyBar(HWND hwnd, const JOBDLGDEF* def)
@@ -66,6 +71,7 @@ static VOID DrawEmptyBar(HWND hwnd, const JOBDLGDEF* def)
   WinInflateRect(hab, &rcl, -1, -1);
   WinFillRect(hps, &rcl, CLR_PALEGRAY);
   WinReleasePS(hps);
+  progressShown = FALSE;
 }
 
 static VOID DrawProgress(HWND hwnd, const JOBDLGDEF* def, ULONG percent)
@@ -76,8 +82,14 @@ static VOID DrawProgress(HWND hwnd, const JOBDLGDEF* def, ULONG percent)
   double scale;
   LONG edge;
 
-  WinSetDlgItemShort(hwnd, def->idPercent, (USHORT)percent, FALSE);
   WinQueryWindowRect(hwndBar, &rcl);
+  /* The same percentage on a bar of the same size draws what is there already. */
+  if (progressShown && percent == shownPercent && rcl.xRight == shownBar.xRight && rcl.yTop == shownBar.yTop)
+    return;
+  progressShown = TRUE;
+  shownPercent = percent;
+  shownBar = rcl;
+  WinSetDlgItemShort(hwnd, def->idPercent, (USHORT)percent, FALSE);
   scale = (double)(rcl.xRight - 1) / 100.0;
   edge = (LONG)((double)percent * scale);
   hps = WinGetPS(hwndBar);

@@ -654,6 +654,16 @@ TEST_F(JobDialog, ProgressFillEdge)
       ASSERT_TRUE(os2test::Screenshot(bar, last + "_repainted"));
       EXPECT_TRUE(QImage(QString::fromStdString(shots + "/" + last + ".png")) ==
                   QImage(QString::fromStdString(shots + "/" + last + "_repainted.png")));
+      // Start clears the bar; the percentage it showed before is drawn again, not taken as shown.
+      Start(enc, kEncrypt, dir_.file("plain"), dir_.file("exists"));
+      ASSERT_TRUE(os2test::WaitForMessageBox(nullptr));
+      EXPECT_TRUE(os2test::AnswerMessageBox(MBID_NO));
+      ASSERT_TRUE(os2test::Screenshot(bar, last + "_cleared"));
+      EXPECT_TRUE(empty == QImage(QString::fromStdString(shots + "/" + last + "_cleared.png")));
+      os2test::OnGui([=] { WinSendMsg(enc, WM_JOB_PROGRESS, MPFROMLONG(100), MPVOID); });
+      ASSERT_TRUE(os2test::Screenshot(bar, last + "_again"));
+      EXPECT_TRUE(QImage(QString::fromStdString(shots + "/" + last + ".png")) ==
+                  QImage(QString::fromStdString(shots + "/" + last + "_again.png")));
       Close(enc, kEncrypt);
     }
   });
