@@ -2,6 +2,8 @@
 // words, the standard window and synchronous painting. No Qt in this binary.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -803,6 +805,151 @@ TEST_F(ListBox, TheScrollBarAndScrollMessagesMoveTheTopItem) {
   Notes();
   WinSendMsg(lb, LM_SETTOPINDEX, MPFROMSHORT(0), MPVOID);
   EXPECT_TRUE(Notes().empty()) << "no scroll, no LN_SCROLL";
+}
+
+// All the items selected, walked with LM_QUERYSELECTION as PM's documentation tells.
+std::vector<SHORT> AllSelected(HWND lb) {
+  std::vector<SHORT> selected;
+  for (SHORT i = (SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+       i != LIT_NONE && selected.size() < 100;
+       i = (SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(i), MPVOID)))
+    selected.push_back(i);
+  return selected;
+}
+
+// A list box of six rows of 15 (for the clicks on each row) with six items.
+class ListBoxSelection : public ListBox {
+ protected:
+  HWND MakeSix(ULONG style) {
+    HWND lb = Make(style, 2 + 6 * 15);
+    WinSendMsg(lb, LM_SETITEMHEIGHT, MPFROMSHORT(15), MPVOID);
+    Fill(lb, {"a", "b", "c", "d", "e", "f"});
+    Notes();
+    return lb;
+  }
+  static MPARAM InRow(SHORT row) { return MPFROM2SHORT(20, 2 + 6 * 15 - 1 - 1 - row * 15 - 7); }
+  static void Click(HWND lb, SHORT row, USHORT fs = 0) {
+    WinSendMsg(lb, WM_BUTTON1DOWN, InRow(row), MPFROM2SHORT(0, fs));
+    WinSendMsg(lb, WM_BUTTON1UP, InRow(row), MPFROM2SHORT(0, fs));
+  }
+  static void Key(HWND lb, USHORT vk, USHORT fs = 0) {
+    WinSendMsg(lb, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | fs, 1, 0), MPFROM2SHORT(0, vk));
+  }
+  static void Char(HWND lb, char c, USHORT fs) {
+    WinSendMsg(lb, WM_CHAR, MPFROMSH2CH(KC_CHAR | fs, 1, 0), MPFROM2SHORT(UCHAR(c), 0));
+  }
+  size_t Selects() {
+    size_t n = 0;
+    for (USHORT note : Notes()) n += note == LN_SELECT;
+    return n;
+  }
+};
+
+TEST_F(ListBoxSelection, ExtendedSelectionTakesShiftCtrlArrowsAndSwipes) {
+  HWND lb = MakeSix(LS_EXTENDEDSEL);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<SHORT> selected;
+    size_t selects;  // LN_SELECT heard
+  } steps[] = {
+      {"click", [&] { Click(lb, 1); }, {1}, 1},
+      {"shift+click: the range from the item clicked", [&] { Click(lb, 3, KC_SHIFT); }, {1, 2, 3}, 1},
+      {"ctrl+click adds one", [&] { Click(lb, 5, KC_CTRL); }, {1, 2, 3, 5}, 1},
+      {"shift+click from the last ctrl+click", [&] { Click(lb, 4, KC_SHIFT); }, {4, 5}, 1},
+      {"ctrl+shift+click adds the range", [&] { Click(lb, 1, KC_SHIFT | KC_CTRL); }, {1, 2, 3, 4, 5}, 1},
+      {"ctrl+click takes one away", [&] { Click(lb, 3, KC_CTRL); }, {1, 2, 4, 5}, 1},
+      {"an arrow selects one", [&] { Key(lb, VK_DOWN); }, {4}, 1},
+      {"shift+arrow extends", [&] { Key(lb, VK_DOWN, KC_SHIFT); }, {4, 5}, 1},
+      {"ctrl+arrow moves the cursor only", [&] { Key(lb, VK_UP, KC_CTRL); Key(lb, VK_UP, KC_CTRL); }, {4, 5}, 0},
+      {"ctrl+space toggles the cursor's item", [&] { Key(lb, VK_SPACE, KC_CTRL); }, {3, 4, 5}, 1},
+      {"ctrl+backslash selects none", [&] { Char(lb, '\\', KC_CTRL); }, {}, 1},
+      {"ctrl+slash selects all", [&] { Char(lb, '/', KC_CTRL); }, {0, 1, 2, 3, 4, 5}, 1},
+      {"space selects the cursor's item alone", [&] { Key(lb, VK_SPACE); }, {3}, 1},
+  };
+  for (Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(AllSelected(lb), step.selected);
+    EXPECT_EQ(Selects(), step.selects);
+  }
+  EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(lb, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), MPVOID)), 3);
+
+  // A swipe with button 1 held selects what it passes over; the list box holds the pointer
+  // meanwhile, and rows beyond the items count as the last one.
+  WinSendMsg(lb, WM_BUTTON1DOWN, InRow(0), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), lb);
+  WinSendMsg(lb, WM_MOUSEMOVE, InRow(2), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(AllSelected(lb), (std::vector<SHORT>{0, 1, 2}));
+  WinSendMsg(lb, WM_MOUSEMOVE, MPFROM2SHORT(20, -40), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(AllSelected(lb), (std::vector<SHORT>{0, 1, 2, 3, 4, 5}));
+  WinSendMsg(lb, WM_BUTTON1UP, MPFROM2SHORT(20, -40), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+  Notes();
+  WinSendMsg(lb, WM_MOUSEMOVE, InRow(1), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(AllSelected(lb).size(), 6u) << "a move without the button selects nothing";
+}
+
+TEST_F(ListBoxSelection, MultipleSelectionTogglesAndTheArrowsOnlyMoveTheCursor) {
+  HWND lb = MakeSix(LS_MULTIPLESEL);
+  Click(lb, 1);
+  Click(lb, 3);
+  Click(lb, 1);
+  EXPECT_EQ(AllSelected(lb), std::vector<SHORT>{3});
+  EXPECT_EQ(Selects(), 3u);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE) << "no swipe";
+  Key(lb, VK_DOWN);
+  EXPECT_EQ(AllSelected(lb), std::vector<SHORT>{3});
+  EXPECT_EQ(Selects(), 0u);
+  Key(lb, VK_SPACE);
+  EXPECT_EQ(AllSelected(lb), (std::vector<SHORT>{2, 3}));
+  EXPECT_EQ(Selects(), 1u);
+}
+
+// LS_HORZSCROLL: a bar along the bottom; the items scroll left as far as their extent (the
+// widest text, or LM_SETITEMWIDTH) passes what is shown, by WM_HSCROLL, the arrows and clicks
+// on the bar. An owner-drawn item's rectangle moves with it.
+TEST_F(ListBox, HorizontalScrollingMovesTheItemsAsFarAsTheirWidth) {
+  HWND lb = Make(LS_OWNERDRAW | LS_HORZSCROLL, 2 + 4 * 15 + 10);
+  Fill(lb, {"a", "b", "c", "d"});
+  WinSendMsg(lb, LM_SETITEMWIDTH, MPFROMLONG(200), MPVOID);
+  auto left = [&] {
+    DrawnItems().clear();
+    WinInvalidateRect(lb, nullptr, FALSE);
+    WinUpdateWindow(lb);
+    EXPECT_EQ(DrawnItems().size(), 4u) << "four rows above the bar";
+    return DrawnItems().empty() ? 0 : DrawnItems()[0].rect.xLeft;
+  };
+  const LONG most = 200 - (80 - 2);  // no vertical bar: all four fit
+  EXPECT_EQ(left(), 1);
+  Notes();
+  WinSendMsg(lb, WM_HSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_LINERIGHT));
+  EXPECT_EQ(left(), 1 - 6) << "a character's width";
+  EXPECT_EQ(Notes(), std::vector<USHORT>{LN_SCROLL});
+  WinSendMsg(lb, WM_HSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_PAGERIGHT));
+  WinSendMsg(lb, WM_HSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_PAGERIGHT));
+  EXPECT_EQ(left(), 1 - most) << "no further than the widest item";
+  EXPECT_EQ(DrawnItems()[0].rect.xRight - DrawnItems()[0].rect.xLeft, 200);
+  WinSendMsg(lb, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_LEFT));
+  EXPECT_EQ(left(), 1 - most + 6);
+  // A click on the bar left of its thumb is a page left, and selects nothing.
+  WinSendMsg(lb, WM_BUTTON1DOWN, MPFROM2SHORT(3, 5), MPFROM2SHORT(0, 0));
+  EXPECT_EQ(left(), 1 - (most - 6 - (80 - 2)));
+  EXPECT_EQ(AllSelected(lb), std::vector<SHORT>{});
+  WinSendMsg(lb, WM_HSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(50, SB_SLIDERPOSITION));
+  EXPECT_EQ(left(), 1 - 50);
+  WinSendMsg(lb, LM_SETITEMWIDTH, MPFROMLONG(40), MPVOID);
+  EXPECT_EQ(left(), 1) << "narrower than the list box: nothing to scroll";
+
+  // Without the style the arrows go to the owner and nothing scrolls.
+  HWND plain = Make(LS_OWNERDRAW);
+  Fill(plain, {"a"});
+  WinSendMsg(plain, LM_SETITEMWIDTH, MPFROMLONG(400), MPVOID);
+  WinSendMsg(plain, WM_HSCROLL, MPFROMSHORT(kId), MPFROM2SHORT(0, SB_PAGERIGHT));
+  DrawnItems().clear();
+  WinUpdateWindow(plain);
+  ASSERT_FALSE(DrawnItems().empty());
+  EXPECT_EQ(DrawnItems()[0].rect.xLeft, 1);
 }
 
 const DLGITEMDEF kListDlgItems[] = {

@@ -128,16 +128,21 @@ void PmWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void PmWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
 
-// The wheel scrolls a list box a line a step, as its scroll bar's arrows do.
+// The wheel scrolls a list box a line a step, as its scroll bar's arrows do; a sideways wheel
+// scrolls it left and right.
 void PmWidget::wheelEvent(QWheelEvent* event) {
   Window* win = Find(hwnd_);
   const int steps = event->angleDelta().y() / 40;  // three lines a notch of 120
-  if (!win || win->kind != Kind::ListBox || steps == 0) {
+  const int sideways = event->angleDelta().x() / 40;
+  if (!win || win->kind != Kind::ListBox || (steps == 0 && sideways == 0)) {
     event->ignore();
     return;
   }
   const USHORT cmd = steps > 0 ? SB_LINEUP : SB_LINEDOWN;
   for (int i = 0; i < std::abs(steps); ++i) WinSendMsg(hwnd_, WM_VSCROLL, MPFROMSHORT(win->id), MPFROM2SHORT(0, cmd));
+  const USHORT across = sideways > 0 ? SB_LINELEFT : SB_LINERIGHT;
+  for (int i = 0; i < std::abs(sideways); ++i)
+    WinSendMsg(hwnd_, WM_HSCROLL, MPFROMSHORT(win->id), MPFROM2SHORT(0, across));
 }
 
 void PmWidget::showEvent(QShowEvent* event) {
