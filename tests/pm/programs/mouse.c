@@ -1,5 +1,6 @@
 /* Mouse tracking: button 1 draws a line after the pointer while it is held, button 2 clears
- * the window, button 3 reports where the pointer is. Every mouse message is logged. */
+ * the window, button 3 reports where the pointer is. Every mouse message is logged, and the
+ * hit test that comes before it (the class has CS_HITTEST) unless the window holds the capture. */
 #define INCL_WIN
 #define INCL_GPI
 #include <os2.h>
@@ -33,6 +34,10 @@ static MRESULT EXPENTRY MouseProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   case WM_CREATE:
     LogMessage("client", msg, mp1, mp2);
     return 0;
+  case WM_HITTEST:
+    pt = PointOf(mp1);
+    LogLine("client WM_HITTEST %ld,%ld", (long)pt.x, (long)pt.y);
+    break; /* the default: HT_NORMAL while enabled */
   case WM_BUTTON1DOWN:
     LogMessage("client", msg, mp1, mp2);
     track.tracking = TRUE;
@@ -103,7 +108,7 @@ int main(VOID)
 
   hab = WinInitialize(0);
   hmq = WinCreateMsgQueue(hab, 0);
-  if (!hmq || !WinRegisterClass(hab, "MouseSample", MouseProc, CS_SIZEREDRAW, 0)) {
+  if (!hmq || !WinRegisterClass(hab, "MouseSample", MouseProc, CS_SIZEREDRAW | CS_HITTEST, 0)) {
     LogLine("start failed");
     return 1;
   }

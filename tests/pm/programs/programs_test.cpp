@@ -77,8 +77,8 @@ const Sample kSamples[] = {
     {"entry", "Entry sample", "type Ann; key TAB; type Rome; key TAB; key DOWN; key ENTER", "type Ann",
      "dialog WM_INITDLG", "dialog WM_CONTROL 101 code 4"},
     {"mouse", "Mouse sample",
-     "move 5 5; down 20 20; move 30 25; move 40 30; up 40 30; move 50 50; down2 50 50; up2 50 50; down3 10 10; "
-     "up3 10 10; close",
+     "move 5 5; down 20 20; move 30 25; move 900 -40; move 40 30; up 40 30; move 50 50; move 900 -40; down2 50 50; "
+     "up2 50 50; down3 10 10; up3 10 10; close",
      "mousemove --window \"$w\" 40 40 mousedown 1 mousemove --window \"$w\" 80 60 mouseup 1", "client WM_CREATE",
      "client WM_BUTTON1DOWN 40,.*"},
     {"hello", "Hello", "type ab; down 15 14; up 15 14; down 250 100; up 250 100; key ESC", "type x", "client WM_CREATE",

@@ -89,9 +89,9 @@ void Key(const std::string& chord) {
     USHORT vk;
     USHORT ch;
   };
-  // As the layer's drivers report them: a virtual key alone, no character.
-  static const Virtual keys[] = {{"ESC", VK_ESC, 0}, {"ENTER", VK_NEWLINE, 0}, {"TAB", VK_TAB, 0},
-                                 {"UP", VK_UP, 0},   {"DOWN", VK_DOWN, 0}};
+  // As PM's keyboard gives them: Esc, Enter and Tab with their control character too.
+  static const Virtual keys[] = {{"ESC", VK_ESC, 0x1b}, {"ENTER", VK_NEWLINE, 0x0d}, {"TAB", VK_TAB, 0x09},
+                                 {"UP", VK_UP, 0},      {"DOWN", VK_DOWN, 0}};
   for (const auto& k : keys)
     if (name == k.name) return PostKey(fs | KC_VIRTUALKEY | (k.ch ? KC_CHAR : 0), k.ch, k.vk);
   if (name.size() > 1 && name[0] == 'F') return PostKey(fs | KC_VIRTUALKEY, 0, VK_F1 + std::atoi(name.c_str() + 1) - 1);
