@@ -279,6 +279,33 @@ MRESULT EXPENTRY TimedDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+// A dialog is a frame: what WinDefDlgProc does not take (an icon, the size commands) the
+// frame's procedure does.
+TEST_F(Calls, ADialogTakesTheFramesMessages) {
+  HWND dlg = Made(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, Module(), 78, nullptr));
+  ASSERT_NE(dlg, NULLHANDLE);
+  const HPOINTER icon = WinQuerySysPointer(HWND_DESKTOP, SPTR_APPICON, FALSE);
+  EXPECT_TRUE(WinSendMsg(dlg, WM_SETICON, MPFROMLONG(icon), MPVOID));
+  EXPECT_EQ(HPOINTER(LONGFROMMR(WinSendMsg(dlg, WM_QUERYICON, MPVOID, MPVOID))), icon);
+  WinSendMsg(dlg, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  SWP swp;
+  ASSERT_TRUE(WinQueryWindowPos(dlg, &swp));
+  EXPECT_TRUE(swp.fl & SWP_MAXIMIZE);
+}
+
+// A window cannot be made with a parent or owner that is gone.
+TEST_F(Calls, CreationFailsForAGoneParentOrOwner) {
+  HWND gone = WinCreateWindow(HWND_DESKTOP, kLogClass, "", 0, 0, 0, 5, 5, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+  ASSERT_TRUE(WinDestroyWindow(gone));
+  for (bool asOwner : {false, true}) {
+    WinGetLastError(0);
+    EXPECT_EQ(WinCreateWindow(asOwner ? HWND_DESKTOP : gone, kLogClass, "", 0, 0, 0, 5, 5, asOwner ? gone : NULLHANDLE,
+                              HWND_TOP, 2, nullptr, nullptr),
+              NULLHANDLE);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND) << (asOwner ? "owner" : "parent");
+  }
+}
+
 TEST_F(Calls, TimersTickInsideAModalDialog) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TimedDlgProc, Module(), 78, nullptr), 9u);
 }

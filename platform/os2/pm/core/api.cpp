@@ -72,8 +72,8 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
     return NULLHANDLE;
   }
-  if (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && hwndOwner != HWND_OBJECT && !Find(hwndOwner))
-    hwndOwner = NULLHANDLE;
+  if (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && hwndOwner != HWND_OBJECT && !FindOrFail(hwndOwner))
+    return NULLHANDLE;
 
   RECTL rect{x, y, x + cx, y + cy};
   Window* win = nullptr;

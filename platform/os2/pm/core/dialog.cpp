@@ -196,7 +196,7 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
         WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return 0;
       }
-      return 0;
+      return FrameProc(hwndDlg, msg, mp1, mp2);
     case WM_HELP: {
       ULONG item = SHORT1FROMMP(mp1);
       if (SHORT1FROMMP(mp2) == CMDSRC_PUSHBUTTON || item == 0) {
@@ -213,8 +213,9 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_CLOSE:
       WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
       return 0;
+    // A dialog is a frame: the rest (WM_SETICON, WM_QUERYICON, ...) is the frame's.
     default:
-      return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
+      return FrameProc(hwndDlg, msg, mp1, mp2);
   }
 }
 
