@@ -2,9 +2,11 @@
 # tarnvel-cli against its peers on the same file in the page cache: age (identity file), openssl enc
 # -aes-256-cbc -pbkdf2, openssl enc with the GOST engine (gost89-cbc, and magma-ctr-acpkm-omac as the
 # peer of the sealed format) and a plain copy (cat, cp). tarnvel-cli runs in both of its formats.
-# Medians of rounds that alternate the cases, so a change of load reaches all of them; every run
-# writes a fresh output after a sync. Prints seconds per GiB, the ratios of the goals and the peak
-# resident memory of tarnvel-cli.
+# Medians of rounds that alternate the cases, so a change of load reaches all of them; each round
+# starts at another case, so that none always follows the same one. Before every run the same
+# settle step: the outputs of the case before are removed and synced away, and the run's own input
+# is read into the page cache again. Prints seconds per GiB, the ratios of the goals and the peak
+# resident memory of tarnvel-cli; TARNVEL_BENCH_RAW=1 also prints every run's time.
 #
 # It measures in two places: in memory (a tmpfs, where there is room) and on the disk that the
 # build folder is on. tarnvel-cli chooses its path by the output's file system (in place or a
@@ -102,12 +104,29 @@ measure() {
   path_dec=$("${pin[@]}" "$cli" decrypt -q -v -k tarnvel.key enc.tarnvel -o out.tarnvel 2>&1 >/dev/null | sed 's/^tarnvel-cli: //')
   rm -f out.tarnvel
 
+  # What each case reads, read again before it runs: a peer that went before may have pushed it
+  # out of the page cache.
+  declare -A source
+  for c in "${cases[@]}"; do
+    case $c in
+      tarnvel_dec* | inplace_dec | stream_dec) source[$c]=enc.tarnvel ;;
+      sealed_dec*) source[$c]=enc.sealed ;;
+      age_dec) source[$c]=enc.age ;;
+      aes_dec) source[$c]=enc.aes ;;
+      gost_dec) source[$c]=enc.gost ;;
+      *) source[$c]=input ;;
+    esac
+  done
+
   declare -A times rss
-  local r c start end
+  local r c i start end
+  local n=${#cases[@]}
   for ((r = 1; r <= rounds; r++)); do
-    for c in "${cases[@]}"; do
+    for ((i = 0; i < n; i++)); do
+      c=${cases[$(((i + (r - 1) * n / rounds) % n))]}
       rm -f out.*
       sync
+      cat "${source[$c]}" > /dev/null
       start=$(date +%s%N)
       "${pin[@]}" /usr/bin/time -f %M -o rss.txt bash -c "${run[$c]}"
       end=$(date +%s%N)
@@ -117,6 +136,11 @@ measure() {
     echo "$place: round $r of $rounds done" >&2
   done
   rm -f out.*
+  if [ -n "${TARNVEL_BENCH_RAW:-}" ]; then
+    echo
+    echo "$place: microseconds of every run, in round order"
+    for c in "${cases[@]}"; do printf '  %-16s %s\n' "$c" "${times[$c]}"; done
+  fi
 
   # Median of the rounds, in seconds per GiB.
   declare -A med
