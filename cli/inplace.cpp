@@ -29,6 +29,11 @@ namespace {
 // writer is.
 constexpr unsigned kInPlaceMinWorkers = 6;
 constexpr uint64_t kMaxWorkers = 64;
+// One worker in this many stores through write calls, not the mapping. write() gets a new
+// page for less than a fault does (no page-table entry to set and drop, no other core to
+// tell), but takes the file's lock, one call at a time: two such workers of eight keep it
+// busy in turns while the other six fault their pages in beside them.
+constexpr unsigned kWorkersPerWriter = 4;
 
 // Where the output lives decides the rest. In memory (tmpfs) a new page costs an allocation and
 // clearing, which faults do on every core while write() does them on one: in place wins there.
@@ -49,14 +54,18 @@ class InPlaceJob {
 
   void run(unsigned workers, Progress* progress) {
     workers = unsigned(std::min<uint64_t>({workers, units_.count, kMaxWorkers}));
+    const unsigned writing = workers / kWorkersPerWriter;
     {
       // The workers' stacks hold the expanded round keys: secret memory, wiped at the end.
       std::vector<std::unique_ptr<SecretThread>> others;
       guarded([&] {
-        for (unsigned i = 1; i < workers; ++i)
-          others.push_back(std::make_unique<SecretThread>([this] { guarded([this] { work(nullptr); }); }));
+        for (unsigned i = 1; i < workers; ++i) {
+          const bool by_writes = i <= writing;
+          others.push_back(
+              std::make_unique<SecretThread>([this, by_writes] { guarded([&] { work(nullptr, by_writes); }); }));
+        }
       });
-      guarded([&] { work(progress); });
+      guarded([&] { work(progress, false); });
     }  // joined
     if (failure_) std::rethrow_exception(failure_);
     if (stop_.requested()) throw Interrupted();
@@ -73,7 +82,7 @@ class InPlaceJob {
   }
 
   // Takes units in turn until none is left; only the calling thread draws the progress.
-  void work(Progress* progress) {
+  void work(Progress* progress, bool by_writes) {
     const std::unique_ptr<UnitWorker> worker = format_.worker();
     const size_t unit_in = format_.unit_in();
     while (!abandoned_ && !stop_.requested()) {
@@ -83,7 +92,7 @@ class InPlaceJob {
       const size_t in_length = size_t(std::min<uint64_t>(unit_in, units_.in_length - in_at));
       const uint64_t out_offset = units_.out_base + unit * format_.unit_out();
       const size_t out_length =
-          worker->transform_in_place(mapping_, unit, units_.in_base + in_at, in_length, out_offset);
+          worker->transform_in_place(mapping_, unit, units_.in_base + in_at, in_length, out_offset, by_writes);
       mapping_.release(out_offset, out_length);
       const uint64_t done = done_ += in_length;
       if (progress) progress->update(units_.in_base + done);

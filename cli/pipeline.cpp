@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 #include <gost89.h>
 #include <gost89_multi.h>
@@ -65,42 +64,47 @@ class PlainFormat final : public UnitFormat {
     }
 
     size_t transform_in_place(const SharedMapping& mapping, uint64_t, uint64_t in_offset, size_t in_length,
-                              uint64_t out_offset) override {
+                              uint64_t out_offset, bool by_writes) override {
       for (size_t step = 0; step < in_length; step += kStepBytes) {
         const size_t n = std::min(kStepBytes, in_length - step);
-        if (f_.params_.direction == Direction::kEncrypt) encrypt_step(mapping, in_offset + step, n, out_offset + step);
-        else decrypt_step(mapping, in_offset + step, n, out_offset + step);
+        if (f_.params_.direction == Direction::kEncrypt)
+          encrypt_step(mapping, in_offset + step, n, out_offset + step, by_writes);
+        else
+          decrypt_step(mapping, in_offset + step, n, out_offset + step, by_writes);
       }
       return in_length;
     }
 
    private:
-    void encrypt_step(const SharedMapping& mapping, uint64_t in_offset, size_t length, uint64_t out_offset) {
+    void encrypt_step(const SharedMapping& mapping, uint64_t in_offset, size_t length, uint64_t out_offset,
+                      bool by_writes) {
       // Plaintext on its way to the cipher: locked, left out of core dumps, wiped at the end.
       if (!plain_) plain_ = std::make_unique<Secret>(kStepBytes);
       unsigned char* plain = plain_->data();
       if (f_.input_.read_at(plain, length, in_offset) != length) FailChanged(f_.input_);
-      if (mapping.populate(out_offset, length)) {
+      if (!by_writes && mapping.populate(out_offset, length)) {
         TransformInto(plain, mapping.at(out_offset), length, f_.params_.direction, f_.params_.key);
       } else {
-        // Through an ordinary call, whose error says why.
+        // Through an ordinary call, whose error says why the mapping could not take it, if so.
         TransformBuffer(plain, length, f_.params_.direction, f_.params_.key);
         f_.output_.write_at(plain, length, out_offset);
       }
     }
 
-    void decrypt_step(const SharedMapping& mapping, uint64_t in_offset, size_t length, uint64_t out_offset) {
+    void decrypt_step(const SharedMapping& mapping, uint64_t in_offset, size_t length, uint64_t out_offset,
+                      bool by_writes) {
       unsigned char* at = mapping.at(out_offset);
-      if (f_.input_.read_at(at, length, in_offset) == length) {
+      if (!by_writes && f_.input_.read_at(at, length, in_offset) == length) {
         TransformBuffer(at, length, f_.params_.direction, f_.params_.key);
         return;
       }
-      // The mapping could not take the bytes, or the input shrank: the step again through
-      // ordinary calls, whose errors say which.
-      std::vector<unsigned char> buffer(length);
-      if (f_.input_.read_at(buffer.data(), length, in_offset) != length) FailChanged(f_.input_);
-      TransformBuffer(buffer.data(), length, f_.params_.direction, f_.params_.key);
-      f_.output_.write_at(buffer.data(), length, out_offset);
+      // Through ordinary calls; where the mapping could not take the bytes or the input shrank,
+      // their errors say which. The plaintext waits in locked memory.
+      if (!plain_) plain_ = std::make_unique<Secret>(kStepBytes);
+      unsigned char* plain = plain_->data();
+      if (f_.input_.read_at(plain, length, in_offset) != length) FailChanged(f_.input_);
+      TransformBuffer(plain, length, f_.params_.direction, f_.params_.key);
+      f_.output_.write_at(plain, length, out_offset);
     }
 
     const PlainFormat& f_;

@@ -133,17 +133,17 @@ class SealedFormat final : public UnitFormat {
     }
 
     size_t transform_in_place(const SharedMapping& mapping, uint64_t unit, uint64_t in_offset, size_t in_length,
-                              uint64_t out_offset) override {
+                              uint64_t out_offset, bool by_writes) override {
       const Shape& shape = f_.shape_;
       unsigned char* in = buffer_.get();
       if (f_.input_.read_at(in, in_length, in_offset) != in_length)
         Fail("cannot read " + Quoted(f_.input_.name()) + ": the file shrank while it was read");
-      const bool in_mapping = mapping.populate(out_offset, shape.unit_out());
+      const bool in_mapping = !by_writes && mapping.populate(out_offset, shape.unit_out());
       unsigned char* out = in_mapping ? mapping.at(out_offset) : unmapped_.get();
       const UnitResult r = TransformUnit(cipher_, shape, unit * shape.records, false, in, in_length, out);
       if (!r.complete)
         FailUnit(shape, f_.input_, f_.output_, unit * shape.records + r.records_done, sealed::Status(r.status), 0);
-      // Through an ordinary call, whose error says why the mapping could not take it.
+      // Through an ordinary call, whose error says why the mapping could not take it, if so.
       if (!in_mapping) f_.output_->write_at(out, shape.unit_out(), out_offset);
       return shape.unit_out();
     }

@@ -26,10 +26,11 @@ class UnitWorker {
   // the format keeps the length); last: the unit ends the input.
   virtual UnitResult transform(uint64_t unit, bool last, unsigned char* in, size_t in_length,
                                unsigned char* out) = 0;
-  // In place: in_length bytes of the input file at in_offset into the mapping at out_offset,
-  // none of them the input's end. Returns the bytes it put there; throws Failure.
+  // In place: in_length bytes of the input file at in_offset into the output at out_offset,
+  // none of them the input's end: through the mapping, or with by_writes through write calls
+  // (as where the mapping cannot take them). Returns the bytes it put there; throws Failure.
   virtual size_t transform_in_place(const SharedMapping& mapping, uint64_t unit, uint64_t in_offset,
-                                    size_t in_length, uint64_t out_offset) = 0;
+                                    size_t in_length, uint64_t out_offset, bool by_writes) = 0;
 };
 
 class UnitFormat {

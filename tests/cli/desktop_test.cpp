@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -84,11 +85,16 @@ TEST_F(Desktop, BothProgramsWriteTheSameBytesAndReadEachOthersFiles) {
     const std::string desktopCipher = ReadFile(dir_ / "desktop.enc");
     ASSERT_EQ(desktopCipher.size(), size);
     for (unsigned jobs : {1u, 8u}) {
-      for (bool piped : {false, true}) {
-        SCOPED_TRACE("size " + std::to_string(size) + ", -j " + std::to_string(jobs) + (piped ? ", pipes" : ", files"));
+      // Files go by the path this file system favours, and in place as on tmpfs, where eight
+      // workers store both through the mapping and through write calls.
+      for (const char* way : {"files", "files in place", "pipes"}) {
+        const bool piped = way == std::string("pipes");
+        SCOPED_TRACE("size " + std::to_string(size) + ", -j " + std::to_string(jobs) + ", " + way);
+        if (way == std::string("files in place")) setenv("TARNVEL_CLI_PATH", "in-place", 1);
         std::string cliCipher = Cli("encrypt", keyFile, "plain", jobs, piped);
         EXPECT_TRUE(cliCipher == desktopCipher);
         EXPECT_TRUE(Cli("decrypt", keyFile, "desktop.enc", jobs, piped) == plain);
+        unsetenv("TARNVEL_CLI_PATH");
         WriteFile(dir_ / "cli.enc", cliCipher);
         ASSERT_TRUE(Worker(DecryptThread, "cli.enc", "desktop.dec"));
         EXPECT_TRUE(ReadFile(dir_ / "desktop.dec") == plain);
