@@ -1,13 +1,52 @@
 /* A window with a menu and accelerators: each command is logged; Word wrap toggles its check
- * mark, Zoom in enables Zoom out, Exit closes the window. */
+ * mark, Zoom in enables Zoom out, Exit closes the window. Open adds a file to a Recent submenu
+ * the program makes at run time, which is disabled while it is empty. */
 #define INCL_WIN
 #include <os2.h>
+
+#include <stdio.h>
 
 #include "menu.h"
 #include "pmlog.h"
 
 static HAB hab;
 static HWND hwndFrame;
+static HWND hwndRecent;
+static SHORT cRecent;
+
+/* File > Recent: a submenu of the program's own, inserted after Open. */
+static VOID MakeRecentMenu(VOID)
+{
+  MENUITEM mi;
+  HWND hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
+  hwndRecent = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, IDM_RECENT, NULL, NULL);
+  mi.iPosition = (SHORT)SHORT1FROMMR(WinSendMsg(hwndMenu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(IDM_OPEN, TRUE), 0)) + 1;
+  mi.afStyle = MIS_TEXT | MIS_SUBMENU;
+  mi.afAttribute = MIA_DISABLED;
+  mi.id = IDM_RECENT;
+  mi.hwndSubMenu = hwndRecent;
+  mi.hItem = 0;
+  WinSendMsg(WinWindowFromID(hwndMenu, IDM_FILE), MM_INSERTITEM, MPFROMP(&mi), MPFROMP("~Recent"));
+}
+
+static VOID AddRecent(VOID)
+{
+  MENUITEM mi;
+  CHAR text[32];
+  cRecent++;
+  sprintf(text, "~%d report%d.txt", cRecent, cRecent);
+  mi.iPosition = MIT_END;
+  mi.afStyle = MIS_TEXT;
+  mi.afAttribute = 0;
+  mi.id = (USHORT)(IDM_RECENTFIRST + cRecent);
+  mi.hwndSubMenu = NULLHANDLE;
+  mi.hItem = 0;
+  WinSendMsg(hwndRecent, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text));
+  WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(IDM_RECENT, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, 0));
+  LogLine("recent %d of %d", cRecent,
+          SHORT1FROMMR(WinSendMsg(hwndRecent, MM_QUERYITEMCOUNT, 0, 0)));
+}
 
 static VOID ToggleWrap(VOID)
 {
@@ -35,11 +74,27 @@ static MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(IDM_ZOOMOUT, TRUE),
                  MPFROM2SHORT(MIA_DISABLED, 0));
       break;
+    case IDM_OPEN:
+      AddRecent();
+      break;
     case IDM_EXIT:
       WinPostMsg(hwnd, WM_CLOSE, 0, 0);
       break;
+    default:
+      if (SHORT1FROMMP(mp1) > IDM_RECENTFIRST && SHORT1FROMMP(mp1) <= IDM_RECENTFIRST + cRecent)
+        LogLine("reopen %d", SHORT1FROMMP(mp1) - IDM_RECENTFIRST);
+      break;
     }
     return 0;
+  case WM_INITMENU:
+    LogLine("client WM_INITMENU %u", SHORT1FROMMP(mp1));
+    break;
+  case WM_MENUSELECT:
+    LogLine("client WM_MENUSELECT %u%s", SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) ? " chosen" : "");
+    break;
+  case WM_MENUEND:
+    LogLine("client WM_MENUEND %u", SHORT1FROMMP(mp1));
+    break;
   case WM_PAINT: {
     RECTL rcl;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
@@ -79,6 +134,7 @@ int main(VOID)
     LogLine("WinCreateStdWindow failed");
     return 1;
   }
+  MakeRecentMenu();
   WinSetFocus(HWND_DESKTOP, hwndClient);
   while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
     WinDispatchMsg(hab, &qmsg);

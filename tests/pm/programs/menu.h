@@ -4,6 +4,8 @@
 #define IDM_NEW 11
 #define IDM_OPEN 12
 #define IDM_EXIT 13
+#define IDM_RECENT 14
+#define IDM_RECENTFIRST 100
 #define IDM_VIEW 20
 #define IDM_WRAP 21
 #define IDM_ZOOM 22

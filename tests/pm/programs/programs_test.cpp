@@ -72,7 +72,8 @@ struct Sample {
 
 const Sample kSamples[] = {
     {"ticker", "Ticker", "wait 1000; close", "", "client WM_CREATE", "client WM_TIMER 1 ticks 3"},
-    {"menu", "Menu sample", "key n+ctrl; key w+alt; key w+alt; key o+ctrl; key F3", "key ctrl+n F3", "client WM_CREATE",
+    {"menu", "Menu sample", "menu 24; key n+ctrl; key w+alt; key w+alt; key o+ctrl; menu 12; menu 101; key F3",
+     "key ctrl+n F3", "client WM_CREATE",
      "client WM_COMMAND 11 source 3"},
     {"entry", "Entry sample", "type Ann; key TAB; type Rome; key TAB; key DOWN; key ENTER", "type Ann",
      "dialog WM_INITDLG", "dialog WM_CONTROL 101 code 4"},

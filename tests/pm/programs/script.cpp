@@ -10,6 +10,7 @@
 //   move|down|up|down2|up2|down3|up3 <x> <y>   the pointer at that point of the active window's
 //                         client, as the display reports it (LxPointerInput)
 //   close                 Close from the active window's system menu
+//   menu <id>             the item chosen in the active window's action bar (MM_SELECTITEM)
 // Each step but wait is logged as "> step" in the program's log before it is played.
 #include <os2.h>
 #include <os2lx.h>
@@ -137,6 +138,13 @@ void Play(Script& s, const std::string& step) {
     std::getline(in, text);
     for (char c : text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' ')))
       PostKey(KC_CHAR, static_cast<UCHAR>(c), 0);
+  } else if (verb == "menu") {
+    int id = 0;
+    in >> id;
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    HWND bar = WinWindowFromID(active ? active : s.frame, FID_MENU);
+    if (!bar || !WinSendMsg(bar, MM_SELECTITEM, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(0, TRUE)))
+      std::printf("> menu item %d cannot be chosen\n", id);
   } else if (verb == "close") {
     // As the system menu's Close does it.
     HWND active = WinQueryActiveWindow(HWND_DESKTOP);
