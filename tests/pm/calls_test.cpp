@@ -1354,3 +1354,33 @@ TEST_F(Calls, WinLoadMenuMakesAnActionBarOrAMenuToPopUp) {
   EXPECT_EQ(seen.back().mp1, 300u);
   WinDestroyWindow(popup);
 }
+
+TEST_F(Calls, TheSystemMenuOffersTheWindowCommandsTheFramesStateAllows) {
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+  HWND client;
+  HWND frame = Made(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kLogClass, "", 0, 0, 0, &client));
+  HWND sysmenu = WinWindowFromID(frame, FID_SYSMENU);
+  auto disabled = [&](USHORT cmd) {
+    return SHORT1FROMMR(WinSendMsg(sysmenu, MM_QUERYITEMATTR, MPFROM2SHORT(cmd, TRUE), MPFROMSHORT(MIA_DISABLED))) != 0;
+  };
+  struct State {
+    USHORT command;  // given through WM_SYSCOMMAND, as the menu gives it
+    ULONG style;
+    bool restore, move, size, minimize, maximize;  // disabled when the menu opens
+  } states[] = {
+      {SC_MAXIMIZE, WS_MAXIMIZED, false, true, true, false, true},
+      {SC_RESTORE, 0, true, false, false, false, false},
+      {SC_MINIMIZE, WS_MINIMIZED, false, false, true, true, false},
+  };
+  for (const State& s : states) {
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(s.command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    EXPECT_EQ(WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED), s.style) << s.command;
+    // Shift+Esc opens it (no display here to show it).
+    WinSendMsg(client, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_SHIFT, 1, 0), MPFROM2SHORT(0, VK_ESC));
+    EXPECT_EQ(disabled(SC_RESTORE), s.restore) << s.command;
+    EXPECT_EQ(disabled(SC_MOVE), s.move) << s.command;
+    EXPECT_EQ(disabled(SC_SIZE), s.size) << s.command;
+    EXPECT_EQ(disabled(SC_MINIMIZE), s.minimize) << s.command;
+    EXPECT_EQ(disabled(SC_MAXIMIZE), s.maximize) << s.command;
+  }
+}

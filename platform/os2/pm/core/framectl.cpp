@@ -26,6 +26,21 @@ std::map<HWND, HPOINTER>& FrameIcons() {
   return icons;
 }
 
+// What the frame cannot do now is there, disabled: the size commands by its frame flags and
+// its state (a minimized or maximized frame can be restored, not sized).
+bool SysCommandOff(const Window* frame, USHORT cmd) {
+  const ULONG fcf = frame->frameFlags;
+  const bool minimized = frame->style & WS_MINIMIZED, maximized = frame->style & WS_MAXIMIZED;
+  switch (cmd) {
+    case SC_RESTORE: return !minimized && !maximized;
+    case SC_MOVE: return maximized;
+    case SC_SIZE: return !(fcf & FCF_SIZEBORDER) || minimized || maximized;
+    case SC_MINIMIZE: return !(fcf & FCF_MINBUTTON) || minimized;
+    case SC_MAXIMIZE: return !(fcf & FCF_MAXBUTTON) || maximized;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void BuildSystemMenu(Window* frame) {
@@ -36,17 +51,27 @@ void BuildSystemMenu(Window* frame) {
   Window* pulldown = NewWindow(Kind::Menu, menu->hwnd, frame->hwnd, SC_SYSMENU, 0);
   pulldown->className = "#4";
   menu->items.push_back(MenuItem{SC_SYSMENU, MIS_SYSCOMMAND | MIS_SUBMENU, 0, pulldown->hwnd, ""});
-  const ULONG fcf = frame->frameFlags;
   for (const SysItem& s : kSysItems) {
     if (!s.text) {
       pulldown->items.push_back(MenuItem{0, MIS_SEPARATOR, 0, NULLHANDLE, ""});
       continue;
     }
-    // What the frame cannot do is there, disabled.
-    bool off = (s.id == SC_RESTORE) || (s.id == SC_SIZE && !(fcf & FCF_SIZEBORDER)) ||
-               (s.id == SC_MINIMIZE && !(fcf & FCF_MINBUTTON)) || (s.id == SC_MAXIMIZE && !(fcf & FCF_MAXBUTTON));
     pulldown->items.push_back(
-        MenuItem{s.id, USHORT(MIS_TEXT | MIS_SYSCOMMAND), USHORT(off ? MIA_DISABLED : 0), NULLHANDLE, s.text});
+        MenuItem{s.id, USHORT(MIS_TEXT | MIS_SYSCOMMAND), USHORT(SysCommandOff(frame, s.id) ? MIA_DISABLED : 0),
+                 NULLHANDLE, s.text});
+  }
+}
+
+void SyncSystemMenu(Window* frame, Window* pulldown) {
+  for (size_t i = 0; i < pulldown->items.size(); ++i) {
+    MenuItem& item = pulldown->items[i];
+    if (item.id != SC_RESTORE && item.id != SC_MOVE && item.id != SC_SIZE && item.id != SC_MINIMIZE &&
+        item.id != SC_MAXIMIZE)
+      continue;
+    const USHORT attr = USHORT((item.attr & ~MIA_DISABLED) | (SysCommandOff(frame, item.id) ? MIA_DISABLED : 0));
+    if (attr == item.attr) continue;
+    item.attr = attr;
+    Driver().SetMenuItem(pulldown, i);
   }
 }
 
@@ -80,6 +105,7 @@ bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2) {
   Window* sysmenu = FindChild(frame->hwnd, FID_SYSMENU);
   Window* pulldown = sysmenu->items.empty() ? nullptr : Find(sysmenu->items.front().submenu);
   if (!pulldown) return false;
+  SyncSystemMenu(frame, pulldown);
   // By the frame's top left corner, inside its decorations.
   const LONG cy = frame->rect.yTop - frame->rect.yBottom - frame->cyDecor;
   Driver().PopupMenu(pulldown, frame, POINTL{0, cy}, 0);

@@ -262,6 +262,8 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void MenuOpened(HWND hwndMenu) {
   Window* menu = Find(hwndMenu);
   if (!menu || menu->kind != Kind::Menu) return;
+  if (Window* holder = Find(menu->parent); holder && holder->id == FID_SYSMENU)
+    if (Window* frame = Find(holder->parent); frame && frame->kind == Kind::Frame) SyncSystemMenu(frame, menu);
   WinSendMsg(OwnerOf(menu), WM_INITMENU, MPFROMSHORT(menu->id), MPFROMHWND(hwndMenu));
 }
 

@@ -231,6 +231,8 @@ void BuildSystemMenu(Window* frame);
 MRESULT FrameIconMsg(Window* frame, ULONG msg, MPARAM mp1);
 HPOINTER LoadFrameIcon(HWND frame, HMODULE hmod, ULONG id);
 void FreeFrameIcon(HWND frame);
+// The system menu's window commands enabled as the frame's state allows, when it opens.
+void SyncSystemMenu(Window* frame, Window* pulldown);
 // Shift+Esc, and Alt+Space where the window manager leaves it: the frame's system menu.
 bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2);
 // Whether the user may give the frame this window command: a frame with a system menu only

@@ -145,7 +145,7 @@ void BuildMenuBar(Window* frame, Window* barWin) {
 
 void SetMenuItem(Window* menu, size_t index) {
   QtWindow* q = QtOf(menu);
-  if (!q || index >= q->actions.size() || index >= menu->items.size()) return;
+  if (!q || !q->widget || index >= q->actions.size() || index >= menu->items.size()) return;
   const MenuItem& item = menu->items[index];
   QAction* action = q->actions[index];
   ApplyAttributes(action, item);
@@ -173,11 +173,22 @@ void PopupMenu(Window* menuWin, Window* over, POINTL at, USHORT idItem) {
   if (over && !w) return;
   Window* frame = over ? FrameOf(over) : nullptr;
   const HWND frameHwnd = frame ? frame->hwnd : menuWin->owner;
-  // Made for this showing from the core's items, which the program may have changed.
+  // Made for this showing from the core's items, which the program may have changed; while it
+  // shows it is the menu window's, so what WM_INITMENU changes shows in it.
   auto* menu = new QMenu(w);
   menu->setObjectName(menuWin->id == SC_SYSMENU ? "os2.sysmenu" : "os2.popup");
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setProperty("os2.hwnd", (uint)menuWin->hwnd);
+  QtWindow* q = QtOf(menuWin);
+  if (q && q->widget) q->widget->close();
+  if (q) {
+    q->widget = menu;
+    menu->setProperty("os2.hwnd", (uint)menuWin->hwnd);
+  } else {
+    Attach(menuWin, menu);
+    q = QtOf(menuWin);
+  }
+  q->menu = menu;
+  q->actions.clear();
   WatchMenu(menu, frameHwnd);
   AddItems(frameHwnd, menuWin, nullptr, menu);
   QAction* active = nullptr;
