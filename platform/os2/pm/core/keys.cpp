@@ -80,7 +80,7 @@ bool DialogKey(Window* dlg, MPARAM mp1, MPARAM mp2) {
   USHORT fs = SHORT1FROMMP(mp1);
   USHORT ch = SHORT1FROMMP(mp2), vk = SHORT2FROMMP(mp2);
   if (fs & KC_KEYUP) return false;
-  if (TranslateAccelerator(dlg, mp1, mp2)) return true;
+  if (TranslateAccelerator(dlg, mp1, mp2) || SystemMenuKey(dlg, mp1, mp2)) return true;
   const bool alt = fs & KC_ALT, ctrl = fs & KC_CTRL, shift = fs & KC_SHIFT;
   HWND hwnd = dlg->hwnd;
   if (fs & KC_VIRTUALKEY) {
