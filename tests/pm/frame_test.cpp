@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -170,6 +171,15 @@ TEST_F(FrameTest, ChoosingAnItemSendsTheMenuMessagesInOrder) {
     EXPECT_EQ(seen[i].mp1, expected[i].mp1) << i;
     EXPECT_EQ(seen[i].mp2, expected[i].mp2) << i;
   }
+  // Left with Esc: the menu ends, nothing is chosen.
+  Log().clear();
+  file->popup(Widget(frame)->mapToGlobal(QPoint(0, Bar()->height())));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  QTest::keyClick(file, Qt::Key_Escape);
+  ASSERT_TRUE(PumpUntil([&] { return !LogOf(WM_MENUEND).empty(); }));
+  Pump(20);
+  EXPECT_EQ(LogOf(WM_MENUEND).size(), 1u);
+  EXPECT_TRUE(Commands().empty());
 }
 
 // The action bar shows what the program does to its items after the frame was made.
@@ -202,6 +212,12 @@ TEST_F(FrameTest, ItemsChangedAtRunTimeShowInTheActionBar) {
   WinSendMsg(bar, MM_DELETEITEM, MPFROM2SHORT(502, TRUE), MPVOID);
   ASSERT_EQ(editMenu->actions().size(), 1);
   EXPECT_EQ(editMenu->actions()[0]->text(), "&Redo");
+  // Deleting the submenu's item takes its window and its menu.
+  QPointer<QMenu> gone = editMenu;
+  WinSendMsg(bar, MM_DELETEITEM, MPFROM2SHORT(500, FALSE), MPVOID);
+  EXPECT_FALSE(WinIsWindow(Anchor(), sub));
+  ASSERT_TRUE(PumpUntil([&] { return gone.isNull(); }));
+  EXPECT_EQ(Bar()->actions().size(), 2);
   // The bar's height still leaves the client below it.
   EXPECT_EQ(Widget(client)->geometry().top(), Bar()->geometry().bottom() + 1);
 }

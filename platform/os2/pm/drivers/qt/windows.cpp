@@ -173,8 +173,13 @@ void DestroyNative(Window* win) {
   QtWindow* q = QtOf(win);
   if (!q) return;
   win->native = nullptr;
-  // Menus belong to their frame's widget and go with it.
-  if (q->widget && win->kind != Kind::Menu) {
+  // An action bar belongs to its frame's widget and goes with it; a pull-down or popup whose
+  // window goes (a submenu deleted from its menu) goes now, not with the frame.
+  if (q->widget && win->kind == Kind::Menu && q->menu == q->widget.data()) {
+    q->menu->setProperty("os2.hwnd", QVariant());
+    q->menu->deleteLater();
+    ++WidgetsToDelete();
+  } else if (q->widget && win->kind != Kind::Menu) {
     QWidget* w = q->widget;
     w->setProperty("os2.hwnd", QVariant());
     w->hide();
