@@ -311,6 +311,10 @@ static VOID ProbeStates(HWND client)
   Result("WinSetWindowULong(A, 4)", WinSetWindowULong(a, 4, 0x1234));
   Log("WinQueryWindowULong(A, 4) = 0x%lx", (unsigned long)WinQueryWindowULong(a, 4));
   Log("WinQueryWindowULong(A, 0) = 0x%lx", (unsigned long)WinQueryWindowULong(a, 0));
+  Result("WinSetWindowBits(A, 4, 0xab00, 0xff00)", WinSetWindowBits(a, 4, 0xab00, 0xff00));
+  Log("WinQueryWindowULong(A, 4) = 0x%lx", (unsigned long)WinQueryWindowULong(a, 4));
+  Result("WinSetWindowBits(A, QWL_STYLE, 0x10, 0x10)", WinSetWindowBits(a, QWL_STYLE, 0x10, 0x10));
+  Log("A style 0x10 %d", (WinQueryWindowULong(a, QWL_STYLE) & 0x10) != 0);
 }
 
 static VOID ProbeTexts(HWND frame, HWND client)

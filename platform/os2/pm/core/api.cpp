@@ -216,9 +216,9 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
   if (win->style & WS_MINIMIZED) pswp->fl |= SWP_MINIMIZE;
   if (win->style & WS_MAXIMIZED) pswp->fl |= SWP_MAXIMIZE;
   pswp->fl |= IsShowing(win) ? SWP_SHOW : SWP_HIDE;
+  // The sibling right above it, as SWP_ZORDER takes it.
   pswp->hwndInsertBehind = HWND_TOP;
-  if (!IsTopLevel(win))
-    if (HWND above = WinQueryWindow(hwnd, QW_PREV)) pswp->hwndInsertBehind = above;
+  if (HWND above = WinQueryWindow(hwnd, QW_PREV)) pswp->hwndInsertBehind = above;
   return TRUE;
 }
 
