@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <os2lx.h>
@@ -373,6 +374,139 @@ TEST_F(Gpi, TextStringsDrawAtTheCurrentPositionAndCanLeaveIt) {
   EXPECT_EQ(GpiCharStringPos(hps_, nullptr, CHS_VECTOR, 2, "ab", nullptr), GPI_ERROR);
 }
 
+// Double buffering: a memory context's space draws into its bitmap, which GpiBitBlt copies
+// into the window with a raster operation.
+TEST_F(Gpi, MemorySpacesDrawIntoBitmapsThatBitBltCopies) {
+  HDC hdc = DevOpenDC(0, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
+  ASSERT_NE(hdc, NULLHANDLE);
+  SIZEL size{8, 4};
+  HPS mem = GpiCreatePS(0, hdc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  ASSERT_NE(mem, NULLHANDLE);
+  LONG formats[2] = {};
+  ASSERT_TRUE(GpiQueryDeviceBitmapFormats(mem, 2, formats));
+  BITMAPINFOHEADER2 header = {};
+  header.cbFix = sizeof header;
+  header.cx = 8;
+  header.cy = 4;
+  header.cPlanes = USHORT(formats[0]);
+  header.cBitCount = USHORT(formats[1]);
+  HBITMAP hbm = GpiCreateBitmap(mem, &header, 0, nullptr, nullptr);
+  ASSERT_NE(hbm, NULLHANDLE);
+  EXPECT_EQ(GpiSetBitmap(mem, hbm), HBITMAP(NULLHANDLE));
+  EXPECT_EQ(GpiSetBitmap(hps_, hbm), HBM_ERROR) << "a window's space takes no bitmap";
+
+  // Drawn into the bitmap only.
+  GpiSetColor(mem, CLR_RED);
+  POINTL origin{0, 0}, corner{7, 3};
+  GpiMove(mem, &origin);
+  GpiBox(mem, DRO_FILL, &corner, 0, 0);
+  GpiSetColor(mem, CLR_BLUE);
+  POINTL pel{2, 1};
+  GpiSetPel(mem, &pel);
+  EXPECT_EQ(GpiQueryPel(mem, &pel), CLR_BLUE);
+  EXPECT_EQ(Pel(2, 1), CLR_BACKGROUND);
+
+  POINTL copy[] = {{10, 5}, {18, 9}, {0, 0}};
+  ASSERT_EQ(GpiBitBlt(hps_, mem, 3, copy, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  EXPECT_EQ(Row(5, CLR_RED), "..........########..");
+  EXPECT_EQ(Pel(12, 6), CLR_BLUE);
+  EXPECT_EQ(Row(9, CLR_RED), "....................") << "the upper right is outside";
+
+  // Stretched to twice the size, and operations with the target and the pattern.
+  POINTL stretch[] = {{0, 0}, {4, 2}, {2, 1}, {4, 2}};
+  ASSERT_EQ(GpiBitBlt(hps_, mem, 4, stretch, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  EXPECT_EQ(Row(0, CLR_BLUE), "##..................");
+  EXPECT_EQ(Row(1, CLR_RED), "..##................");
+  POINTL invert[] = {{10, 5}, {12, 6}};
+  ASSERT_EQ(GpiBitBlt(hps_, NULLHANDLE, 2, invert, ROP_DSTINVERT, 0), GPI_OK);
+  EXPECT_EQ(Row(5, CLR_CYAN), "..........##........") << "red inverted";
+  GpiSetColor(hps_, CLR_GREEN);
+  POINTL paint[] = {{0, 11}, {3, 12}};
+  ASSERT_EQ(GpiBitBlt(hps_, NULLHANDLE, 2, paint, ROP_PATCOPY, 0), GPI_OK);
+  EXPECT_EQ(Row(11, CLR_GREEN), "###.................");
+  EXPECT_EQ(GpiBitBlt(hps_, NULLHANDLE, 3, copy, ROP_SRCCOPY, 0), GPI_ERROR) << "no source";
+
+  BITMAPINFOHEADER params{};
+  ASSERT_TRUE(GpiQueryBitmapParameters(hbm, &params));
+  EXPECT_EQ(params.cx, 8);
+  EXPECT_EQ(params.cy, 4);
+  EXPECT_FALSE(GpiDeleteBitmap(hbm)) << "set in a space";
+  EXPECT_EQ(GpiSetBitmap(mem, NULLHANDLE), hbm);
+  EXPECT_TRUE(GpiDeleteBitmap(hbm));
+  EXPECT_TRUE(GpiDestroyPS(mem));
+  EXPECT_FALSE(GpiDestroyPS(mem));
+  EXPECT_EQ(DevCloseDC(hdc), DEV_OK);
+}
+
+TEST_F(Gpi, BitmapsAreMadeFromDataRowsFromTheBottom) {
+  // Two rows of two pels, 24 bits, each row padded to 4 bytes: blue, green below; red, white above.
+  const BYTE data[] = {0xff, 0, 0, 0, 0xff, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0};
+  BITMAPINFO2 info = {};
+  info.cbFix = 16;
+  info.cx = 2;
+  info.cy = 2;
+  info.cPlanes = 1;
+  info.cBitCount = 24;
+  HBITMAP hbm = GpiCreateBitmap(hps_, reinterpret_cast<PBITMAPINFOHEADER2>(&info), CBM_INIT,
+                                const_cast<PBYTE>(data), &info);
+  ASSERT_NE(hbm, NULLHANDLE);
+  POINTL at{4, 4};
+  ASSERT_TRUE(WinDrawBitmap(hps_, hbm, nullptr, &at, 0, 0, DBM_NORMAL));
+  EXPECT_EQ(Pel(4, 4), CLR_BLUE);
+  EXPECT_EQ(Pel(5, 4), CLR_GREEN);
+  EXPECT_EQ(Pel(4, 5), CLR_RED);
+  EXPECT_EQ(Pel(5, 5), CLR_BACKGROUND);
+  GpiDeleteBitmap(hbm);
+
+  // One bit a pel through a colour table of two.
+  struct {
+    BITMAPINFO2 head;
+    RGB2 second;
+  } mono = {};
+  mono.head.cbFix = 16;
+  mono.head.cx = 3;
+  mono.head.cy = 1;
+  mono.head.cPlanes = 1;
+  mono.head.cBitCount = 1;
+  mono.head.argbColor[0] = RGB2{0, 0, 0, 0};
+  mono.second = RGB2{0, 0, 0xff, 0};
+  const BYTE bits[] = {0xa0, 0, 0, 0};  // 1, 0, 1
+  hbm = GpiCreateBitmap(hps_, reinterpret_cast<PBITMAPINFOHEADER2>(&mono.head), CBM_INIT, const_cast<PBYTE>(bits),
+                        &mono.head);
+  ASSERT_NE(hbm, NULLHANDLE);
+  POINTL low{0, 0};
+  WinDrawBitmap(hps_, hbm, nullptr, &low, 0, 0, DBM_NORMAL);
+  EXPECT_EQ(Row(0, CLR_RED, 4), "#.#.");
+  EXPECT_EQ(Pel(1, 0), CLR_NEUTRAL);
+  GpiDeleteBitmap(hbm);
+  info.cBitCount = 7;
+  EXPECT_EQ(GpiCreateBitmap(hps_, reinterpret_cast<PBITMAPINFOHEADER2>(&info), CBM_INIT, const_cast<PBYTE>(data),
+                            &info),
+            HBITMAP(NULLHANDLE));
+}
+
+// A space of the window's own device context is kept, and WinBeginPaint takes it for a paint.
+TEST_F(Gpi, AWindowContextsSpaceServesItsPaints) {
+  HDC hdc = WinOpenWindowDC(hwnd_);
+  ASSERT_NE(hdc, NULLHANDLE);
+  EXPECT_EQ(WinOpenWindowDC(hwnd_), hdc);
+  SIZEL size{0, 0};
+  HPS own = GpiCreatePS(0, hdc, &size, PU_PELS | GPIA_ASSOC);
+  ASSERT_NE(own, NULLHANDLE);
+  EXPECT_EQ(GpiQueryDevice(own), hdc);
+  WinInvalidateRect(hwnd_, nullptr, FALSE);
+  RECTL paint;
+  EXPECT_EQ(WinBeginPaint(hwnd_, own, &paint), own);
+  GpiSetColor(own, CLR_DARKGREEN);
+  POINTL p{3, 3};
+  GpiSetPel(own, &p);
+  EXPECT_TRUE(WinEndPaint(own));
+  EXPECT_EQ(Pel(3, 3), CLR_DARKGREEN) << "drawn into the window";
+  EXPECT_EQ(GpiQueryColor(own), CLR_DARKGREEN) << "the space stays, with its attributes";
+  EXPECT_FALSE(WinReleasePS(own)) << "GpiDestroyPS's to end";
+  EXPECT_TRUE(GpiDestroyPS(own));
+}
+
 // Presentation parameters.
 class PresParams : public Gpi {};
 
@@ -424,6 +558,13 @@ TEST_F(PresParams, OwnedWindowsInheritAndHearOfChanges) {
   EXPECT_FALSE(WinSetPresParam(0x7fff, PP_FOREGROUNDCOLOR, sizeof red, &red));
   EXPECT_EQ(LastError(), PMERR_INVALID_HWND);
   EXPECT_EQ(WinQueryPresParam(0x7fff, PP_FOREGROUNDCOLOR, 0, nullptr, 4, &value, 0), 0u);
+
+  // The window thread's calls: another thread is refused.
+  std::thread([&] {
+    EXPECT_FALSE(WinSetPresParam(child, PP_FOREGROUNDCOLOR, sizeof red, &red));
+    EXPECT_EQ(LastError(), PMERR_CALL_FROM_WRONG_THREAD);
+    EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0), CLR_ERROR);
+  }).join();
 }
 
 TEST_F(PresParams, CreationAndTemplatesGiveThem) {

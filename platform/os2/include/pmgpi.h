@@ -127,6 +127,115 @@ typedef struct _ARCPARAMS {
 #define RGB_YELLOW 0x00FFFF00L
 #define RGB_WHITE 0x00FFFFFFL
 
+/* Device contexts: memory ones for bitmaps, window ones (WinOpenWindowDC) for a window's
+ * presentation space of GpiCreatePS. */
+typedef LHANDLE HMF;
+typedef PSZ* PDEVOPENDATA;
+#define OD_QUEUED 2L
+#define OD_DIRECT 5L
+#define OD_INFO 6L
+#define OD_METAFILE 7L
+#define OD_MEMORY 8L
+#define DEV_ERROR 0L
+#define DEV_OK 1L
+#define CAPS_WIDTH 4L
+#define CAPS_HEIGHT 5L
+#define CAPS_HORIZONTAL_RESOLUTION 8L
+#define CAPS_VERTICAL_RESOLUTION 9L
+#define CAPS_COLORS 14L
+#define CAPS_COLOR_PLANES 15L
+#define CAPS_COLOR_BITCOUNT 16L
+
+/* GpiCreatePS. */
+#define PU_ARBITRARY 0x0004L
+#define PU_PELS 0x0008L
+#define GPIF_DEFAULT 0L
+#define GPIT_NORMAL 0L
+#define GPIT_MICRO 0x1000L
+#define GPIA_NOASSOC 0L
+#define GPIA_ASSOC 0x4000L
+
+/* Bitmaps of GpiCreateBitmap: rows from the bottom, each padded to 4 bytes; 1, 4 and 8 bits
+ * index the colour table, 24 bits are blue, green, red. */
+#define HBM_ERROR ((HBITMAP)-1L)
+#define CBM_INIT 0x0004L
+typedef struct _RGB2 {
+  BYTE bBlue;
+  BYTE bGreen;
+  BYTE bRed;
+  BYTE fcOptions;
+} RGB2, *PRGB2;
+typedef struct _BITMAPINFOHEADER {
+  ULONG cbFix;
+  USHORT cx;
+  USHORT cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+} BITMAPINFOHEADER, *PBITMAPINFOHEADER;
+typedef struct _BITMAPINFOHEADER2 {
+  ULONG cbFix;
+  ULONG cx;
+  ULONG cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+  ULONG ulCompression;
+  ULONG cbImage;
+  ULONG cxResolution;
+  ULONG cyResolution;
+  ULONG cclrUsed;
+  ULONG cclrImportant;
+  USHORT usUnits;
+  USHORT usReserved;
+  USHORT usRecording;
+  USHORT usRendering;
+  ULONG cSize1;
+  ULONG cSize2;
+  ULONG ulColorEncoding;
+  ULONG ulIdentifier;
+} BITMAPINFOHEADER2, *PBITMAPINFOHEADER2;
+typedef struct _BITMAPINFO2 {
+  ULONG cbFix;
+  ULONG cx;
+  ULONG cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+  ULONG ulCompression;
+  ULONG cbImage;
+  ULONG cxResolution;
+  ULONG cyResolution;
+  ULONG cclrUsed;
+  ULONG cclrImportant;
+  USHORT usUnits;
+  USHORT usReserved;
+  USHORT usRecording;
+  USHORT usRendering;
+  ULONG cSize1;
+  ULONG cSize2;
+  ULONG ulColorEncoding;
+  ULONG ulIdentifier;
+  RGB2 argbColor[1];
+} BITMAPINFO2, *PBITMAPINFO2;
+
+/* GpiBitBlt: raster operations of pattern (P), source (S) and target (D). */
+#define ROP_SRCCOPY 0x00CCL
+#define ROP_SRCPAINT 0x00EEL
+#define ROP_SRCAND 0x0088L
+#define ROP_SRCINVERT 0x0066L
+#define ROP_SRCERASE 0x0044L
+#define ROP_NOTSRCCOPY 0x0033L
+#define ROP_NOTSRCERASE 0x0011L
+#define ROP_MERGECOPY 0x00C0L
+#define ROP_MERGEPAINT 0x00BBL
+#define ROP_PATCOPY 0x00F0L
+#define ROP_PATPAINT 0x00FBL
+#define ROP_PATINVERT 0x005AL
+#define ROP_DSTINVERT 0x0055L
+#define ROP_ZERO 0x0000L
+#define ROP_ONE 0x00FFL
+#define BBO_OR 0L
+#define BBO_AND 1L
+#define BBO_IGNORE 2L
+
 /* GpiCharStringPos. */
 #define CHS_OPAQUE 0x0001L
 #define CHS_VECTOR 0x0002L
@@ -305,6 +414,23 @@ BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm
 /* Bitmaps from RT_BITMAP resources (lWidth, lHeight 0: as they are). */
 HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight);
 BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm);
+
+/* Memory and window device contexts, presentation spaces made for them, bitmaps drawn into
+ * (GpiSetBitmap) and copied between spaces (GpiBitBlt: target lower left and upper right
+ * exclusive, then the source's lower left, or its rectangle too to stretch). */
+HDC APIENTRY DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData, HDC hdcComp);
+HMF APIENTRY DevCloseDC(HDC hdc);
+BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
+HPS APIENTRY GpiCreatePS(HAB hab, HDC hdc, PSIZEL psizlSize, ULONG flOptions);
+BOOL APIENTRY GpiDestroyPS(HPS hps);
+HDC APIENTRY GpiQueryDevice(HPS hps);
+HBITMAP APIENTRY GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData,
+                                 PBITMAPINFO2 pbmiInfoTable);
+HBITMAP APIENTRY GpiSetBitmap(HPS hps, HBITMAP hbm);
+BOOL APIENTRY GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData);
+BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData);
+BOOL APIENTRY GpiQueryDeviceBitmapFormats(HPS hps, LONG lCount, PLONG alArray);
+LONG APIENTRY GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LONG lRop, ULONG flOptions);
 
 /* Regions of rectangles. */
 HRGN APIENTRY GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles);

@@ -1016,6 +1016,9 @@ BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
 /* The bounding rectangle of the invalid area; FALSE when there is none. */
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
+/* A window's device context, for GpiCreatePS: a presentation space of the window's own that
+ * WinBeginPaint may be given. */
+HDC APIENTRY WinOpenWindowDC(HWND hwnd);
 
 /* System colours (SYSCLR_*, RGB values), the desktop's unless a program sets them; setting
  * them sends WM_SYSCOLORCHANGE to the top-level windows and draws them anew. */

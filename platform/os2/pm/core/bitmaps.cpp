@@ -1,7 +1,8 @@
-// Bitmaps from RT_BITMAP resources: GpiLoadBitmap, WinDrawBitmap and the SS_BITMAP static,
-// drawn into backing pixels by the core (premultiplied, over what is there).
+// Bitmaps from RT_BITMAP resources and GpiCreateBitmap: GpiLoadBitmap, WinDrawBitmap and the
+// SS_BITMAP static, drawn into backing pixels by the core (premultiplied, over what is there).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include <os2res.h>
@@ -70,7 +71,43 @@ void Blit(Pixels& dst, const Pixels& src, const RECTL& from, const RECTL& to, bo
   }
 }
 
+// A created bitmap's pels from data in PM's layout: rows from the bottom padded to 4 bytes,
+// 1, 4 or 8 bits indexing the colour table, 24 bits blue, green, red, 32 bits with a byte more.
+bool Decode(const BITMAPINFO2* info, const BYTE* data, Pixels* px) {
+  const ULONG bits = info->cBitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+  const size_t stride = (size_t(px->cx) * bits + 31) / 32 * 4;
+  for (LONG row = 0; row < px->cy; ++row) {
+    const BYTE* line = data + size_t(row) * stride;
+    uint32_t* out = px->data.data() + size_t(px->cy - 1 - row) * size_t(px->cx);
+    for (LONG x = 0; x < px->cx; ++x) {
+      if (bits >= 24) {
+        const BYTE* p = line + size_t(x) * (bits / 8);
+        out[x] = 0xff000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        continue;
+      }
+      const size_t bit = size_t(x) * bits;
+      const unsigned index = (line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+      const RGB2& c = info->argbColor[index];
+      out[x] = 0xff000000u | (uint32_t(c.bRed) << 16) | (uint32_t(c.bGreen) << 8) | c.bBlue;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+Pixels* BitmapPixels(HBITMAP hbm) {
+  auto it = Bitmaps().find(hbm);
+  return it == Bitmaps().end() ? nullptr : &it->second;
+}
+
+HBITMAP AddBitmap(Pixels pixels) {
+  static HBITMAP next = 0x3000;
+  HBITMAP hbm = ++next;
+  Bitmaps().emplace(hbm, std::move(pixels));
+  return hbm;
+}
 
 // A static of SS_BITMAP shows the bitmap its text names ("#id", the dialog's module) at its
 // lower left corner, over nothing: a new text replaces the bitmap shown.
@@ -97,13 +134,66 @@ extern "C" {
 HBITMAP APIENTRY GpiLoadBitmap(HPS, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight) {
   Pixels px;
   if (!LoadPixels(hmod, idBitmap, lWidth, lHeight, &px)) return NULLHANDLE;
-  static HBITMAP next = 0x3000;
-  HBITMAP hbm = ++next;
-  Bitmaps().emplace(hbm, std::move(px));
-  return hbm;
+  return AddBitmap(std::move(px));
 }
 
-BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm) { return Bitmaps().erase(hbm) ? TRUE : FALSE; }
+// A bitmap set in a space (GpiSetBitmap) stays until it is taken out.
+BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm) {
+  if (!BitmapPixels(hbm) || SpaceOfBitmap(hbm)) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  Bitmaps().erase(hbm);
+  return TRUE;
+}
+
+// A bitmap of the header's size, black, or from the data with CBM_INIT.
+HBITMAP APIENTRY GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData,
+                                 PBITMAPINFO2 pbmiInfoTable) {
+  if (hps && !SpaceOrError(hps)) return NULLHANDLE;
+  if (!pbmpNew || pbmpNew->cbFix < 16) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return NULLHANDLE;
+  }
+  // The old header keeps its sizes in 16 bits.
+  const bool old = pbmpNew->cbFix == sizeof(BITMAPINFOHEADER);
+  const auto* small = reinterpret_cast<const BITMAPINFOHEADER*>(pbmpNew);
+  const LONG cx = old ? small->cx : LONG(pbmpNew->cx), cy = old ? small->cy : LONG(pbmpNew->cy);
+  if (cx <= 0 || cy <= 0 || cx > 16384 || cy > 16384) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return NULLHANDLE;
+  }
+  Pixels px{cx, cy, std::vector<uint32_t>(size_t(cx) * size_t(cy), 0xff000000u)};
+  if (flOptions & CBM_INIT) {
+    if (!pbInitData || !pbmiInfoTable || pbmiInfoTable->cbFix < 16 || !Decode(pbmiInfoTable, pbInitData, &px)) {
+      GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+      return NULLHANDLE;
+    }
+  }
+  return AddBitmap(std::move(px));
+}
+
+BOOL APIENTRY GpiQueryBitmapParameters(HBITMAP hbm, PBITMAPINFOHEADER pbmpData) {
+  const Pixels* px = BitmapPixels(hbm);
+  if (!px || !pbmpData) return FALSE;
+  *pbmpData = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), USHORT(px->cx), USHORT(px->cy), 1, 24};
+  return TRUE;
+}
+
+// Fills as much of the header as its cbFix asks for.
+BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
+  const Pixels* px = BitmapPixels(hbm);
+  if (!px || !pbmpData || pbmpData->cbFix < 16) return FALSE;
+  BITMAPINFOHEADER2 info;
+  memset(&info, 0, sizeof info);
+  info.cbFix = std::min<ULONG>(pbmpData->cbFix, sizeof info);
+  info.cx = ULONG(px->cx);
+  info.cy = ULONG(px->cy);
+  info.cPlanes = 1;
+  info.cBitCount = 24;
+  memcpy(pbmpData, &info, info.cbFix);
+  return TRUE;
+}
 
 // DBM_STRETCH: pptlDst is the rectangle to fill; otherwise the lower left point.
 BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG, LONG, ULONG fl) {

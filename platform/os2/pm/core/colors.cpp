@@ -249,6 +249,7 @@ using namespace os2pm;
 extern "C" {
 
 LONG APIENTRY WinQuerySysColor(HWND, LONG clr, LONG) {
+  if (RefusedOffWindowThread()) return CLR_ERROR;
   if (!IsSysColor(clr)) {
     SetLastError(MAKEERRORID(SEVERITY_ERROR, PMERR_PARAMETER_OUT_OF_RANGE));
     return CLR_ERROR;

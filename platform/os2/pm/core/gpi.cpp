@@ -22,16 +22,6 @@ std::map<HPS, PresentationSpace>& Spaces() {
   return WindowThreadTable(spaces);
 }
 
-HPS NewSpace(HWND hwnd, bool fromBeginPaint) {
-  static HPS next = 0x1000;
-  HPS hps = ++next;
-  PresentationSpace ps;
-  ps.hwnd = hwnd;
-  ps.fromBeginPaint = fromBeginPaint;
-  Spaces().emplace(hps, ps);
-  return hps;
-}
-
 // Shows what was drawn, unless the window is being painted right now and shows it anyway.
 void Flush(PresentationSpace* ps) {
   Window* win = Find(ps->hwnd);
@@ -87,18 +77,45 @@ std::vector<uint32_t> BorderPixels(const Pixels& px, const RECTL& r, LONG cx, LO
 
 }  // namespace
 
+HPS NewSpace(HWND hwnd, bool fromBeginPaint) {
+  static HPS next = 0x1000;
+  HPS hps = ++next;
+  PresentationSpace ps;
+  ps.hwnd = hwnd;
+  ps.fromBeginPaint = fromBeginPaint;
+  Spaces().emplace(hps, ps);
+  return hps;
+}
+
+void DestroySpace(HPS hps) {
+  if (PresentationSpace* ps = FindSpace(hps)) Flush(ps);
+  Spaces().erase(hps);
+}
+
+HPS SpaceOfBitmap(HBITMAP hbm) {
+  for (const auto& [hps, ps] : Spaces())
+    if (ps.bitmap == hbm) return hps;
+  return NULLHANDLE;
+}
+
 PresentationSpace* FindSpace(HPS hps) {
   auto it = Spaces().find(hps);
   return it == Spaces().end() ? nullptr : &it->second;
 }
 
 Pixels& Target(PresentationSpace* ps, Window* win) {
+  if (ps->bitmap)
+    if (Pixels* px = BitmapPixels(ps->bitmap)) return *px;
   if (win && !win->backing.empty()) return win->backing;
   if (ps->scratch.empty()) ps->scratch = Pixels{1, 1, std::vector<uint32_t>(1, 0)};
   return ps->scratch;
 }
 
-void Touch(PresentationSpace* ps, const RECTL& r) { ps->dirty = Union(ps->dirty, r); }
+void Touch(PresentationSpace* ps, const RECTL& r) {
+  if (ps->bitmap) return;  // nothing to show
+  ps->dirty = Union(ps->dirty, r);
+  if (ps->persistent && !ps->inPaint) Flush(ps);
+}
 
 void GpiError(ERRORID code) { SetLastError(MAKEERRORID(SEVERITY_ERROR, code)); }
 
@@ -179,16 +196,23 @@ HPS APIENTRY WinGetPS(HWND hwnd) {
 
 BOOL APIENTRY WinReleasePS(HPS hps) {
   PresentationSpace* ps = FindSpace(hps);
-  if (!ps) return FALSE;
+  if (!ps || ps->persistent) return FALSE;
   Flush(ps);
   Spaces().erase(hps);
   return TRUE;
 }
 
-HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
+// A space of the window's own (GpiCreatePS on WinOpenWindowDC) is used for the paint when
+// given; otherwise a new one is made for it.
+HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
   Window* win = Find(hwnd);
   if (!win) return NULLHANDLE;
   if (prclPaint) *prclPaint = IsEmpty(win->invalid) ? RECTL{0, 0, win->backing.cx, win->backing.cy} : win->invalid;
+  PresentationSpace* own = hps ? FindSpace(hps) : nullptr;
+  if (own && own->persistent && own->hwnd == hwnd && !own->bitmap) {
+    own->inPaint = true;
+    return hps;
+  }
   return NewSpace(hwnd, true);
 }
 
@@ -197,7 +221,8 @@ BOOL APIENTRY WinEndPaint(HPS hps) {
   if (!ps) return FALSE;
   if (Window* win = Find(ps->hwnd)) win->invalid = RECTL{0, 0, 0, 0};
   Flush(ps);
-  Spaces().erase(hps);
+  if (ps->persistent) ps->inPaint = false;
+  else Spaces().erase(hps);
   return TRUE;
 }
 

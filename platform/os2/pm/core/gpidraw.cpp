@@ -292,6 +292,9 @@ FontInfo Font(Window* win) {
 }
 
 }  // namespace
+
+bool PatternPel(const PresentationSpace* ps, LONG x, LONG y) { return PatternAt(ps->pattern, x, y); }
+
 }  // namespace os2pm
 
 using namespace os2pm;

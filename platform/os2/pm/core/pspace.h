@@ -12,6 +12,12 @@ namespace os2pm {
 struct PresentationSpace {
   HWND hwnd = NULLHANDLE;
   bool fromBeginPaint = false;
+  // Made by GpiCreatePS: kept until GpiDestroyPS; drawing shows at once, or at WinEndPaint
+  // inside a paint.
+  bool persistent = false;
+  bool inPaint = false;
+  HDC hdc = NULLHANDLE;
+  HBITMAP bitmap = NULLHANDLE;  // GpiSetBitmap: drawn into instead of a window
   LONG color = CLR_DEFAULT;
   LONG backColor = CLR_DEFAULT;
   LONG mix = FM_OVERPAINT;
@@ -28,7 +34,14 @@ struct PresentationSpace {
   Pixels scratch;  // windows without backing pixels draw here
 };
 
+HPS NewSpace(HWND hwnd, bool fromBeginPaint);
+void DestroySpace(HPS hps);
 PresentationSpace* FindSpace(HPS hps);
+// The space a bitmap is set in, NULLHANDLE for none.
+HPS SpaceOfBitmap(HBITMAP hbm);
+// A bitmap's pixels (bitmaps.cpp), nullptr for none; new ones get a handle.
+Pixels* BitmapPixels(HBITMAP hbm);
+HBITMAP AddBitmap(Pixels pixels);
 // FindSpace, with PMERR_INV_HPS when there is none.
 PresentationSpace* SpaceOrError(HPS hps);
 // The pixels a space draws into: its window's backing, or its scratch pixels.
@@ -38,6 +51,8 @@ void Touch(PresentationSpace* ps, const RECTL& r);
 // The pixel of a colour in the space's colour table (CLR_DEFAULT as the foreground's or the
 // background's); an unknown colour draws as the default.
 uint32_t SpacePixel(const PresentationSpace* ps, LONG color, bool background = false);
+// Whether the space's area pattern is set at a pel.
+bool PatternPel(const PresentationSpace* ps, LONG x, LONG y);
 // Sets the error a GPI call fails with.
 void GpiError(ERRORID code);
 
