@@ -841,6 +841,51 @@ TEST(SemanticsFrame, VisibilityEnablingOrderAndDestructionFollowPm) {
   Previous().clear();
 }
 
+// A client that moves the focus while its frame is being activated: the window that lost the
+// focus is not told a second time, as no window has the focus then. NULLHANDLE takes it away.
+TEST(SemanticsFrame, AFocusMovedWhileActivatingTellsTheLoserOnce) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  constexpr ULONG kChild = 1, kOther = 20;
+  static HWND focusOnActivate = NULLHANDLE;
+  ASSERT_TRUE(WinRegisterClass(0, kRecorderClass, RecorderProc, 0, 0));
+  ASSERT_TRUE(WinRegisterClass(0, "Activator", [](HWND h, ULONG m, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    Add(h, m, mp1, mp2);
+    if (m == WM_ACTIVATE && SHORT1FROMMP(mp1) && focusOnActivate) WinSetFocus(HWND_DESKTOP, focusOnActivate);
+    return WinDefWindowProc(h, m, mp1, mp2);
+  }, 0, 0));
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "One", WS_VISIBLE, 0, 0, 200, 100, HWND_DESKTOP, HWND_TOP, 7,
+                               &fcd, nullptr);
+  HWND client = WinCreateWindow(frame, "Activator", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT, nullptr,
+                                nullptr);
+  HWND child = WinCreateWindow(client, kRecorderClass, "", WS_VISIBLE, 0, 0, 10, 10, client, HWND_TOP, kChild,
+                               nullptr, nullptr);
+  HWND other = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Two", WS_VISIBLE, 0, 0, 200, 100, HWND_DESKTOP, HWND_TOP, 8,
+                               &fcd, nullptr);
+  HWND otherChild = WinCreateWindow(other, kRecorderClass, "", WS_VISIBLE, 0, 0, 10, 10, other, HWND_TOP, kOther,
+                                    nullptr, nullptr);
+  ASSERT_TRUE(frame && client && child && other && otherChild);
+  WinSetFocus(HWND_DESKTOP, otherChild);
+  focusOnActivate = child;
+  Record().clear();
+  ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, frame));
+  focusOnActivate = NULLHANDLE;
+  const message activated[] = {{kOther, WM_SETFOCUS, sent | mp2Checked, 0, FALSE},
+                               {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
+                               {kChild, WM_SETFOCUS, sent | mp1Checked | mp2Checked, 0, TRUE},
+                               {0, 0, 0}};
+  ok_sequence(activated, "WinSetFocus from WM_ACTIVATE", {kOther, FID_CLIENT, kChild});
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), child);
+
+  EXPECT_TRUE(WinSetFocus(HWND_DESKTOP, NULLHANDLE));
+  const message cleared[] = {{kChild, WM_SETFOCUS, sent | mp2Checked, 0, FALSE}, {0, 0, 0}};
+  ok_sequence(cleared, "WinSetFocus(NULLHANDLE)", {kChild});
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+  WinDestroyWindow(frame);
+  WinDestroyWindow(other);
+  Record().clear();
+}
+
 // A window that destroys itself again from its WM_DESTROY gets one WM_DESTROY.
 TEST(SemanticsFrame, DestroyingAgainFromWmDestroyEnds) {
   ASSERT_NE(WinInitialize(0), NULLHANDLE);

@@ -271,8 +271,8 @@ BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
 BOOL APIENTRY WinFocusChange(HWND, HWND hwndSetFocus, ULONG flFocusChange) {
   if (BOOL r; RanOnWindowThread([&] { return WinFocusChange(HWND_DESKTOP, hwndSetFocus, flFocusChange); }, &r))
     return r;
-  // The desktop takes the focus: no window has it.
-  if (hwndSetFocus == HWND_DESKTOP) {
+  // The desktop (or no window) takes the focus: no window has it.
+  if (hwndSetFocus == HWND_DESKTOP || hwndSetFocus == NULLHANDLE) {
     ChangeFocus(NULLHANDLE, true, flFocusChange);
     return TRUE;
   }

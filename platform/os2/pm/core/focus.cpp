@@ -78,6 +78,9 @@ void ChangeFocus(HWND hwnd, bool tellDriver, ULONG suppress) {
     WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
     if (superseded()) return;
   }
+  // Told, the old window has the focus no longer: a WinSetFocus from a WM_ACTIVATE that
+  // follows finds no window to send WM_SETFOCUS (FALSE) to again.
+  s.focus = NULLHANDLE;
   if (newActive != oldActive) {
     if (Window* leaving = Find(oldActive)) {
       if (Inside(old, leaving)) leaving->focusSave = old;
