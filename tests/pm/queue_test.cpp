@@ -56,7 +56,10 @@ TEST(PostedQueue, GoneWindowRefusesPostsAndDropsWhatWasQueued) {
   EXPECT_EQ(qmsg.hwnd, keep);
   EXPECT_EQ(qmsg.msg, (ULONG)(WM_USER + 1));
   EXPECT_FALSE(LxTakePostedMsg(&qmsg, 10));
+  ASSERT_TRUE(WinPostMsg(keep, WM_USER + 2, MPVOID, MPVOID));
   LxDestroyQueueWindow(keep);
+  EXPECT_FALSE(WinPostMsg(keep, WM_USER + 3, MPVOID, MPVOID)) << "the window posted to last is gone too";
+  EXPECT_FALSE(LxTakePostedMsg(&qmsg, 10));
 }
 
 TEST(PostedQueue, TakeWaitsForALatePost) {

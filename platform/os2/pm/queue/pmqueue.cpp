@@ -7,6 +7,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <time.h>
+
 #include <os2lx.h>
 
 namespace os2pmq {
@@ -14,10 +16,16 @@ namespace {
 
 enum class Kind { WindowServices, QueueWindow };
 
+// Milliseconds that tick with the system timer, as the platform's message times do. The coarse
+// clock is read from memory the kernel keeps; the precise one costs most of a post.
 ULONG MsgTime() {
-  using namespace std::chrono;
-  static const auto start = steady_clock::now();
-  return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+  const auto now = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  static const int64_t start = now();
+  return static_cast<ULONG>(now() - start);
 }
 
 class Queue {
@@ -34,6 +42,7 @@ class Queue {
     auto it = windows_.find(hwnd);
     if (it == windows_.end() || it->second != kind) return false;
     windows_.erase(it);
+    lastPosted_ = NULLHANDLE;
     return true;
   }
 
@@ -48,9 +57,14 @@ class Queue {
     bool wakeTaker = false;
     {
       std::lock_guard lock(mutex_);
-      auto it = windows_.find(hwnd);
-      if (it == windows_.end()) return false;
-      if (it->second == Kind::QueueWindow) {
+      // A worker posts to one window over and over: its kind is looked up once.
+      if (hwnd != lastPosted_ || hwnd == NULLHANDLE) {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return false;
+        lastPosted_ = hwnd;
+        lastPostedKind_ = it->second;
+      }
+      if (lastPostedKind_ == Kind::QueueWindow) {
         queueWindowMsgs_.push_back(qmsg);
         wakeTaker = takersWaiting_ != 0;
       } else {
@@ -75,9 +89,12 @@ class Queue {
   bool TakeBatch(std::deque<QMSG>& out, size_t maxCount) {
     std::lock_guard lock(mutex_);
     size_t taken = 0;
+    // Runs of messages for one window (a worker's posts) are checked once per run.
+    HWND live = NULLHANDLE;
     while (taken < maxCount && !pmMsgs_.empty()) {
       const QMSG& front = pmMsgs_.front();
-      if (windows_.count(front.hwnd)) {
+      if ((live != NULLHANDLE && front.hwnd == live) || windows_.count(front.hwnd)) {
+        live = front.hwnd;
         out.push_back(front);
         ++taken;
       }
@@ -148,6 +165,8 @@ class Queue {
   std::mutex mutex_;
   std::condition_variable queueWindowReady_;
   std::unordered_map<HWND, Kind> windows_;
+  HWND lastPosted_ = NULLHANDLE;  // a registered window, and its kind, or none
+  Kind lastPostedKind_ = Kind::WindowServices;
   // Handles below this value are the predefined ones (HWND_DESKTOP, HWND_OBJECT, ...).
   HWND nextHandle_ = 0x10000;
   std::deque<QMSG> pmMsgs_;
