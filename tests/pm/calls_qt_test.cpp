@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -239,6 +240,43 @@ TEST_F(CallsQt, ABorderDrawnAgainShowsOverWhatChangedItAndInANewPalette) {
   draw();
   EXPECT_EQ(bottomEdge(), QColor(Qt::blue).rgb()) << "drawn in the new palette";
   QApplication::setPalette(before);
+}
+
+// A status line set several times between two paints: what reaches the screen is its last text,
+// after every round, and after it was changed while hidden.
+TEST_F(CallsQt, AStaticSetOftenShowsItsLastTextOnTheScreen) {
+  HWND status = WinCreateWindow(client, WC_STATIC, "Inactive", WS_VISIBLE | SS_TEXT | DT_LEFT, 10, 10, 200, 20,
+                                client, HWND_TOP, 77, nullptr, nullptr);
+  ASSERT_NE(status, NULLHANDLE);
+  Pump(20);
+  QWidget* w = Widget(status);
+  auto onScreen = [&] {
+    const QPoint at = w->mapTo(Widget(frame), QPoint(0, 0));
+    return Window()->screen()->grabWindow(Window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+  };
+  auto rendered = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage inactive = onScreen().convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(inactive == rendered());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const char* text : {"Reading...", "Decrypting...", "Writing..."}) WinSetWindowText(status, text);
+    Pump(20);
+    const QImage shown = onScreen().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(shown == inactive);
+    EXPECT_TRUE(shown == rendered()) << "the screen shows \"Writing...\"";
+    WinSetWindowText(status, "Inactive");
+    Pump(20);
+    EXPECT_TRUE(onScreen().convertToFormat(QImage::Format_RGB32) == inactive);
+  }
+  WinShowWindow(status, FALSE);
+  WinSetWindowText(status, "Complete.");
+  Pump(20);
+  WinShowWindow(status, TRUE);
+  Pump(20);
+  const QImage complete = onScreen().convertToFormat(QImage::Format_RGB32);
+  EXPECT_FALSE(complete == inactive);
+  EXPECT_TRUE(complete == rendered());
+  WinDestroyWindow(status);
 }
 
 }  // namespace

@@ -187,6 +187,15 @@ void SyncControl(Window* win) {
 
 void SetControlWidgetText(Window* win) {
   QWidget* w = WidgetOf(win);
+  if (win->kind == Kind::Static) {
+    // A status line set for every chunk of a job is painted once with its latest text.
+    QtWindow* q = QtOf(win);
+    if (w && !q->textUpdatePending && w->isVisible()) {
+      q->textUpdatePending = true;
+      w->update();
+    }
+    return;
+  }
   if (IsSecret(win)) {
     if (w) static_cast<SecretEdit*>(w)->TextReplaced();
     return;

@@ -225,6 +225,7 @@ QString DrawnText(const Window* win) {
 }
 
 void PaintNative(Window* win, QWidget* widget, const QRect& exposed) {
+  if (QtWindow* q = QtOf(win)) q->textUpdatePending = false;
   EnsureBacking(win, widget->width(), widget->height());
   // A window painted whole draws all its text anew.
   if (QtWindow* q = QtOf(win); q && win->invalid.xLeft <= 0 && win->invalid.yBottom <= 0 &&

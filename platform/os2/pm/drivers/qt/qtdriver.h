@@ -36,6 +36,9 @@ struct QtWindow {
   QImage backing;
   // Text drawn into the window's pixels, where it was drawn, for assistive technology.
   std::vector<std::pair<QRect, QString>> drawnText;
+  // A static's whole area is due to be painted: texts set before the paint need no update of
+  // their own, since the paint shows the last one.
+  bool textUpdatePending = false;
 };
 
 inline QtWindow* QtOf(const Window* win) { return win ? static_cast<QtWindow*>(win->native) : nullptr; }
