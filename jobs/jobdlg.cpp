@@ -49,6 +49,9 @@ static const CHAR titleError[] = "Error";
 /* Dialog state shared by both procedures; only one job dialog exists at a time. */
 static HWND hwndSourceField;
 static HWND hwndTargetField;
+/* The controls the job messages change, found once: a job posts to them for every chunk. */
+static HWND hwndStatusField;
+static HWND hwndBarField;
 static LONG sourceLength;
 static LONG targetLength;
 static BOOL jobRunning;
@@ -76,7 +79,7 @@ static VOID DrawEmptyBar(HWND hwnd, const JOBDLGDEF* def)
 
 static VOID DrawProgress(HWND hwnd, const JOBDLGDEF* def, ULONG percent)
 {
-  HWND hwndBar = WinWindowFromID(hwnd, def->idBar);
+  HWND hwndBar = hwndBarField;
   RECTL rcl;
   HPS hps;
   double scale;
@@ -184,6 +187,8 @@ static MRESULT InitJobDialog(HWND hwnd, const JOBDLGDEF* def)
   transferJob.hwndDialog = hwnd;
   hwndSourceField = WinWindowFromID(hwnd, def->idSource);
   hwndTargetField = WinWindowFromID(hwnd, def->idTarget);
+  hwndStatusField = WinWindowFromID(hwnd, def->idStatus);
+  hwndBarField = WinWindowFromID(hwnd, def->idBar);
   targetLength = 0;
   sourceLength = 0;
   jobRunning = FALSE;
@@ -410,7 +415,7 @@ static MRESULT JobDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JO
       return (MRESULT)TRUE;
 
     case WM_JOB_STATUS:
-      WinSetDlgItemText(hwnd, def->idStatus, (PCSZ)PVOIDFROMMP(mp1));
+      WinSetWindowText(hwndStatusField, (PCSZ)PVOIDFROMMP(mp1));
       return (MRESULT)TRUE;
 
     case WM_JOB_MESSAGE:
