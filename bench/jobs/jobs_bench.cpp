@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ double CpuSeconds()
 {
   struct timespec ts;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+double ThreadCpuSeconds()
+{
+  struct timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
@@ -230,22 +239,35 @@ Timed WorkerAlone(bool decrypt, const std::string& from, const std::string& to)
 
 struct JobRun {
   Timed time;
+  double guiCpu; /* the GUI thread's share of it */
   long peakDeltaKiB;
 };
 
 // The job's end as the dialog sees it: the moment its WM_JOB_FINISHED has been handled. Taken
-// on the GUI thread by a subclass, so neither the script's polling interval nor the wait for
-// the GUI thread's next look at the script's call falls into the time.
+// on the GUI thread by a subclass, which also tells the script: a script polling the dialog
+// would wake the GUI thread every few milliseconds, which no user does, and its polling
+// interval would fall into the time.
 PFNWP jobDialogProc;
 Clock::time_point jobFinishedAt;
 double jobFinishedCpu;
+double guiCpuAtStart, guiCpuAtFinish;
+ULONG jobStartId;
+std::mutex jobMutex;
+std::condition_variable jobEnded;
+bool jobFinished;
 
 MRESULT EXPENTRY TimingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == jobStartId)
+    guiCpuAtStart = ThreadCpuSeconds();
   MRESULT result = jobDialogProc(hwnd, msg, mp1, mp2);
   if (msg == WM_JOB_FINISHED) {
     jobFinishedAt = Clock::now();
     jobFinishedCpu = CpuSeconds();
+    guiCpuAtFinish = ThreadCpuSeconds();
+    std::lock_guard<std::mutex> lock(jobMutex);
+    jobFinished = true;
+    jobEnded.notify_all();
   }
   return result;
 }
@@ -258,23 +280,31 @@ JobRun DialogJob(bool decrypt, const std::string& from, const std::string& to)
   const ULONG start = decrypt ? DEC_START : ENC_START, cancel = decrypt ? DEC_CANCEL : ENC_CANCEL;
   const ULONG stop = decrypt ? DEC_STOP : ENC_STOP;
   PFNWP proc = decrypt ? DecryptDlgProc : EncryptDlgProc;
-  JobRun run = {{0, 0}, 0};
+  JobRun run = {{0, 0}, 0, 0};
   unlink(to.c_str());
   os2test::RunScript([&] {
     os2test::PostToGui([=] { WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, dlgId, NULL); });
     HWND hwnd = os2test::WaitForDialog(dlgId);
     os2test::Type(hwnd, source, Os2Name(from));
     os2test::Type(hwnd, target, Os2Name(to));
+    jobStartId = start;
     os2test::OnGui([=] { jobDialogProc = WinSubclassWindow(hwnd, TimingProc); });
     long rssBefore = StatusKiB("VmRSS:");
     Settle();
     ResetPeak();
     auto t0 = Clock::now();
     const double cpu0 = CpuSeconds();
+    jobFinished = false;
     os2test::Click(hwnd, start);
-    os2test::WaitFor([=] { return WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 10000);
-    os2test::WaitFor([=] { return !WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 600000);
-    os2test::OnGui([&] { run.time = Timed{Seconds(t0, jobFinishedAt), jobFinishedCpu - cpu0}; });
+    {
+      std::unique_lock<std::mutex> lock(jobMutex);
+      jobEnded.wait_for(lock, std::chrono::minutes(10), [] { return jobFinished; });
+    }
+    os2test::WaitFor([=] { return !WinIsWindowEnabled(WinWindowFromID(hwnd, stop)); }, 10000);
+    os2test::OnGui([&] {
+      run.time = Timed{Seconds(t0, jobFinishedAt), jobFinishedCpu - cpu0};
+      run.guiCpu = guiCpuAtFinish - guiCpuAtStart;
+    });
     run.peakDeltaKiB = StatusKiB("VmHWM:") - rssBefore;
     os2test::Click(hwnd, cancel);
     os2test::WaitForDialogGone(hwnd);
@@ -313,7 +343,7 @@ int main()
   std::vector<double> copyTimes, cipherTimes[2];
   std::vector<Timed> series[2], worker[2];
   std::vector<Timed> jobTimes[2][2];  // [showProgress][decrypt]
-  std::vector<double> roundRatios[2][2], cpuRatios[2][2];
+  std::vector<double> roundRatios[2][2], cpuRatios[2][2], guiShares[2][2];
   long jobPeaks[2][2] = {{0, 0}, {0, 0}};
   settings.informOnCompletion = 0;
   for (int r = 0; r < reps; ++r) {
@@ -337,6 +367,7 @@ int main()
         jobTimes[showProgress][decrypt].push_back(run.time);
         roundRatios[showProgress][decrypt].push_back(series[decrypt].back().seconds / run.time.seconds);
         cpuRatios[showProgress][decrypt].push_back(run.time.cpu / series[decrypt].back().cpu);
+        guiShares[showProgress][decrypt].push_back(run.guiCpu / run.time.seconds);
         jobPeaks[showProgress][decrypt] = std::max(jobPeaks[showProgress][decrypt], run.peakDeltaKiB);
       }
     }
@@ -374,9 +405,10 @@ int main()
       const double rate = mb / seconds(jobTimes[showProgress][decrypt]);
       printf("%s, showProgress %d: %8.1f MB/s = %5.1f%% of the slower peer (goal >= 85%%), "
              "%5.1f%% of copy and cipher in series (median of the rounds %5.1f%%), "
-             "CPU %.2fx the series run's, peak memory +%.1f MiB (goal <= 16 MiB)\n",
+             "CPU %.2fx the series run's, GUI thread busy %.0f%% of it, peak memory +%.1f MiB (goal <= 16 MiB)\n",
              what, showProgress, rate, 100.0 * rate / std::min(copyRate, cipherRate), 100.0 * rate / seriesRate,
              100.0 * Median(roundRatios[showProgress][decrypt]), Median(cpuRatios[showProgress][decrypt]),
+             100.0 * Median(guiShares[showProgress][decrypt]),
              jobPeaks[showProgress][decrypt] / 1024.0);
     }
   }
