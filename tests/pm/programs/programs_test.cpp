@@ -87,6 +87,7 @@ const Sample kSamples[] = {
     {"ownerlb", "Owner-drawn list", "key DOWN; key DOWN; key ENTER", "key Down", "dialog WM_MEASUREITEM 201",
      "dialog Chosen: Green"},
     {"probe", "Probe window", "wait 200; close", "", "WinRegisterClass(Probe) = 1", "probe loop"},
+    {"draw", "Drawing sample", "wait 200; close", "", "client WM_CREATE", "client pels box 13 circle 2 crossed 5 .*"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};

@@ -152,10 +152,13 @@ const Window* Inheritor(const Window* win) {
 
 std::string AsValue(ULONG rgb) { return std::string(reinterpret_cast<const char*>(&rgb), sizeof rgb); }
 
-// The windows that take a change of id on win: win and those below it that inherit it.
+// The windows that take a change of id on win, win and those below it that inherit it, hear
+// of it and are drawn anew.
 void Announce(Window* win, ULONG id) {
   const HWND hwnd = win->hwnd;
   WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), MPVOID);
+  if (!Find(hwnd)) return;
+  WinInvalidateRect(hwnd, nullptr, TRUE);
   std::vector<HWND> below;
   for (Window* child : Children(hwnd)) below.push_back(child->hwnd);
   for (HWND h : below) {
@@ -302,7 +305,6 @@ BOOL APIENTRY WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
   }
   Store(win, id, std::string(static_cast<const char*>(pbParam), cbParam));
   if ((win = Find(hwnd))) Announce(win, id);
-  if ((win = Find(hwnd))) WinInvalidateRect(hwnd, nullptr, TRUE);
   return TRUE;
 }
 
@@ -333,7 +335,6 @@ BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id) {
   }
   if (!win->presParams.erase(id)) return FALSE;
   Announce(win, id);
-  if (Find(hwnd)) WinInvalidateRect(hwnd, nullptr, TRUE);
   return TRUE;
 }
 

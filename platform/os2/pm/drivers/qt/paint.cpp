@@ -62,12 +62,24 @@ QRect StaticCharacterRect(const Window* win, const QWidget* widget, int index) {
   return QRect(x, y, fm.horizontalAdvance(shown.mid(index, 1)), fm.height());
 }
 
+namespace {
+
+// A static's background: its presentation parameter, its own or inherited, else the palette's.
+QColor StaticBackColor(const Window* win, const QWidget* widget, bool* fromParams = nullptr) {
+  ULONG rgb = 0;
+  const bool given = PresColor(win, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &rgb);
+  if (fromParams) *fromParams = given;
+  return given ? QColor(QRgb(rgb)) : widget->palette().color(QPalette::Window);
+}
+
+}  // namespace
+
 QColor StaticTextColor(const Window* win, const QWidget* widget) {
   const QPalette pal = widget->palette();
   ULONG rgb = 0;
   if (!PresColor(win, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, &rgb)) return pal.color(QPalette::WindowText);
   // The program's colour (a status line's green) as long as it reads on this background.
-  return Legible(QColor(QRgb(rgb)), pal.color(QPalette::Window), kTextContrast);
+  return Legible(QColor(QRgb(rgb)), StaticBackColor(win, widget), kTextContrast);
 }
 
 namespace {
@@ -105,6 +117,9 @@ void PaintStatic(Window* win, QWidget* widget, QPainter& p) {
         text = DisplayText(win->text, true);
       }
       if (st & DT_HALFTONE) fore = pal.color(QPalette::Disabled, QPalette::WindowText);
+      bool backGiven = false;
+      const QColor back = StaticBackColor(win, widget, &backGiven);
+      if (backGiven) p.fillRect(r, back);
       p.setPen(fore);
       p.setFont(StaticTextFont(win, widget));
       p.drawText(r, flags, text);

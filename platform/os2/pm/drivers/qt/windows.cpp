@@ -202,6 +202,17 @@ void ShowNative(Window* win, bool show) {
   }
 }
 
+// Children keep their place from the parent's lower left: when its height changes (a client
+// sized after its controls were made in WM_CREATE) their widgets move with it.
+void PlaceChildren(Window* win) {
+  for (Window* child : Children(win->hwnd)) {
+    QWidget* cw = WidgetOf(child);
+    if (!cw || cw->isWindow()) continue;
+    const int m = OutsideMargin(child);
+    cw->move(QtRect(child->rect, ParentHeight(child)).topLeft() - QPoint(m, m));
+  }
+}
+
 void SetWindowPos(Window* win, HWND hwndInsertBehind, ULONG fl) {
   QtWindow* q = QtOf(win);
   QWidget* w = q ? q->widget.data() : nullptr;
@@ -214,11 +225,13 @@ void SetWindowPos(Window* win, HWND hwndInsertBehind, ULONG fl) {
     } else {
       int m = OutsideMargin(win);
       QRect r = outer.adjusted(-m, -m, m, m);
+      const int heightBefore = w->height();
       if (fl & SWP_SIZE) {
         if (IsFixed(w)) w->setFixedSize(r.size());
         else w->resize(r.size());
       }
       w->move(r.topLeft());
+      if (w->height() != heightBefore) PlaceChildren(win);
     }
   }
   if (fl & SWP_MINIMIZE) w->showMinimized();
