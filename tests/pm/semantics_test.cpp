@@ -841,6 +841,30 @@ TEST(SemanticsFrame, VisibilityEnablingOrderAndDestructionFollowPm) {
   Previous().clear();
 }
 
+// A dialog owned by a frame's client goes with the frame while the client still exists: the
+// frame destroys what it and its descendants own as it handles WM_DESTROY.
+TEST(SemanticsFrame, AFramesOwnedWindowsGoBeforeItsChildren) {
+  ASSERT_NE(WinInitialize(0), NULLHANDLE);
+  ASSERT_TRUE(WinRegisterClass(0, kRecorderClass, RecorderProc, 0, 0));
+  constexpr ULONG kFrame = 7;
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, 0, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Owner", 0, 0, 0, 200, 100, HWND_DESKTOP, HWND_TOP, kFrame,
+                               &fcd, nullptr);
+  HWND client = WinCreateWindow(frame, kRecorderClass, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                                nullptr, nullptr);
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, client, DlgProc, Module(), kDlg, nullptr);
+  ASSERT_TRUE(frame && client && dlg);
+  Previous().clear();
+  Subclass(frame);
+  Record().clear();
+  WinDestroyWindow(frame);
+  const message destroyed[] = {{kFrame, WM_DESTROY, sent}, {kDlg, WM_DESTROY, sent}, {FID_CLIENT, WM_DESTROY, sent},
+                               {0, 0, 0}};
+  ok_sequence(destroyed, "WinDestroyWindow of the owner's frame", {kFrame, kDlg, FID_CLIENT});
+  EXPECT_FALSE(WinIsWindow(0, dlg));
+  Previous().clear();
+}
+
 // A client that moves the focus while its frame is being activated: the window that lost the
 // focus is not told a second time, as no window has the focus then. NULLHANDLE takes it away.
 TEST(SemanticsFrame, AFocusMovedWhileActivatingTellsTheLoserOnce) {

@@ -37,6 +37,17 @@ void DestroyRecord(HWND hwnd) {
   if (wasActive) ActivateNext(hwnd, owner);
 }
 
+// owner is frame or one of its descendants.
+bool OwnedWithin(HWND owner, HWND frame) {
+  for (int depth = 0; owner && depth < 64; ++depth) {
+    if (owner == frame) return true;
+    Window* w = Find(owner);
+    if (!w) return false;
+    owner = w->parent;
+  }
+  return false;
+}
+
 void DestroyTree(HWND hwnd) {
   Window* win = Find(hwnd);
   if (!win || win->destroying) return;
@@ -44,12 +55,19 @@ void DestroyTree(HWND hwnd) {
   WinSendMsg(hwnd, WM_DESTROY, MPVOID, MPVOID);
   win = Find(hwnd);  // the procedure may have destroyed it already
   if (!win) return;
+  // A frame, handling WM_DESTROY, destroys the windows owned by it or by its descendants (a
+  // dialog owned by its client) while its children still exist, as PM's frames do; the
+  // windows another window owns go after its children.
+  auto destroyOwned = [hwnd](bool byDescendants) {
+    std::vector<HWND> owned;
+    for (auto& [h, w] : Table())
+      if (IsTopLevel(w.get()) && h != hwnd && (byDescendants ? OwnedWithin(w->owner, hwnd) : w->owner == hwnd))
+        owned.push_back(h);
+    for (HWND h : owned) DestroyTree(h);
+  };
+  if (win->kind == Kind::Frame) destroyOwned(true);
   for (Window* child : Children(hwnd)) DestroyTree(child->hwnd);
-  // Windows it owns go with it, as top-level windows do on the platform.
-  std::vector<HWND> owned;
-  for (auto& [h, w] : Table())
-    if (w->owner == hwnd && IsTopLevel(w.get())) owned.push_back(h);
-  for (HWND h : owned) DestroyTree(h);
+  if (Find(hwnd)) destroyOwned(false);
   DestroyRecord(hwnd);
 }
 
