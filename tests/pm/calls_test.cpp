@@ -1321,6 +1321,18 @@ TEST_F(Calls, ANonModalMessageBoxReturnsAtOnceAndAnswersItsOwner) {
   EXPECT_FALSE(WinIsWindowVisible(box));
   WinDestroyWindow(box);
 
+  // As PM asks, an owner that destroys the box when it hears the answer.
+  WinRegisterClass(0, "CallsBoxOwner", [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg == WM_MSGBOXDISMISS) WinDestroyWindow(HWNDFROMMP(mp1));
+    return LogProc(hwnd, msg, mp1, mp2);
+  }, 0, 0);
+  HWND tidy = Made(WinCreateWindow(HWND_DESKTOP, "CallsBoxOwner", "", 0, 0, 0, 9, 9, NULLHANDLE, HWND_TOP, 0, nullptr,
+                                   nullptr));
+  const ULONG answered = WinMessageBox(HWND_DESKTOP, tidy, "Saved", "Job", 0, MB_OK | MB_NONMODAL);
+  WinSendMsg(WinWindowFromID(answered, MBID_OK), BM_CLICK, MPVOID, MPVOID);
+  Drain();
+  EXPECT_FALSE(WinIsWindow(0, answered));
+
   // Nobody to tell: the box goes when answered; Esc answers Cancel.
   const ULONG orphan = WinMessageBox(HWND_DESKTOP, NULLHANDLE, "Done", "Job", 0, MB_OKCANCEL | MB_NONMODAL);
   ASSERT_TRUE(WinIsWindow(0, orphan));

@@ -1106,7 +1106,8 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
  * which frees it when emptied or given another; the text goes to the system clipboard.
  * WinQueryClipbrdData answers the address of an object the clipboard owns, valid until the
  * clipboard is next emptied, set or queried. Setting, emptying and querying need the clipboard
- * open (WinOpenClipbrd); a program keeps it open only for as long as it takes. */
+ * open (WinOpenClipbrd); a program keeps it open only for as long as it takes. Rendering on
+ * request (ulData 0) and private objects are refused (FALSE, PMERR_PARAMETER_OUT_OF_RANGE). */
 #define CF_TEXT 1
 #define CFI_OWNERFREE 0x0001
 #define CFI_OWNERDISPLAY 0x0002
