@@ -343,6 +343,12 @@ TEST_F(FrameTest, F10GoesToTheActionBar) {
   QTest::keyClick(Widget(frame), Qt::Key_F10);
   EXPECT_EQ(Bar()->activeAction(), Bar()->actions().at(0));
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  // Alt pressed and let go alone does the same, as in PM.
+  Bar()->setActiveAction(nullptr);
+  QTest::keyPress(Widget(frame), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(Widget(frame), Qt::Key_Alt);
+  EXPECT_EQ(Bar()->activeAction(), Bar()->actions().at(0));
+  QTest::keyClick(Widget(frame), Qt::Key_Escape);
 }
 
 TEST_F(FrameTest, F1OverAHighlightedMenuItemAsksTheHelpHook) {
