@@ -349,6 +349,12 @@ TEST_F(FrameTest, F10GoesToTheActionBar) {
   QTest::keyRelease(Widget(frame), Qt::Key_Alt);
   EXPECT_EQ(Bar()->activeAction(), Bar()->actions().at(0));
   QTest::keyClick(Widget(frame), Qt::Key_Escape);
+  // And the program's MM_STARTMENUMODE.
+  Bar()->setActiveAction(nullptr);
+  EXPECT_TRUE(WinSendMsg(WinWindowFromID(frame, FID_MENU), MM_STARTMENUMODE, MPFROM2SHORT(FALSE, FALSE), MPVOID));
+  EXPECT_EQ(Bar()->activeAction(), Bar()->actions().at(0));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  Bar()->setActiveAction(nullptr);
 }
 
 TEST_F(FrameTest, F1OverAHighlightedMenuItemAsksTheHelpHook) {

@@ -254,6 +254,13 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_QUERYSELITEMID:
       return MRFROMSHORT(MIT_NONE);
+    case MM_STARTMENUMODE:
+      // An action bar takes the keyboard, as with F10.
+      if (Window* frame = Find(win->parent); frame && frame->kind == Kind::Frame && win->id == FID_MENU) {
+        Driver().EnterMenuBar(frame);
+        return (MRESULT)TRUE;
+      }
+      return (MRESULT)FALSE;
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
