@@ -354,6 +354,10 @@ TEST_F(Gpi, SystemColoursAreTheCoresAndDrawWhereverTheyAreUsed) {
   ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_CONSECRGB, SYSCLR_BUTTONMIDDLE, 2, consecutive));
   EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0), before);
   EXPECT_FALSE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_CONSECRGB, SYSCLR_HELPHILITE, 2, consecutive));
+  // LCOL_RESET: the desktop's colours again.
+  ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, set));
+  ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, LCOL_RESET, LCOLF_INDRGB, 0, 0, nullptr));
+  EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0), before);
   LONG bad[] = {5, 0};
   EXPECT_FALSE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, bad));
   EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, 5, 0), CLR_ERROR);

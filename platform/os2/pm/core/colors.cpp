@@ -17,7 +17,7 @@ constexpr LONG kMaxIndex = 4095;  // the largest logical colour table
 
 // The system's colours until a driver reports the desktop's, in SYSCLR_ order from
 // SYSCLR_SHADOWHILITEBGND.
-std::array<ULONG, kSysColors>& SysColors() {
+std::array<ULONG, kSysColors>& DesktopColors() {
   static std::array<ULONG, kSysColors> table = {
       0x808080, 0xffffff, 0x808080, 0xffffff, 0x808080, 0xffffff, 0x808080, 0xffffff,  // -50 .. -43
       0xcccccc, 0xffffff, 0xcccccc, 0x808080, 0x000000, 0x808080, 0x808080, 0xffffff,  // -42 .. -35
@@ -26,6 +26,12 @@ std::array<ULONG, kSysColors>& SysColors() {
       0x000000, 0x000000, 0xffffff, 0xcccccc, 0xcccccc, 0xffffcc, 0xffffff, 0x000080,  // -18 .. -11
       0x008080,                                                                        // -10
   };
+  return table;
+}
+
+// What is drawn with: the desktop's, but for what a program set (WinSetSysColors).
+std::array<ULONG, kSysColors>& SysColors() {
+  static std::array<ULONG, kSysColors> table = DesktopColors();
   return table;
 }
 
@@ -47,7 +53,9 @@ ULONG SysColor(LONG index) {
 }
 
 void SetSysColor(LONG index, ULONG rgb) {
-  if (IsSysColor(index)) SysColors()[size_t(index - kFirstSysColor)] = rgb & 0xffffff;
+  if (!IsSysColor(index)) return;
+  DesktopColors()[size_t(index - kFirstSysColor)] = rgb & 0xffffff;
+  SysColors()[size_t(index - kFirstSysColor)] = rgb & 0xffffff;
 }
 
 std::map<LONG, LONG> ColorTable::Defaults() {
@@ -278,10 +286,12 @@ BOOL APIENTRY WinSetSysColors(HWND, ULONG flOptions, ULONG flFormat, LONG clrFir
   } else {
     return refuse();
   }
-  (void)flOptions;  // LCOL_RESET: the desktop's colours are the driver's to restore
+  if (Driver().SyncSysColors) Driver().SyncSysColors();
+  if (flOptions & LCOL_RESET) SysColors() = DesktopColors();
+  auto set = [](LONG index, LONG rgb) { SysColors()[size_t(index - kFirstSysColor)] = ULONG(rgb) & 0xffffff; };
   for (ULONG i = 0; i < cclr; flFormat == LCOLF_CONSECRGB ? ++i : i += 2) {
-    if (flFormat == LCOLF_CONSECRGB) SetSysColor(clrFirst + LONG(i), ULONG(pclr[i]));
-    else SetSysColor(pclr[i], ULONG(pclr[i + 1]));
+    if (flFormat == LCOLF_CONSECRGB) set(clrFirst + LONG(i), pclr[i]);
+    else set(pclr[i], pclr[i + 1]);
   }
   std::vector<HWND> tops;
   for (Window* top : Children(HWND_DESKTOP)) tops.push_back(top->hwnd);
@@ -334,7 +344,11 @@ BOOL APIENTRY WinRemovePresParam(HWND hwnd, ULONG id) {
     return FALSE;
   }
   if (!win->presParams.erase(id)) return FALSE;
-  Announce(win, id);
+  // The driver starts again from what the window inherits, with the parameters it keeps.
+  Driver().SetPresParams(win, nullptr, 0);
+  const PresParams kept = win->presParams;
+  for (const auto& [keptId, value] : kept) Store(win, keptId, value);
+  if ((win = Find(hwnd))) Announce(win, id);
   return TRUE;
 }
 

@@ -23,7 +23,8 @@ inline bool IsSysColor(LONG color) { return color >= kFirstSysColor && color <= 
 
 // The RGB value of a system colour (the driver is asked to bring the table up to date first).
 ULONG SysColor(LONG index);
-// What a driver reports: the desktop's colours. No messages are sent.
+// What a driver reports: the desktop's colours (those a program set give way). No messages
+// are sent.
 void SetSysColor(LONG index, ULONG rgb);
 
 // A presentation space's colours: index mode with the default or a loaded table, or RGB mode,

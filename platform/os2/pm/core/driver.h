@@ -66,6 +66,7 @@ struct DriverFuncs {
   void (*SetFocus)(Window* win) = nullptr;  // the keyboard and the activation follow the core's
   void (*SetText)(Window* win) = nullptr;   // title, label or field text from win->text
   void (*SyncState)(Window* win) = nullptr;  // check, default, hilite, read-only, list items, selection
+  // A window's own presentation parameters; none (nullptr): back to the colours it inherits.
   void (*SetPresParams)(Window* win, const PRESPARAMDEF* params, ULONG count) = nullptr;
   void (*EnterMenuBar)(Window* frame) = nullptr;  // F10: the keyboard goes to the action bar
   void (*SetMenuItem)(Window* menu, size_t index) = nullptr;  // text or attributes changed

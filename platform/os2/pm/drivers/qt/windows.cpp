@@ -305,7 +305,13 @@ void SetText(Window* win) {
 
 void SetPresParams(Window* win, const PRESPARAMDEF* params, ULONG count) {
   QWidget* w = WidgetOf(win);
-  if (!params || !w) return;
+  if (!w) return;
+  if (!params) {
+    // The parent widget's colours; the core gives the parameters the window keeps again. The
+    // font stays: a dialog's comes from its template.
+    w->setPalette(QPalette());
+    return;
+  }
   for (ULONG i = 0; i < count; ++i) {
     switch (params[i].id) {
       case PP_FOREGROUNDCOLOR: {
