@@ -58,7 +58,8 @@ inline void store2(uint64_t* p, Y low, Y high) {
 #include "sliced_avx2.h"
 using Wide = Y;
 constexpr int kPairs = 2;
-inline void batch32(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out) {
+// Out of line: inlined at both of padded_batch's calls, the kernel ran 7% slower.
+[[gnu::noinline]] void batch32(const gost89::RoundKeys& rk, const uint64_t* in, uint64_t* out) {
   sliced_batch32(rk, in, out);
 }
 
