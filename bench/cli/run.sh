@@ -4,9 +4,10 @@
 # peer of the sealed format) and a plain copy (cat, cp). tarnvel-cli runs in both of its formats.
 # Medians of rounds that alternate the cases, so a change of load reaches all of them; each round
 # starts at another case, so that none always follows the same one. Before every run the same
-# settle step: the outputs of the case before are removed and synced away, and the run's own input
-# is read into the page cache again. Prints seconds per GiB, the ratios of the goals and the peak
-# resident memory of tarnvel-cli; TARNVEL_BENCH_RAW=1 also prints every run's time.
+# settle step: the outputs of the case before are removed and synced away, the run's own input
+# is read into the page cache again and the processors are woken. Prints seconds per GiB, the
+# ratios of the goals and the peak resident memory of tarnvel-cli; TARNVEL_BENCH_RAW=1 also
+# prints every run's time.
 #
 # It measures in two places: in memory (a tmpfs, where there is room) and on the disk that the
 # build folder is on. tarnvel-cli chooses its path by the output's file system (in place or a
@@ -40,6 +41,18 @@ cli=$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")
 in_memory_room() {
   [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
     [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -gt $(((mib * 10) << 10)) ]
+}
+
+# Keeps every processor of the set busy for a moment. A virtual machine's idle processors may
+# be lent to other guests: a job on eight of them right after a one-threaded peer would
+# otherwise pay for getting them back, and the case after the longest peer most.
+wake_processors() {
+  local cpu n
+  n=$(taskset -c "$TARNVEL_BENCH_CPUS" nproc)
+  for ((cpu = 0; cpu < n; cpu++)); do
+    "${pin[@]}" timeout 0.05 bash -c 'while :; do :; done' &
+  done
+  wait
 }
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
@@ -127,6 +140,7 @@ measure() {
       rm -f out.*
       sync
       cat "${source[$c]}" > /dev/null
+      wake_processors
       start=$(date +%s%N)
       "${pin[@]}" /usr/bin/time -f %M -o rss.txt bash -c "${run[$c]}"
       end=$(date +%s%N)
