@@ -78,6 +78,44 @@ TEST_F(CallsQt, ThePointerMovesWithoutAButtonAndAllThreeButtonsArrive) {
   EXPECT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON3DOWN, WM_BUTTON3UP}));
 }
 
+// A window of a CS_HITTEST class that takes the pointer while disabled.
+MRESULT EXPENTRY TakesPointerDisabledProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_HITTEST) {
+    Seen().push_back({hwnd, msg, LONGFROMMP(mp1), 0});
+    return (MRESULT)HT_NORMAL;
+  }
+  return CallsClientProc(hwnd, msg, mp1, mp2);
+}
+
+// The hit test decides for a disabled window too: by default it gets no pointer messages, but
+// one whose WM_HITTEST answers HT_NORMAL does, as under the null driver.
+TEST_F(CallsQt, ADisabledWindowGetsThePointerOnlyWhenItsHitTestTakesIt) {
+  static bool registered = WinRegisterClass(Anchor(), "PMHITQT", TakesPointerDisabledProc, CS_HITTEST, 0);
+  ASSERT_TRUE(registered);
+  HWND taker = WinCreateWindow(client, "PMHITQT", "", WS_VISIBLE | WS_DISABLED, 10, 10, 60, 40, client, HWND_TOP, 7,
+                               nullptr, nullptr);
+  ASSERT_NE(taker, NULLHANDLE);
+  Pump(20);
+  Seen().clear();
+  QTest::mouseClick(Window(), Qt::LeftButton, {}, Widget(taker)->mapTo(Widget(frame), QPoint(5, 5)));
+  Pump(10);
+  std::vector<ULONG> got;  // each message after its hit test
+  for (size_t i = 1; i < Seen().size(); ++i)
+    if (Seen()[i].hwnd == taker && Seen()[i].msg != WM_MOUSEMOVE && Seen()[i].msg != WM_HITTEST) {
+      EXPECT_EQ(Seen()[i - 1].msg, ULONG(WM_HITTEST));
+      got.push_back(Seen()[i].msg);
+    }
+  EXPECT_EQ(got, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP}));
+
+  WinEnableWindow(client, FALSE);
+  Seen().clear();
+  QTest::mouseClick(Window(), Qt::LeftButton, {}, InFrame(client, QPoint(150, 100)));
+  Pump(10);
+  for (const Msg& m : Seen()) EXPECT_NE(m.msg, ULONG(WM_BUTTON1DOWN)) << "the default answer for a disabled window";
+  WinEnableWindow(client, TRUE);
+  WinDestroyWindow(taker);
+}
+
 // The capture is a pointer grab: moves over another window, no button held, reach the capture
 // window in its coordinates; the grab ends with the capture and with the window.
 TEST_F(CallsQt, TheCaptureGrabsThePointer) {

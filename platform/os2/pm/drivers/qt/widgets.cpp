@@ -128,6 +128,23 @@ void PmWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void PmWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
 
+// Qt drops the pointer's events to a disabled widget; a window disabled itself (not by a
+// disabled parent) leaves them to the core's hit test, which refuses them unless the window's
+// own WM_HITTEST takes them.
+bool PmWidget::event(QEvent* event) {
+  const bool disabledItself = !isEnabled() && (isWindow() || !parentWidget() || parentWidget()->isEnabled());
+  if (disabledItself) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
+      case QEvent::MouseButtonRelease: mouseReleaseEvent(static_cast<QMouseEvent*>(event)); return true;
+      case QEvent::MouseButtonDblClick: mouseDoubleClickEvent(static_cast<QMouseEvent*>(event)); return true;
+      case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); return true;
+      default: break;
+    }
+  }
+  return QWidget::event(event);
+}
+
 // The wheel scrolls a list box a line a step, as its scroll bar's arrows do; a sideways wheel
 // scrolls it left and right.
 void PmWidget::wheelEvent(QWheelEvent* event) {
