@@ -91,6 +91,14 @@
 #define QSV_PAGE_SIZE 10
 #define QSV_VERSION_MAJOR 11
 #define QSV_VERSION_MINOR 12
+#define QSV_VERSION_REVISION 13
+#define QSV_MS_COUNT 14   /* milliseconds since the system started (wraps), as WinGetCurrentTime */
+#define QSV_TIME_LOW 15   /* seconds since 1970-01-01 UTC: the low and high halves */
+#define QSV_TIME_HIGH 16
+#define QSV_TOTPHYSMEM 17 /* bytes, at most 4 GiB - 1 */
+#define QSV_TOTAVAILMEM 19
+#define QSV_MAX_COMP_LENGTH 23
+#define QSV_NUMPROCESSORS 26
 
 /* DosError. */
 #define FERR_DISABLEHARDERR 0x0000
@@ -248,6 +256,21 @@ APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag
 /* The object at pb (its base address): *pcb its size in bytes, *pFlag its PAG_* access with
  * PAG_COMMIT, and PAG_SHARED for a shared one; ERROR_INVALID_ADDRESS for no object. */
 APIRET APIENTRY DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
+
+/* The local date and time. timezone is the minutes the local time is behind UTC (negative east
+ * of Greenwich); weekday 0 is Sunday. */
+typedef struct _DATETIME {
+  UCHAR hours;
+  UCHAR minutes;
+  UCHAR seconds;
+  UCHAR hundredths;
+  UCHAR day;
+  UCHAR month;
+  USHORT year;
+  SHORT timezone;
+  UCHAR weekday;
+} DATETIME, *PDATETIME;
+APIRET APIENTRY DosGetDateTime(PDATETIME pdt);
 
 /* Threads. */
 APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);

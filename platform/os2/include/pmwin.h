@@ -659,17 +659,59 @@ typedef struct _CLASSINFO {
 /* Timers. Ids above TID_USERMAX are the system's. */
 #define TID_USERMAX 0x7fff
 
-/* System values. */
+/* System values (WinQuerySysValue); 0 for an index the layer does not know. */
+#define SV_SWAPBUTTON 0
+#define SV_DBLCLKTIME 1
+#define SV_CXDBLCLK 2
+#define SV_CYDBLCLK 3
 #define SV_CXSIZEBORDER 4
 #define SV_CYSIZEBORDER 5
+#define SV_ALARM 6
+#define SV_CURSORRATE 9
+#define SV_FIRSTSCROLLRATE 10
+#define SV_SCROLLRATE 11
+#define SV_NUMBEREDLISTS 12
+#define SV_WARNINGFREQ 13
+#define SV_NOTEFREQ 14
+#define SV_ERRORFREQ 15
+#define SV_WARNINGDURATION 16
+#define SV_NOTEDURATION 17
+#define SV_ERRORDURATION 18
 #define SV_CXSCREEN 20
 #define SV_CYSCREEN 21
+#define SV_CXVSCROLL 22
+#define SV_CYHSCROLL 23
+#define SV_CYVSCROLLARROW 24
+#define SV_CXHSCROLLARROW 25
 #define SV_CXBORDER 26
 #define SV_CYBORDER 27
 #define SV_CXDLGFRAME 28
 #define SV_CYDLGFRAME 29
 #define SV_CYTITLEBAR 30
-#define SV_CYMENU 31
+#define SV_CYVSLIDER 31
+#define SV_CXHSLIDER 32
+#define SV_CXMINMAXBUTTON 33
+#define SV_CYMINMAXBUTTON 34
+#define SV_CYMENU 35
+#define SV_CXFULLSCREEN 36
+#define SV_CYFULLSCREEN 37
+#define SV_CXICON 38
+#define SV_CYICON 39
+#define SV_CXPOINTER 40
+#define SV_CYPOINTER 41
+#define SV_DEBUG 42
+#define SV_CMOUSEBUTTONS 43
+#define SV_CPOINTERBUTTONS 43
+#define SV_POINTERLEVEL 44
+#define SV_CURSORLEVEL 45
+#define SV_TRACKRECTLEVEL 46
+#define SV_CTIMERS 47
+#define SV_MOUSEPRESENT 48
+#define SV_CXBYTEALIGN 49
+#define SV_CXALIGN 49
+#define SV_CYBYTEALIGN 50
+#define SV_CYALIGN 50
+#define SV_INSERTMODE 59
 
 /* System pointers. */
 #define SPTR_ARROW 1
@@ -865,11 +907,7 @@ typedef struct _QMSG {
 #define WA_NOTE 1
 #define WA_ERROR 2
 
-/* Button state helpers. */
-#define WinCheckButton(hwndDlg, id, usChkstate) \
-  ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usChkstate), (MPARAM)0))
-#define WinQueryButtonCheckstate(hwndDlg, id) \
-  ((USHORT)(uintptr_t)WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, (MPARAM)0, (MPARAM)0))
+/* Button state helpers (WinCheckButton, WinQueryButtonCheckstate: at the end). */
 #define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
 #define WinQueryDlgItemTextLength(hwndDlg, idItem) WinQueryWindowTextLength(WinWindowFromID(hwndDlg, idItem))
 
@@ -896,7 +934,7 @@ OS2_BEGIN_DECLS
  *   WinPostMsg (never blocks; fails only for a window that is gone), WinIsWindow,
  *   WinGetLastError (the calling thread's own), WinQuerySysPointer, WinLoadString,
  *   WinSetRect, WinInflateRect and the other rectangle calls, WinQueryDesktopWindow,
- *   WinQueryObjectWindow.
+ *   WinQueryObjectWindow, WinGetCurrentTime.
  * Any thread may call, and the call runs on the window thread while the caller waits (so a
  * caller the window thread waits for must not make them):
  *   WinSendMsg, WinSendDlgItemMsg, WinRegisterClass, WinWindowFromID, WinQueryWindow,
@@ -1075,6 +1113,8 @@ BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
 /* The desktop and object windows of the screen (hab's; HWND_DESKTOP, HWND_OBJECT). */
 HWND APIENTRY WinQueryDesktopWindow(HAB hab, HDC hdc);
+/* Milliseconds since the system started (wrapping), the clock of DosQuerySysInfo(QSV_MS_COUNT). */
+ULONG APIENTRY WinGetCurrentTime(HAB hab);
 HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop);
 /* A dialog item's text as a number, signed or not; FALSE when it is not one or out of range
  * (the value is then 0). */
@@ -1149,13 +1189,22 @@ BOOL APIENTRY WinDestroyPointer(HPOINTER hptr);
 
 OS2_END_DECLS
 
-/* List box helpers: indexes and counts are the list box's SHORT answers, LIT_NONE for none.
- * Functions rather than macros, so a result left unused is no warning. */
+/* Helpers over WinSendMsg. Functions rather than macros, so a result left unused is no warning. */
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
 #define OS2_INLINE inline
 #else
 #define OS2_INLINE __inline__
 #endif
+
+/* A button's check state: the one before (BM_SETCHECK), the one now (BM_QUERYCHECK). */
+static OS2_INLINE USHORT WinCheckButton(HWND hwndDlg, ULONG id, USHORT usChkstate) {
+  return SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usChkstate), MPVOID));
+}
+static OS2_INLINE USHORT WinQueryButtonCheckstate(HWND hwndDlg, ULONG id) {
+  return SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, MPVOID, MPVOID));
+}
+
+/* List boxes: indexes and counts are the list box's SHORT answers, LIT_NONE for none. */
 static OS2_INLINE LONG WinQueryLboxCount(HWND hwndLbox) {
   return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
 }

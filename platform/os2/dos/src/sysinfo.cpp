@@ -4,9 +4,12 @@
 
 #include "util.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace os2dos {
 namespace {
@@ -14,6 +17,23 @@ namespace {
 std::atomic<ULONG> hardErrorMode{FERR_ENABLEHARDERR | FERR_ENABLEEXCEPTION};
 
 constexpr ULONG kLastSysInfo = 26;
+
+uint64_t Seconds(clockid_t clock) {
+  timespec t{};
+  ::clock_gettime(clock, &t);
+  return uint64_t(t.tv_sec);
+}
+
+ULONG Milliseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return ULONG(uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000);
+}
+
+ULONG MemoryBytes(int pages) {
+  const uint64_t bytes = uint64_t(std::max(0L, ::sysconf(pages))) * uint64_t(::sysconf(_SC_PAGESIZE));
+  return ULONG(std::min<uint64_t>(bytes, UINT32_MAX));
+}
 
 ULONG SysInfoValue(ULONG index) {
   switch (index) {
@@ -23,6 +43,13 @@ ULONG SysInfoValue(ULONG index) {
     case QSV_PAGE_SIZE: return ULONG(::sysconf(_SC_PAGESIZE));
     case QSV_VERSION_MAJOR: return 20;
     case QSV_VERSION_MINOR: return 45;
+    case QSV_MS_COUNT: return Milliseconds();
+    case QSV_TIME_LOW: return ULONG(Seconds(CLOCK_REALTIME));
+    case QSV_TIME_HIGH: return ULONG(Seconds(CLOCK_REALTIME) >> 32);
+    case QSV_TOTPHYSMEM: return MemoryBytes(_SC_PHYS_PAGES);
+    case QSV_TOTAVAILMEM: return MemoryBytes(_SC_AVPHYS_PAGES);
+    case QSV_MAX_COMP_LENGTH: return CCHMAXPATHCOMP - 1;
+    case QSV_NUMPROCESSORS: return ULONG(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
     default: return 0;
   }
 }

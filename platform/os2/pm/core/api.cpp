@@ -6,6 +6,7 @@
 #include "colors.h"
 #include "driver.h"
 #include "pmqueue.h"
+#include "sysvalues.h"
 #include "threads.h"
 #include "utf8cut.h"
 #include "window.h"
@@ -402,7 +403,8 @@ BOOL APIENTRY WinQueryClassInfo(HAB, PCSZ pszClassName, PCLASSINFO pClassInfo) {
 
 LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
   if (LONG r; RanOnWindowThread([&] { return WinQuerySysValue(HWND_DESKTOP, iSysValue); }, &r)) return r;
-  return Driver().SysValue(iSysValue);
+  if (LONG v = Driver().SysValue(iSysValue)) return v;
+  return CommonSysValue(iSysValue);
 }
 
 BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {

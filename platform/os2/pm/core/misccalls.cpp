@@ -1,12 +1,15 @@
-// Window calls that need no window state: rectangles, the desktop and object windows, and
-// numbers in dialog items.
+// Window calls that need no window state: rectangles, the desktop and object windows, numbers
+// in dialog items, the clock and the system values that do not depend on the display.
 #include <cerrno>
 #include <climits>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 #include <pmwin.h>
 
+#include "sysvalues.h"
 #include "threads.h"
 
 namespace {
@@ -20,7 +23,29 @@ BOOL SetEmpty(PRECTL prcl) {
 
 }  // namespace
 
+namespace os2pm {
+
+LONG CommonSysValue(LONG index) {
+  switch (index) {
+    case SV_ALARM: return TRUE;
+    case SV_CXICON: case SV_CYICON: case SV_CXPOINTER: case SV_CYPOINTER: return 32;
+    case SV_CMOUSEBUTTONS: return 3;  // the driver makes messages for buttons 1 to 3
+    case SV_MOUSEPRESENT: return TRUE;
+    case SV_INSERTMODE: return TRUE;
+    default: return 0;
+  }
+}
+
+}  // namespace os2pm
+
 extern "C" {
+
+ULONG APIENTRY WinGetCurrentTime(HAB) {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return ULONG(uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000);
+}
+
 
 BOOL APIENTRY WinCopyRect(HAB, PRECTL prclDst, const RECTL* prclSrc) {
   if (!prclDst || !prclSrc) return FALSE;

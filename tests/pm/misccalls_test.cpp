@@ -1,5 +1,6 @@
-// The rectangle calls: PM's rectangles hold their left and bottom edges, not their right and
-// top ones, and an empty result is answered FALSE with an empty rectangle.
+// The window calls that need no window state. PM's rectangles hold their left and bottom
+// edges, not their right and top ones, and an empty result is answered FALSE with an empty
+// rectangle.
 #include <gtest/gtest.h>
 
 #include <os2.h>
@@ -66,6 +67,48 @@ TEST(Rects, DesktopAndObjectWindows) {
   EXPECT_EQ(WinQueryObjectWindow(HWND_DESKTOP), HWND_OBJECT);
   EXPECT_EQ(WinQueryObjectWindow(12345), NULLHANDLE);
   EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
+}
+
+TEST(Clock, CurrentTimeIsTheControlProgramsMillisecondCount) {
+  ULONG before = WinGetCurrentTime(0), count = 0;
+  ASSERT_EQ(DosSleep(30), NO_ERROR);
+  ASSERT_EQ(DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &count, sizeof count), NO_ERROR);
+  ULONG after = WinGetCurrentTime(0);
+  EXPECT_GE(after - before, 30u);
+  EXPECT_LE(count - before, after - before);
+}
+
+TEST(SysValues, TheDisplaysAndTheLayersOwn) {
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXICON), 32);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYPOINTER), 32);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CMOUSEBUTTONS), 3);
+  EXPECT_GT(WinQuerySysValue(HWND_DESKTOP, SV_CYMENU), 0);
+  EXPECT_GT(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 0);
+  EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, 9999), 0);
+}
+
+// A C++ window procedure reads its parameters through PM's message records too.
+MRESULT EXPENTRY RecordsProc(HWND, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CHAR:
+      return MRFROM2SHORT(CHARMSG(&msg)->chr + CHARMSG(&msg)->scancode, CHARMSG(&msg)->fs);
+    case WM_BUTTON1DOWN:
+      return MRFROMLONG(MOUSEMSG(&msg)->x * 1000 + MOUSEMSG(&msg)->y);
+    case WM_COMMAND:
+      return MRFROM2SHORT(COMMANDMSG(&msg)->cmd, COMMANDMSG(&msg)->source);
+  }
+  return 0;
+}
+
+TEST(MessageRecords, ReadTheParametersAsPmLaysThemOut) {
+  MRESULT r = RecordsProc(0, WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_SHIFT, 1, 30), MPFROM2SHORT('A', 0));
+  EXPECT_EQ(SHORT1FROMMR(r), 'A' + 30);
+  EXPECT_EQ(SHORT2FROMMR(r), KC_CHAR | KC_SHIFT);
+  r = RecordsProc(0, WM_BUTTON1DOWN, MPFROM2SHORT(-7, 12), MPFROM2SHORT(HT_NORMAL, 0));
+  EXPECT_EQ(LONG(LONGFROMMR(r)), -7 * 1000 + 12);
+  r = RecordsProc(0, WM_COMMAND, MPFROMSHORT(101), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  EXPECT_EQ(SHORT1FROMMR(r), 101);
+  EXPECT_EQ(SHORT2FROMMR(r), CMDSRC_MENU);
 }
 
 }  // namespace
