@@ -88,6 +88,9 @@ const Sample kSamples[] = {
      "dialog Chosen: Green"},
     {"probe", "Probe window", "wait 200; close", "", "WinRegisterClass(Probe) = 1", "probe loop"},
     {"draw", "Drawing sample", "wait 200; close", "", "client WM_CREATE", "client pels box 13 circle 2 crossed 5 .*"},
+    {"dialog", "Dialog sample",
+     "key s+ctrl; type x; key ENTER; key BACKSPACE; key BACKSPACE; type 7; key TAB; key l; key b; key ENTER; close",
+     "key ctrl+s", "client WM_CREATE", "client WM_COMMAND 11 source 3"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};

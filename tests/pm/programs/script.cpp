@@ -5,7 +5,7 @@
 // separated by ';', posting input as the driver would:
 //   wait <ms>             nothing for a while
 //   key <name>[+alt|+ctrl|+shift]...   a key down and up to the focus window: a character, or
-//                         F1..F12, ESC, ENTER, TAB, UP, DOWN
+//                         F1..F12, ESC, ENTER, TAB, UP, DOWN, BACKSPACE
 //   type <text>           characters
 //   move|down|up|down2|up2|down3|up3 <x> <y>   the pointer at that point of the active window's
 //                         client, as the display reports it (LxPointerInput)
@@ -90,9 +90,9 @@ void Key(const std::string& chord) {
     USHORT vk;
     USHORT ch;
   };
-  // As PM's keyboard gives them: Esc, Enter and Tab with their control character too.
+  // As PM's keyboard gives them: Esc, Enter, Tab and Backspace with their control character too.
   static const Virtual keys[] = {{"ESC", VK_ESC, 0x1b}, {"ENTER", VK_NEWLINE, 0x0d}, {"TAB", VK_TAB, 0x09},
-                                 {"UP", VK_UP, 0},      {"DOWN", VK_DOWN, 0}};
+                                 {"UP", VK_UP, 0},      {"DOWN", VK_DOWN, 0},     {"BACKSPACE", VK_BACKSPACE, 0x08}};
   for (const auto& k : keys)
     if (name == k.name) return PostKey(fs | KC_VIRTUALKEY | (k.ch ? KC_CHAR : 0), k.ch, k.vk);
   if (name.size() > 1 && name[0] == 'F') return PostKey(fs | KC_VIRTUALKEY, 0, VK_F1 + std::atoi(name.c_str() + 1) - 1);

@@ -1,0 +1,10 @@
+#define ID_MAIN 1
+#define IDM_OPTIONS 10
+#define IDM_SETTINGS 11
+#define IDM_EXIT 12
+#define IDD_SETTINGS 100
+#define IDE_COUNT 101
+#define IDB_SMALL 102
+#define IDB_MEDIUM 103
+#define IDB_LARGE 104
+#define IDC_BOLD 105
