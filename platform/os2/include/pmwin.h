@@ -790,6 +790,12 @@ typedef struct _CLASSINFO {
 #define SYSCLR_HELPTEXT (-11L)
 #define SYSCLR_HELPHILITE (-10L)
 
+/* WinDrawPointer. */
+#define DP_NORMAL 0x0000
+#define DP_HALFTONED 0x0001
+#define DP_INVERTED 0x0002
+#define DP_MINI 0x0004
+
 /* WinDrawBitmap flags. */
 #define DBM_NORMAL 0x0000
 #define DBM_INVERT 0x0001
@@ -1077,6 +1083,8 @@ BOOL APIENTRY WinInvertRect(HPS hps, PRECTL prcl);
 /* DBM_STRETCH: pptlDst points to the RECTL to fill; otherwise it is the lower left corner. */
 BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG clrFore, LONG clrBack,
                             ULONG fl);
+/* A pointer or icon with its lower left corner at x, y: 32 pels square, 16 with DP_MINI. */
+BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs);
 BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
 

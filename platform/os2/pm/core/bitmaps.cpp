@@ -195,6 +195,27 @@ BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData)
   return TRUE;
 }
 
+// The display's picture of the pointer, over what is there: inverted or every other pel left
+// out (halftoned) as asked.
+BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs) {
+  PresentationSpace* ps = SpaceOrError(hps);
+  if (!ps) return FALSE;
+  if (hptr == NULLHANDLE) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  const LONG size = (fs & DP_MINI) ? 16 : 32;
+  Pixels picture;
+  if (!Driver().PointerPixels(hptr, size, size, &picture) || picture.empty()) return TRUE;  // nothing to show
+  if (fs & DP_HALFTONED)
+    for (LONG row = 0; row < picture.cy; ++row)
+      for (LONG col = (row + 1) % 2; col < picture.cx; col += 2) picture.data[size_t(row) * size_t(picture.cx) + size_t(col)] = 0;
+  const RECTL all{0, 0, picture.cx, picture.cy}, to{x, y, x + picture.cx, y + picture.cy};
+  Blit(Target(ps, Find(ps->hwnd)), picture, all, to, fs & DP_INVERTED);
+  Touch(ps, to);
+  return TRUE;
+}
+
 // DBM_STRETCH: pptlDst is the rectangle to fill; otherwise the lower left point.
 BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG, LONG, ULONG fl) {
   PresentationSpace* ps = FindSpace(hpsDst);

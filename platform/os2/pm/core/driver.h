@@ -134,6 +134,9 @@ struct DriverFuncs {
   // Brings the core's system colours up to the desktop's (SetSysColor in colors.h) when they
   // changed since last asked; called before a system colour is looked up, so it must be cheap.
   void (*SyncSysColors)() = nullptr;
+  // A pointer's picture at cx by cy pels (premultiplied ARGB, rows from the top); false for a
+  // handle the display has no picture of.
+  bool (*PointerPixels)(HPOINTER hptr, LONG cx, LONG cy, Pixels* out) = nullptr;
 
   // win->parent changed (WinSetParent): the native window goes under the new parent's, or
   // becomes a top-level one, at the place win->rect says; shown as win->style says.

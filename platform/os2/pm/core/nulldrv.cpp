@@ -210,6 +210,7 @@ DriverFuncs NullDriver() {
   d.SetPointer = [](HPOINTER) { return true; };
   d.LoadPointer = [](HMODULE, ULONG) { return HPOINTER(NULLHANDLE); };
   d.SyncSysColors = [] {};
+  d.PointerPixels = [](HPOINTER, LONG, LONG, Pixels*) { return false; };
   d.FontMetrics = NullFontMetrics;
   d.TextWidth = [](Window*, const std::string& text) { return LONG(text.size() * 6); };
   d.QueryPointerPos = [](POINTL* at) {
@@ -297,6 +298,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.QueryClipboardText, funcs.QueryClipboardText, null.QueryClipboardText);
   take(d.DestroyPointer, funcs.DestroyPointer, null.DestroyPointer);
   take(d.SyncSysColors, funcs.SyncSysColors, null.SyncSysColors);
+  take(d.PointerPixels, funcs.PointerPixels, null.PointerPixels);
   take(d.SetParent, funcs.SetParent, null.SetParent);
 }
 

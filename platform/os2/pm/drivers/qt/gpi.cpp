@@ -1,9 +1,11 @@
-// What the core's GPI asks of Qt: colours as pixels, the window's font, the pointer, icons.
+// What the core's GPI asks of Qt: the window's font, the pointer, icons and their pictures.
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
+#include <cstring>
 
 #include "qtdriver.h"
 
@@ -48,6 +50,29 @@ bool QueryPointerPos(POINTL* at) {
 
 bool SetPointerPos(POINTL at) {
   QCursor::setPos(QtPoint(at, ScreenHeight()) - QPoint(0, 1));
+  return true;
+}
+
+bool PointerPixels(HPOINTER hptr, LONG cx, LONG cy, Pixels* out) {
+  QIcon icon = IconOfPointer(hptr);
+  if (icon.isNull() && hptr > kSysPointerBase) {
+    QStyle::StandardPixmap which;
+    switch (hptr - kSysPointerBase) {
+      case SPTR_ICONINFORMATION: which = QStyle::SP_MessageBoxInformation; break;
+      case SPTR_ICONQUESTION: which = QStyle::SP_MessageBoxQuestion; break;
+      case SPTR_ICONWARNING: which = QStyle::SP_MessageBoxWarning; break;
+      case SPTR_ICONERROR: which = QStyle::SP_MessageBoxCritical; break;
+      case SPTR_APPICON: icon = QApplication::windowIcon(); which = QStyle::SP_CustomBase; break;
+      default: return false;
+    }
+    if (which != QStyle::SP_CustomBase) icon = QApplication::style()->standardIcon(which);
+  }
+  if (icon.isNull()) return false;
+  const QImage image = icon.pixmap(QSize(cx, cy)).toImage().scaled(cx, cy).convertToFormat(
+      QImage::Format_ARGB32_Premultiplied);
+  *out = Pixels{cx, cy, std::vector<uint32_t>(size_t(cx) * size_t(cy))};
+  for (LONG row = 0; row < cy; ++row)
+    memcpy(out->data.data() + size_t(row) * size_t(cx), image.constScanLine(int(row)), size_t(cx) * 4);
   return true;
 }
 

@@ -132,6 +132,7 @@ LONG TextWidth(Window* win, const std::string& text);
 bool QueryPointerPos(POINTL* at);
 bool SetPointerPos(POINTL at);
 void SetIcon(Window* frame, HPOINTER icon);
+bool PointerPixels(HPOINTER hptr, LONG cx, LONG cy, Pixels* out);
 HWND FileDialog(HWND hwndOwner, PFILEDLG pfild);
 // The drive-letter form of a native name (filedlg.cpp); ERROR_FILENAME_EXCED_RANGE when it does
 // not fit cbOut, and what the user is told for a name refused so.

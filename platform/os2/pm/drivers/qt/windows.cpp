@@ -424,6 +424,7 @@ DriverFuncs QtDriver() {
   d.TextBox = TextBox;
   d.CharString = CharString;
   d.SyncSysColors = SyncSysColors;
+  d.PointerPixels = PointerPixels;
   d.FontMetrics = FontMetrics;
   d.TextWidth = TextWidth;
   d.QueryPointerPos = QueryPointerPos;

@@ -1,5 +1,5 @@
-// Presentation parameters on real widgets: a static's text takes the colour it is given, its
-// own or inherited, and goes back when the parameter is removed.
+// Drawing on real widgets: a static's text takes the colour its presentation parameters give,
+// its own or inherited, and goes back when one is removed; pointers draw their pictures.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -42,6 +42,31 @@ TEST(PresParamsQt, AStaticsColourFollowsItsOwnAndItsDialogsParameters) {
     for (int x = 0; x < shot.width() && !drawn; ++x) drawn = shot.pixelColor(x, y) == QColor(0x0000c0);
   EXPECT_TRUE(drawn);
   WinDestroyWindow(dlg);
+}
+
+TEST(DrawingQt, APointerDrawsItsPictureAtItsLowerLeftCorner) {
+  ASSERT_NE(Anchor(), NULLHANDLE);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Pointer", 0, 100, 100, 120, 90, NULLHANDLE, HWND_TOP, 0,
+                               nullptr, nullptr);
+  ASSERT_NE(frame, NULLHANDLE);
+  WinShowWindow(frame, TRUE);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(frame)));
+  HPS hps = WinGetPS(frame);
+  RECTL all{0, 0, 120, 90};
+  WinFillRect(hps, &all, CLR_WHITE);
+  HPOINTER icon = WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONINFORMATION, FALSE);
+  ASSERT_TRUE(WinDrawPointer(hps, 10, 10, icon, DP_NORMAL));
+  EXPECT_FALSE(WinDrawPointer(hps, 10, 10, NULLHANDLE, DP_NORMAL));
+  auto drawnIn = [&](LONG x0, LONG y0, LONG size) {
+    int n = 0;
+    for (POINTL p{x0, y0}; p.y < y0 + size; ++p.y)
+      for (p.x = x0; p.x < x0 + size; ++p.x) n += GpiQueryPel(hps, &p) != CLR_BACKGROUND && GpiQueryPel(hps, &p) != 0xffffff;
+    return n;
+  };
+  EXPECT_GT(drawnIn(10, 10, 32), 50);
+  EXPECT_EQ(drawnIn(50, 10, 32), 0);
+  WinReleasePS(hps);
+  WinDestroyWindow(frame);
 }
 
 }  // namespace
