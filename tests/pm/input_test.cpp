@@ -56,6 +56,14 @@ std::string Describe(const std::vector<Seen>& log) {
   return out;
 }
 
+// Pointer input, then the queue it was posted to, dispatched.
+BOOL Point(ULONG msg, LONG x, LONG y, ULONG fsKeys) {
+  const BOOL ok = LxPointerInput(msg, x, y, fsKeys);
+  QMSG q;
+  while (WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &q);
+  return ok;
+}
+
 class Input : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -119,7 +127,7 @@ TEST_F(Input, ThePointersMessageGoesWhereTheHitTestSendsIt) {
     SCOPED_TRACE(c.what);
     Log().clear();
     Answers()[s.upper] = c.upperAnswer;
-    ASSERT_TRUE(LxPointerInput(WM_BUTTON1DOWN, c.x, c.y, KC_SHIFT));
+    ASSERT_TRUE(Point(WM_BUTTON1DOWN, c.x, c.y, KC_SHIFT));
     std::vector<Seen> log = Log();
     SCOPED_TRACE("messages:" + Describe(log));
     size_t i = 0;
@@ -151,14 +159,14 @@ TEST_F(Input, ADisabledWindowGetsNoPointerMessages) {
     SCOPED_TRACE(cls);
     HWND hwnd = Make(HWND_DESKTOP, cls, 500, 100, 50, 50);
     Log().clear();
-    ASSERT_TRUE(LxPointerInput(WM_MOUSEMOVE, 510, 110, 0));
+    ASSERT_TRUE(Point(WM_MOUSEMOVE, 510, 110, 0));
     ASSERT_FALSE(Log().empty());
     EXPECT_EQ(Log().back().msg, ULONG(WM_MOUSEMOVE));
     EXPECT_EQ(Log().front().msg, std::string(cls) == "Plain" ? ULONG(WM_MOUSEMOVE) : ULONG(WM_HITTEST));
 
     WinEnableWindow(hwnd, FALSE);
     Log().clear();
-    ASSERT_TRUE(LxPointerInput(WM_BUTTON1DOWN, 510, 110, 0));
+    ASSERT_TRUE(Point(WM_BUTTON1DOWN, 510, 110, 0));
     for (const Seen& seen : Log()) EXPECT_EQ(seen.msg, ULONG(WM_HITTEST)) << Describe(Log());
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_HITTEST, MPFROM2SHORT(1, 1), MPVOID)), HT_ERROR);
     WinEnableWindow(hwnd, TRUE);
@@ -178,7 +186,7 @@ TEST_F(Input, TheCaptureBypassesHitTestingUntilReleased) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), holder);
   for (POINTL at : {POINTL{410, 120}, POINTL{800, 700}}) {
     Log().clear();
-    ASSERT_TRUE(LxPointerInput(WM_MOUSEMOVE, at.x, at.y, KC_CTRL));
+    ASSERT_TRUE(Point(WM_MOUSEMOVE, at.x, at.y, KC_CTRL));
     ASSERT_EQ(Log().size(), 1u) << Describe(Log());
     EXPECT_EQ(Log()[0].hwnd, holder);
     EXPECT_EQ(Log()[0].msg, ULONG(WM_MOUSEMOVE));
@@ -188,13 +196,20 @@ TEST_F(Input, TheCaptureBypassesHitTestingUntilReleased) {
     ASSERT_TRUE(WinQueryPointerPos(HWND_DESKTOP, &pointer));
     EXPECT_EQ(pointer.x, at.x);
   }
+  // Posted, as PM's pointer messages are: a loop taking only those sees it.
+  ASSERT_TRUE(LxPointerInput(WM_BUTTON1DOWN, 410, 120, 0));
+  QMSG q;
+  ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  EXPECT_EQ(q.hwnd, holder);
+  EXPECT_EQ(q.msg, ULONG(WM_BUTTON1DOWN));
+
   ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, NULLHANDLE));
   Log().clear();
-  ASSERT_TRUE(LxPointerInput(WM_MOUSEMOVE, 410, 120, 0));
+  ASSERT_TRUE(Point(WM_MOUSEMOVE, 410, 120, 0));
   ASSERT_FALSE(Log().empty());
   EXPECT_EQ(Log().back().hwnd, other);
   Log().clear();
-  ASSERT_TRUE(LxPointerInput(WM_MOUSEMOVE, 800, 700, 0));
+  ASSERT_TRUE(Point(WM_MOUSEMOVE, 800, 700, 0));
   EXPECT_TRUE(Log().empty()) << "over no window nothing comes";
 
   ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, other));

@@ -89,8 +89,8 @@ BOOL APIENTRY LxDestroyQueueWindow(HWND hwnd);
 BOOL APIENTRY LxTakePostedMsg(struct _QMSG* pqmsg, ULONG msTimeout);
 
 /* Pointer input as a display gives it, for tests without one: the pointer moves to (x, y) on
- * the desktop and msg (WM_MOUSEMOVE, WM_BUTTONnDOWN, UP or DBLCLK) goes where PM sends it: to
- * the capture window, else to the window under the pointer as its WM_HITTEST answers.
+ * the desktop and msg (WM_MOUSEMOVE, WM_BUTTONnDOWN, UP or DBLCLK) is posted where PM sends it:
+ * to the capture window, else to the window under the pointer as its WM_HITTEST answers.
  * fsKeys: KC_SHIFT, KC_CTRL, KC_ALT. FALSE for any other message. */
 BOOL APIENTRY LxPointerInput(ULONG msg, LONG x, LONG y, ULONG fsKeys);
 

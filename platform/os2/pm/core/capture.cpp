@@ -1,7 +1,8 @@
 // Mouse routing. While a window holds the capture, every mouse message goes to that window, in
 // its coordinates, wherever the pointer is. Otherwise the window under the pointer is asked
 // first: one of a CS_HITTEST class gets WM_HITTEST, the others answer as WinDefWindowProc would
-// (HT_ERROR when disabled); HT_TRANSPARENT hands the message to the window beneath.
+// (HT_ERROR when disabled); HT_TRANSPARENT hands the message to the window beneath. The message
+// is posted, as PM's pointer messages are, so a loop that takes them with WinGetMsg sees them.
 #include <vector>
 
 #include "driver.h"
@@ -72,7 +73,7 @@ void RouteMouse(HWND under, ULONG msg, POINTL at, USHORT fsKeys) {
   if (HWND capture = Capture(); capture && Find(capture)) {
     // The capture bypasses hit testing; the hit-test result is 0.
     WinMapWindowPoints(under, capture, &at, 1);
-    WinSendMsg(capture, msg, PointParam(at), MPFROM2SHORT(HT_NORMAL, fsKeys));
+    WinPostMsg(capture, msg, PointParam(at), MPFROM2SHORT(HT_NORMAL, fsKeys));
     return;
   }
   Window* win = Find(under);
@@ -95,7 +96,7 @@ void RouteMouse(HWND under, ULONG msg, POINTL at, USHORT fsKeys) {
         if (IsButtonDown(msg)) WinAlarm(HWND_DESKTOP, WA_ERROR);
         return;
       default:
-        WinSendMsg(hwnd, msg, PointParam(local), MPFROM2SHORT((USHORT)hit, fsKeys));
+        WinPostMsg(hwnd, msg, PointParam(local), MPFROM2SHORT((USHORT)hit, fsKeys));
         return;
     }
   }

@@ -144,9 +144,9 @@ void ActivateNext(HWND leaving, HWND owner);
 void RestoreFocusAfterModal(HWND owner);
 void ForgetWindow(HWND hwnd);  // the window goes: neither focus nor active any longer
 
-// Mouse routing (capture.cpp). A mouse message over `under` (the point in its coordinates) goes
-// to the capture window while one holds it, else where the hit test of the window under the
-// pointer sends it, with the hit-test result and fsKeys (KC_SHIFT, KC_CTRL, KC_ALT) in mp2.
+// Mouse routing (capture.cpp). A mouse message over `under` (the point in its coordinates) is
+// posted to the capture window while one holds it, else where the hit test of the window under
+// the pointer sends it, with the hit-test result and fsKeys (KC_SHIFT, KC_CTRL, KC_ALT) in mp2.
 void RouteMouse(HWND under, ULONG msg, POINTL at, USHORT fsKeys);
 void ForgetCapture(HWND hwnd);  // the window goes: it holds the capture no longer
 
