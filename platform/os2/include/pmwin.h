@@ -275,6 +275,11 @@ struct OS2_MSGVIEW {
 #define KC_KEYUP 0x0040
 #define KC_PREVDOWN 0x0080
 #define KC_LONEKEY 0x0100
+/* Composition: the drivers give composed characters whole, so these come in no WM_CHAR. */
+#define KC_DEADKEY 0x0200
+#define KC_COMPOSITE 0x0400
+#define KC_INVALIDCOMP 0x0800
+#define KC_INVALIDCHAR 0x2000
 
 /* Virtual keys. */
 #define VK_BUTTON1 0x01
@@ -719,6 +724,10 @@ typedef struct _CLASSINFO {
 #define SPTR_WAIT 3
 #define SPTR_SIZE 4
 #define SPTR_MOVE 5
+#define SPTR_SIZENWSE 6
+#define SPTR_SIZENESW 7
+#define SPTR_SIZEWE 8
+#define SPTR_SIZENS 9
 #define SPTR_ILLEGAL 18
 #define SPTR_APPICON 10
 #define SPTR_ICONINFORMATION 11

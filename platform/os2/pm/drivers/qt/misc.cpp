@@ -181,6 +181,10 @@ bool SetPointer(HPOINTER hptrNew) {
       case SPTR_TEXT: cursor = QCursor(Qt::IBeamCursor); break;
       case SPTR_MOVE: cursor = QCursor(Qt::SizeAllCursor); break;
       case SPTR_SIZE: cursor = QCursor(Qt::SizeFDiagCursor); break;
+      case SPTR_SIZENWSE: cursor = QCursor(Qt::SizeFDiagCursor); break;
+      case SPTR_SIZENESW: cursor = QCursor(Qt::SizeBDiagCursor); break;
+      case SPTR_SIZEWE: cursor = QCursor(Qt::SizeHorCursor); break;
+      case SPTR_SIZENS: cursor = QCursor(Qt::SizeVerCursor); break;
       case SPTR_ILLEGAL: cursor = QCursor(Qt::ForbiddenCursor); break;
       default: cursor = QCursor(Qt::ArrowCursor); break;
     }
