@@ -4,6 +4,8 @@
 
 #include <os2.h>
 
+#include <sys/stat.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -353,13 +355,20 @@ TEST(Images, ABitmapArrayGivesAnImagePerEntry) {
 
 TEST_F(Compiler, BitmapsAndIconsFromFiles) {
   testfiles::WriteFile(dir_ / "four.bmp", Bmp24());
-  os2rc::Script s = Good(std::string(kHead) + "BITMAP 5 four.bmp\nPOINTER 6 \"four.bmp\"\n");
+  ASSERT_EQ(mkdir((dir_ / "Res").c_str(), 0755), 0);
+  testfiles::WriteFile(dir_ / "Res/Four.bmp", Bmp24());
+  // As scripts written for the platform name files: any case, '\\' between folders.
+  os2rc::Script s =
+      Good(std::string(kHead) + "BITMAP 5 four.bmp\nPOINTER 6 \"four.bmp\"\nBITMAP 7 res\\FOUR.BMP\n");
   const os2rc::Resource* r = Find(s, RT_BITMAP, 5);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->images.size(), 1u);
   EXPECT_EQ(r->images[0].pixels,
             (std::vector<uint32_t>{0xFFFF0000u, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u}));
   EXPECT_NE(Find(s, RT_POINTER, 6), nullptr);
+  const os2rc::Resource* other = Find(s, RT_BITMAP, 7);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->images.at(0).pixels, r->images[0].pixels);
 }
 
 TEST_F(Compiler, BadScriptsNameTheirLine) {
