@@ -5,6 +5,8 @@
 #include <chrono>
 #include <deque>
 
+#include <time.h>
+
 #include "driver.h"
 #include "helphook.h"
 #include "pmcore.h"
@@ -54,7 +56,10 @@ bool NextMessage(const MsgFilter& filter, bool remove, QMSG* out) {
       continue;
     }
     *out = m;
-    if (remove) s.ready.erase(s.ready.begin() + at);
+    if (remove && at == 0)
+      s.ready.pop_front();  // the common case, and much cheaper than a general erase
+    else if (remove)
+      s.ready.erase(s.ready.begin() + at);
     return true;
   }
 }
@@ -65,12 +70,20 @@ bool HasMessages() { return !State().ready.empty() || os2pmq::HasPending(); }
 
 MRESULT Dispatch(const QMSG& m) { return WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2); }
 
+// Milliseconds that tick every few: read after every message of a batch, where the precise
+// clock would cost as much as handling a job's progress message.
+int64_t CoarseMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 // Dispatches queued messages for up to kBatch; WM_QUIT is kept for WinGetMsg.
 void DispatchBatch() {
   LoopState& s = State();
-  const Clock::time_point start = Clock::now();
+  const int64_t start = CoarseMs();
   QMSG m;
-  while (Clock::now() - start < kBatch && NextMessage(&m)) {
+  while (CoarseMs() - start < kBatch.count() && NextMessage(&m)) {
     if (m.msg == WM_QUIT) {
       if (!s.quitPending) {
         s.quitPending = true;
