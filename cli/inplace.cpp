@@ -38,10 +38,14 @@ constexpr unsigned kWorkersPerWriter = 4;
 // Where the output lives decides the rest. In memory (tmpfs) a new page costs an allocation and
 // clearing, which faults do on every core while write() does them on one: in place wins there.
 // On a disk the faults on the new file's holes cost more than the stream's one writer, whose
-// write-back runs beside the job: the stream wins there. Measured with bench/cli/run.sh (1 GiB,
-// 8 cores, seconds per GiB, encrypt / decrypt): tmpfs in place 0.34 / 0.27, the stream 1.00 /
-// 0.61; ext4 on an idle disk in place 0.50 / 0.36, the stream 0.25-0.28 / 0.22-0.26. A disk
-// that others keep busy bounds both by its own speed.
+// write-back runs beside the job: the stream wins there. Measured with bench/cli/run.sh and
+// by hand (1 GiB, 8 cores, seconds per GiB, encrypt / decrypt, medians of 5-9 alternated runs
+// on a shared machine): tmpfs in place 0.27-0.33 / 0.27-0.28, the stream 0.92 / 0.72, age
+// 0.89-0.96 / 1.3-1.7, cat 0.48-0.52; ext4 on an idle disk in place 0.50-0.89 / 0.36-0.43,
+// the stream 0.28-0.32 / 0.22-0.32, age 0.87 / 0.85, cat 0.36. The sync before the rename
+// then waits 0.2-12 ms, write-back having started as the bytes came. A disk, or memory, that
+// others keep busy bounds both paths by its own speed (the stream 1.2-2.2 s there, in place
+// 0.7, cat 0.5).
 bool OutputInMemory(int fd) {
   struct statfs fs;
   return fstatfs(fd, &fs) == 0 && fs.f_type == TMPFS_MAGIC;

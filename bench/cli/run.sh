@@ -19,6 +19,7 @@
 #   bench/cli/run.sh                       # 1 GiB, 5 rounds, /dev/shm and build/bench-cli
 #   TARNVEL_BENCH_MIB=256 TARNVEL_BENCH_ROUNDS=3 TARNVEL_BENCH_DIR=/mnt/x bench/cli/run.sh
 #   TARNVEL_BENCH_PLACES=disk TARNVEL_BENCH_CPUS=0-3 bench/cli/run.sh
+#   TARNVEL_BENCH_GOALS_ONLY=1 bench/cli/run.sh   # no -j 1 rows, no openssl peers: minutes less
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -213,7 +214,9 @@ measure() {
   rm -f rss.txt phrase.txt out.tarnvel
 }
 
+# The first place runs every peer, the others only what the goals compare.
 first=1
+[ -n "${TARNVEL_BENCH_GOALS_ONLY:-}" ] && first=0
 for place in $places; do
   case $place in
     memory)
