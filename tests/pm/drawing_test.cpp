@@ -269,6 +269,47 @@ TEST_F(Gpi, PointAndPartialArcsEndWhereTheyMoveTheCurrentPosition) {
   EXPECT_EQ(Position().y, 7);
 }
 
+// Areas: what is drawn between GpiBeginArea and GpiEndArea outlines figures, filled at the end.
+TEST_F(Gpi, AreasFillTheirFiguresByTheAlternateOrTheWindingRule) {
+  // A star whose lines cross: its middle is inside by the winding rule only.
+  auto star = [&](ULONG options) {
+    GpiErase(hps_);
+    GpiSetColor(hps_, CLR_BLUE);
+    EXPECT_TRUE(GpiBeginArea(hps_, options));
+    Move(10, 11);
+    POINTL points[] = {{16, 0}, {1, 7}, {19, 7}, {4, 0}, {10, 11}};
+    EXPECT_EQ(GpiPolyLine(hps_, 5, points), GPI_OK);
+    EXPECT_EQ(Pel(16, 0), CLR_BACKGROUND) << "nothing drawn before the end";
+    EXPECT_EQ(GpiEndArea(hps_), GPI_OK);
+  };
+  star(BA_ALTERNATE);
+  EXPECT_EQ(Pel(10, 4), CLR_BACKGROUND) << "the middle, crossed twice";
+  EXPECT_EQ(Pel(10, 9), CLR_BLUE) << "a point";
+  EXPECT_EQ(Pel(5, 6), CLR_BLUE);
+  star(BA_WINDING);
+  EXPECT_EQ(Pel(10, 4), CLR_BLUE);
+  EXPECT_EQ(Pel(10, 9), CLR_BLUE);
+
+  // Two figures, the second a box: the boundary drawn in the line's attributes.
+  GpiErase(hps_);
+  GpiSetColor(hps_, CLR_RED);
+  ASSERT_TRUE(GpiBeginArea(hps_, BA_BOUNDARY));
+  EXPECT_FALSE(GpiBeginArea(hps_, 0)) << "one at a time";
+  Move(0, 0);
+  POINTL tri[] = {{6, 0}, {0, 6}};
+  GpiPolyLine(hps_, 2, tri);
+  Move(10, 2);
+  POINTL corner{14, 6};
+  GpiBox(hps_, DRO_OUTLINEFILL, &corner, 0, 0);
+  ASSERT_EQ(GpiEndArea(hps_), GPI_OK);
+  EXPECT_EQ(Pel(1, 1), CLR_RED);
+  EXPECT_EQ(Pel(6, 6), CLR_BACKGROUND);
+  EXPECT_EQ(Pel(3, 3), CLR_RED) << "the closing line";
+  EXPECT_EQ(Pel(12, 4), CLR_RED);
+  EXPECT_EQ(Row(6, CLR_RED), "#.........#####.....");
+  EXPECT_EQ(GpiEndArea(hps_), GPI_ERROR) << "none open";
+}
+
 TEST_F(Gpi, MarkersCentreOnTheirPoints) {
   GpiSetColor(hps_, CLR_PINK);
   POINTL points[] = {{4, 4}, {12, 5}};

@@ -102,6 +102,14 @@ typedef struct _ARCPARAMS {
   LONG lS;
 } ARCPARAMS, *PARCPARAMS;
 
+/* Areas (GpiBeginArea): the boundary drawn too, and which pels are inside. */
+#define BA_NOBOUNDARY 0x0000L
+#define BA_BOUNDARY 0x0001L
+#define BA_ALTERNATE 0x0000L
+#define BA_WINDING 0x0002L
+#define BA_INCL 0x0000L
+#define BA_EXCL 0x0008L
+
 /* Logical colour tables (GpiCreateLogColorTable). */
 #define LCOL_RESET 0x0001L
 #define LCOL_REALIZABLE 0x0002L
@@ -394,6 +402,11 @@ BOOL APIENTRY GpiSetMarker(HPS hps, LONG lSymbol);
 LONG APIENTRY GpiQueryMarker(HPS hps);
 LONG APIENTRY GpiMarker(HPS hps, PPOINTL pptlPoint);
 LONG APIENTRY GpiPolyMarker(HPS hps, LONG lCount, PPOINTL aptlPoints);
+
+/* Areas: the lines, arcs and boxes between GpiBeginArea and GpiEndArea are not drawn but
+ * outline figures (a GpiMove starts the next), filled in the area attributes at the end. */
+BOOL APIENTRY GpiBeginArea(HPS hps, ULONG flOptions);
+LONG APIENTRY GpiEndArea(HPS hps);
 
 /* Colour tables: indexes into the default or a loaded table, or RGB values (LCOLF_RGB). */
 BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount,

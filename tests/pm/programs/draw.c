@@ -1,7 +1,7 @@
 /* Double-buffered drawing: each paint draws a rounded box, a circle crossed by an XOR line,
- * markers, text and a box in a colour of a loaded table into a memory bitmap, copies it into
- * the window with GpiBitBlt and reads some pels back. A status line takes its colour from a
- * presentation parameter, its background from the client's. */
+ * markers, a star filled as an area, text and a box in a colour of a loaded table into a
+ * memory bitmap, copies it into the window with GpiBitBlt and reads some pels back. A status
+ * line takes its colour from a presentation parameter, its background from the client's. */
 #define INCL_WIN
 #define INCL_GPI
 #include <os2.h>
@@ -20,6 +20,7 @@ static VOID DrawPicture(HPS hps, LONG cx, LONG cy)
   RECTL rcl;
   POINTL pt, corner;
   POINTL markers[2];
+  POINTL star[5] = {{332, 20}, {302, 52}, {338, 52}, {308, 20}, {320, 70}};
   LONG orange = 0xff8000;
 
   WinSetRect(hab, &rcl, 0, 0, cx, cy);
@@ -66,6 +67,15 @@ static VOID DrawPicture(HPS hps, LONG cx, LONG cy)
   corner.x = 280;
   corner.y = 90;
   GpiBox(hps, DRO_FILL, &corner, 0, 0);
+
+  /* A star filled by the winding rule, its boundary drawn. */
+  GpiSetColor(hps, CLR_DARKPINK);
+  GpiBeginArea(hps, BA_BOUNDARY | BA_WINDING);
+  pt.x = 320;
+  pt.y = 70;
+  GpiMove(hps, &pt);
+  GpiPolyLine(hps, 5, star);
+  GpiEndArea(hps);
 
   GpiSetColor(hps, CLR_BLACK);
   pt.x = 10;
@@ -116,8 +126,8 @@ static VOID Paint(HWND hwnd)
   copy[2].y = 0;
   if (GpiBitBlt(hps, hpsMem, 3, copy, ROP_SRCCOPY, BBO_IGNORE) != GPI_OK)
     LogLine("GpiBitBlt failed");
-  LogLine("client pels box %ld circle %ld crossed %ld marker %ld", (long)PelAt(hps, 60, 10),
-          (long)PelAt(hps, 170, 30), (long)PelAt(hps, 170, 45), (long)PelAt(hps, 250, 43));
+  LogLine("client pels box %ld circle %ld crossed %ld marker %ld star %ld", (long)PelAt(hps, 60, 10),
+          (long)PelAt(hps, 170, 30), (long)PelAt(hps, 170, 45), (long)PelAt(hps, 250, 43), (long)PelAt(hps, 320, 40));
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL);
   LogLine("client orange %06lx", (unsigned long)PelAt(hps, 250, 75));
 

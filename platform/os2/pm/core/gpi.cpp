@@ -372,6 +372,7 @@ BOOL APIENTRY GpiMove(HPS hps, PPOINTL pptlPoint) {
   PresentationSpace* ps = SpaceOrError(hps);
   if (!ps || !pptlPoint) return FALSE;
   ps->position = *pptlPoint;
+  if (ps->area.open) ps->area.MoveTo(*pptlPoint);
   return TRUE;
 }
 

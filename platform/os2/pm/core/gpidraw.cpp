@@ -212,6 +212,40 @@ RECTL FillConvex(const Drawing& d, const std::vector<PointD>& poly) {
   return box;
 }
 
+// Fills figures (each closed) by the alternate or the winding rule: the pels whose centres lie
+// inside them.
+RECTL FillFigures(const Drawing& d, const std::vector<std::vector<POINTL>>& figures, bool winding) {
+  LONG minY = 0x7fffffff, maxY = -0x7fffffff;
+  for (const auto& f : figures)
+    for (POINTL p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  RECTL box{0, 0, 0, 0};
+  struct Crossing {
+    double x;
+    int dir;
+  };
+  std::vector<Crossing> crossings;
+  for (LONG y = std::max<LONG>(minY, 0); y <= std::min<LONG>(maxY, d.px->cy - 1); ++y) {
+    crossings.clear();
+    for (const auto& f : figures) {
+      for (size_t i = 0; i < f.size() && f.size() > 1; ++i) {
+        const POINTL a = f[i], b = f[(i + 1) % f.size()];
+        if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y)) continue;
+        crossings.push_back({a.x + double(b.x - a.x) * (y - a.y) / (b.y - a.y), b.y > a.y ? 1 : -1});
+      }
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+    int inside = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+      inside += winding ? crossings[i].dir : 1;
+      if (winding ? inside == 0 : inside % 2 == 0) continue;
+      const LONG x0 = LONG(std::ceil(crossings[i].x - 1e-6)), x1 = LONG(std::floor(crossings[i + 1].x + 1e-6));
+      for (LONG x = std::max<LONG>(x0, 0); x <= std::min<LONG>(x1, d.px->cx - 1); ++x) d.AreaPel(x, y);
+      if (x0 <= x1) box = Union(box, RECTL{x0, y, x1 + 1, y + 1});
+    }
+  }
+  return box;
+}
+
 // Points of an arc of the space's ellipse about centre: the unit circle through the arc
 // parameters, scaled by multiplier; angles in degrees, counter-clockwise.
 std::vector<PointD> ArcPoints(const ARCPARAMS& arc, PointD centre, double multiplier, double start, double sweep) {
@@ -250,6 +284,13 @@ LONG DrawShape(Drawing& d, LONG lControl, const std::vector<PointD>& outline) {
   if (lControl != DRO_FILL && lControl != DRO_OUTLINE && lControl != DRO_OUTLINEFILL) {
     GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
     return GPI_ERROR;
+  }
+  if (d.ps->area.open) {
+    // A closed figure of its own in the area.
+    std::vector<POINTL> figure;
+    for (const PointD& p : outline) figure.push_back(Stroke::Round(p));
+    d.ps->area.figures.push_back(std::move(figure));
+    return GPI_OK;
   }
   RECTL box{0, 0, 0, 0};
   if (lControl & DRO_FILL) box = FillConvex(d, outline);
@@ -312,6 +353,11 @@ BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
 LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint) {
   Drawing d;
   if (!pptlEndPoint || !Begin(hps, &d)) return GPI_ERROR;
+  if (d.ps->area.open) {
+    d.ps->area.LineTo(d.ps->position, *pptlEndPoint);
+    d.ps->position = *pptlEndPoint;
+    return GPI_OK;
+  }
   Stroke stroke(d);
   stroke.Line(d.ps->position, *pptlEndPoint);
   const RECTL box = stroke.Finish();
@@ -327,6 +373,11 @@ LONG APIENTRY GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
   if (lCount < 0 || (lCount > 0 && !aptlPoints)) {
     GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
     return GPI_ERROR;
+  }
+  if (d.ps->area.open) {
+    for (LONG i = 0; i < lCount; ++i) d.ps->area.LineTo(i ? aptlPoints[i - 1] : d.ps->position, aptlPoints[i]);
+    if (lCount > 0) d.ps->position = aptlPoints[lCount - 1];
+    return GPI_OK;
   }
   Stroke stroke(d);
   POINTL from = d.ps->position;
@@ -392,6 +443,15 @@ LONG APIENTRY GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIX
   const PointD centre{double(pptlCenter->x), double(pptlCenter->y)};
   const std::vector<PointD> arc =
       ArcPoints(d.ps->arc, centre, FromFixed(fxMultiplier), FromFixed(fxStartAngle), FromFixed(fxSweepAngle));
+  if (d.ps->area.open) {
+    POINTL from = d.ps->position;
+    for (const PointD& p : arc) {
+      d.ps->area.LineTo(from, Stroke::Round(p));
+      from = Stroke::Round(p);
+    }
+    d.ps->position = from;
+    return GPI_OK;
+  }
   Stroke stroke(d);
   stroke.Line(d.ps->position, Stroke::Round(arc.front()));
   for (size_t i = 0; i + 1 < arc.size(); ++i) stroke.Line(Stroke::Round(arc[i]), Stroke::Round(arc[i + 1]), false);
@@ -414,10 +474,9 @@ LONG APIENTRY GpiPointArc(HPS hps, PPOINTL aptlPoints) {
   const POINTL p0 = d.ps->position, p1 = aptlPoints[0], p2 = aptlPoints[1];
   const double ax = p0.x, ay = p0.y, bx = p1.x, by = p1.y, cx = p2.x, cy = p2.y;
   const double det = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-  Stroke stroke(d);
+  std::vector<PointD> arc;
   if (std::fabs(det) < 1e-9) {
-    stroke.Line(p0, p1);
-    stroke.Line(p1, p2, false);
+    arc = {PointD{ax, ay}, PointD{bx, by}, PointD{cx, cy}};
   } else {
     const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
     const PointD centre{(a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / det,
@@ -427,14 +486,54 @@ LONG APIENTRY GpiPointArc(HPS hps, PPOINTL aptlPoints) {
     auto turn = [](double a) { return std::fmod(std::fmod(a, 360) + 360, 360); };
     const double start = angle(ax, ay), through = turn(angle(bx, by) - start), end = turn(angle(cx, cy) - start);
     const double sweep = through <= end ? end : end - 360;
-    std::vector<PointD> arc = ArcPoints(ARCPARAMS{1, 1, 0, 0}, centre, radius, start, sweep);
+    arc = ArcPoints(ARCPARAMS{1, 1, 0, 0}, centre, radius, start, sweep);
     arc.front() = PointD{ax, ay};
     arc.back() = PointD{cx, cy};
-    stroke.Points(arc, false);
   }
+  d.ps->position = p2;
+  if (d.ps->area.open) {
+    for (size_t i = 1; i < arc.size(); ++i) d.ps->area.LineTo(Stroke::Round(arc[i - 1]), Stroke::Round(arc[i]));
+    return GPI_OK;
+  }
+  Stroke stroke(d);
+  stroke.Points(arc, false);
   const RECTL box = stroke.Finish();
   if (!IsEmpty(box)) Touch(d.ps, box);
-  d.ps->position = p2;
+  return GPI_OK;
+}
+
+BOOL APIENTRY GpiBeginArea(HPS hps, ULONG flOptions) {
+  PresentationSpace* ps = SpaceOrError(hps);
+  if (!ps) return FALSE;
+  if (ps->area.open || (flOptions & ~(BA_BOUNDARY | BA_WINDING | BA_EXCL))) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  ps->area = AreaPath{true, flOptions, {}};
+  return TRUE;
+}
+
+// Fills the area's figures, and draws their boundary with BA_BOUNDARY; the current position
+// stays where the last figure ended.
+LONG APIENTRY GpiEndArea(HPS hps) {
+  Drawing d;
+  if (!Begin(hps, &d)) return GPI_ERROR;
+  if (!d.ps->area.open) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return GPI_ERROR;
+  }
+  const AreaPath area = std::move(d.ps->area);
+  d.ps->area = AreaPath{};
+  RECTL box = FillFigures(d, area.figures, (area.options & BA_WINDING) != 0);
+  if (area.options & BA_BOUNDARY) {
+    Stroke stroke(d);
+    for (const auto& figure : area.figures) {
+      for (size_t i = 0; i + 1 < figure.size(); ++i) stroke.Line(figure[i], figure[i + 1], i == 0);
+      if (figure.size() > 2) stroke.Line(figure.back(), figure.front(), false);
+    }
+    box = Union(box, stroke.Finish());
+  }
+  if (!IsEmpty(box)) Touch(d.ps, box);
   return GPI_OK;
 }
 

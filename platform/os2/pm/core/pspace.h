@@ -2,12 +2,27 @@
 #ifndef OS2PM_PSPACE_H
 #define OS2PM_PSPACE_H
 
+#include <vector>
+
 #include <pmgpi.h>
 
 #include "colors.h"
 #include "window.h"
 
 namespace os2pm {
+
+// An area being built (GpiBeginArea): its figures' points, each figure closed when filled.
+struct AreaPath {
+  bool open = false;
+  ULONG options = 0;
+  std::vector<std::vector<POINTL>> figures;
+  void MoveTo(POINTL p) { figures.push_back({p}); }
+  // A line's end from the current position; a figure starts at the position when none has.
+  void LineTo(POINTL from, POINTL to) {
+    if (figures.empty()) figures.push_back({from});
+    figures.back().push_back(to);
+  }
+};
 
 struct PresentationSpace {
   HWND hwnd = NULLHANDLE;
@@ -29,6 +44,7 @@ struct PresentationSpace {
   ARCPARAMS arc{1, 1, 0, 0};
   ColorTable colors;
   size_t lineStep = 0;  // where the next line starts in the line type's pattern
+  AreaPath area;
   POINTL position{0, 0};
   RECTL dirty{0, 0, 0, 0};
   Pixels scratch;  // windows without backing pixels draw here
