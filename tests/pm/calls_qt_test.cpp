@@ -173,6 +173,22 @@ TEST_F(CallsQt, AKeysMessageCarriesItsCharacterScanCodeAndLoneKey) {
   EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[1].mp1)), down | KC_KEYUP | KC_PREVDOWN | KC_LONEKEY);
   EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[3].mp1)), KC_CHAR | KC_SCANCODE);
   EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[4].mp1)), down | KC_KEYUP | KC_PREVDOWN) << "another key came between";
+
+  // Shift alone is a virtual key of its own (whether KC_SHIFT is set with it is left to Qt).
+  constexpr int kEvdevShift = 42;
+  Seen().clear();
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, quint32(kEvdevShift + 8), 0, 0, QString());
+  QApplication::sendEvent(w, &shift);
+  QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, quint32(kEvdevShift + 8), 0, 0, QString());
+  QApplication::sendEvent(w, &shiftUp);
+  keys.clear();
+  for (const Msg& m : Seen())
+    if (m.msg == WM_CHAR) keys.push_back(m);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].mp1 & ~ULONG(KC_SHIFT), MAKEULONG(KC_VIRTUALKEY | KC_SCANCODE, MAKEUSHORT(1, kEvdevShift)));
+  EXPECT_EQ(keys[0].mp2, MAKEULONG(0, VK_SHIFT));
+  EXPECT_EQ(SHORT1FROMMP(MPFROMLONG(keys[1].mp1)) & ~KC_SHIFT,
+            KC_VIRTUALKEY | KC_SCANCODE | KC_KEYUP | KC_PREVDOWN | KC_LONEKEY);
 }
 
 TEST_F(CallsQt, ClosingTheWindowFollowsItsSystemMenu) {

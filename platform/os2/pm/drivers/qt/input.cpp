@@ -45,8 +45,16 @@ USHORT VkFromQt(int key) {
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Backspace: return VK_BACKSPACE;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CTRL;
+    case Qt::Key_Alt: return VK_ALT;
+    case Qt::Key_AltGr: return VK_ALTGRAF;
     default: return 0;
   }
+}
+
+bool IsModifier(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr;
 }
 
 int QtKeyFromVk(USHORT vk) {
@@ -69,6 +77,10 @@ int QtKeyFromVk(USHORT vk) {
     case VK_UP: return Qt::Key_Up;
     case VK_DOWN: return Qt::Key_Down;
     case VK_BACKSPACE: return Qt::Key_Backspace;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CTRL: return Qt::Key_Control;
+    case VK_ALT: return Qt::Key_Alt;
+    case VK_ALTGRAF: return Qt::Key_AltGr;
     default: return 0;
   }
 }
@@ -85,6 +97,19 @@ Window* KeyWindow(QObject* obj) {
   return nullptr;
 }
 
+// Shift, Ctrl and Alt go on natively after their WM_CHAR, so an unused one is passed up to the
+// parent widgets (where Qt's menu bar looks for Alt alone): the first PM widget has sent it.
+bool PassedUp(const QKeyEvent* key, QObject* obj) {
+  static const QKeyEvent* lastEvent = nullptr;
+  static QPointer<QObject> lastReceiver;
+  bool up = false;
+  if (key == lastEvent && lastReceiver)
+    for (QObject* o = lastReceiver->parent(); o && !up; o = o->parent()) up = o == obj;
+  lastEvent = key;
+  lastReceiver = obj;
+  return up;
+}
+
 class KeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -94,6 +119,7 @@ class KeyFilter : public QObject {
     auto* key = static_cast<QKeyEvent*>(e);
     KeyInFlight& flight = InFlight();
     if (flight.event == key) return false;  // handed back by DefaultKey
+    if (IsModifier(key->key()) && PassedUp(key, obj)) return false;
     Window* win = KeyWindow(obj);
     MPARAM mp1, mp2;
     if (!win || !CharParams(key, &mp1, &mp2)) return false;
@@ -115,7 +141,8 @@ class KeyFilter : public QObject {
     flight = KeyInFlight{key, receiver, win->hwnd, mp1, mp2};
     WinSendMsg(win->hwnd, WM_CHAR, mp1, mp2);
     flight = saved;
-    return true;
+    // Shift, Ctrl and Alt alone have WM_CHAR too, and go on natively (Alt alone to the menu bar).
+    return !IsModifier(key->key());
   }
 };
 
@@ -159,9 +186,7 @@ bool LoneRelease(const QKeyEvent* e) {
 bool CharParams(const QKeyEvent* e, MPARAM* mp1, MPARAM* mp2) {
   const int key = e->key();
   const bool lone = LoneRelease(e);
-  if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-      key == Qt::Key_AltGr)
-    return false;
+  if (key == Qt::Key_Meta) return false;
   const Qt::KeyboardModifiers mods = e->modifiers();
   USHORT fs = 0;
   if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
