@@ -293,7 +293,7 @@ std::optional<std::string> InSmallFilesystem(const std::string& dir, const char*
 }  // namespace
 
 TEST_F(Refusal, AFullFilesystemKeepsTheOldOutput) {
-  WriteFile(dir_ / "big", RandomBytes(3u << 20, 8));
+  WriteFile(dir_ / "big", RandomBytes(8u << 20, 8));
   ASSERT_EQ(RunCli(Encrypt({"--sealed", dir_ / "big", "-o", dir_ / "big.sealed"})).exit, 0);
   const std::string small = dir_ / "small";
   ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
@@ -308,7 +308,8 @@ TEST_F(Refusal, AFullFilesystemKeepsTheOldOutput) {
     };
     std::string problems;
     for (const auto& [what, job] : jobs) {
-      // Four workers stream through a writer; eight write in place, through a mapping.
+      // Four workers stream through a writer; eight write in place, six of them through a
+      // mapping and two through write calls.
       for (const char* workers : {"4", "8"}) {
         std::vector<std::string> args = job;
         args.insert(args.end(), into.begin(), into.end());
