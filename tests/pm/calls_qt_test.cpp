@@ -76,6 +76,15 @@ TEST_F(CallsQt, ThePointerMovesWithoutAButtonAndAllThreeButtonsArrive) {
   for (ULONG m : Messages())
     if (m != WM_MOUSEMOVE) buttons.push_back(m);
   EXPECT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON3DOWN, WM_BUTTON3UP}));
+
+  // A double click as PM gives it: the second press is the WM_BUTTON1DBLCLK alone.
+  Seen().clear();
+  QTest::mouseDClick(Window(), Qt::LeftButton, {}, InFrame(client, QPoint(30, 40)));
+  Pump(10);
+  buttons.clear();
+  for (ULONG m : Messages())
+    if (m != WM_MOUSEMOVE) buttons.push_back(m);
+  EXPECT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON1UP}));
 }
 
 // A window of a CS_HITTEST class that takes the pointer while disabled.
