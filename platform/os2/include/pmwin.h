@@ -924,6 +924,7 @@ typedef struct _QMSG {
 
 /* Button state helpers (WinCheckButton, WinQueryButtonCheckstate: at the end). */
 #define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
+#define WinIsControlEnabled(hwndDlg, id) WinIsWindowEnabled(WinWindowFromID(hwndDlg, id))
 #define WinQueryDlgItemTextLength(hwndDlg, idItem) WinQueryWindowTextLength(WinWindowFromID(hwndDlg, idItem))
 
 

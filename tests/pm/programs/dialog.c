@@ -50,6 +50,7 @@ static MRESULT EXPENTRY SettingsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
     WinCheckButton(hwnd, ps->usSize, TRUE);
     WinCheckButton(hwnd, IDC_BOLD, ps->fBold);
     SelectCount(hwnd);
+    LogLine("dialog OK %s", WinIsControlEnabled(hwnd, DID_OK) ? "enabled" : "disabled");
     return (MRESULT)TRUE;
   case WM_COMMAND:
     LogMessage("dialog", msg, mp1, mp2);
