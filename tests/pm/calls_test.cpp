@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <bsedos.h>
 #include <os2lx.h>
 #include <os2res.h>
@@ -210,6 +212,85 @@ TEST_F(Calls, AMessageQueueIsRefusedOnAThreadThatCannotMakeWindows) {
     fromWorker = WinCreateMsgQueue(hab, 0);
   }).join();
   EXPECT_EQ(fromWorker, NULLHANDLE);
+}
+
+MRESULT EXPENTRY InSendProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_PING) return (MRESULT)(uintptr_t)WinInSendMsg(0);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Calls, TheQueueTakesMessagesWithNoWindowAndFailedPostsTellWhy) {
+  HMQ hmq = WinCreateMsgQueue(WinInitialize(0), 0);
+  ASSERT_NE(hmq, NULLHANDLE);
+  HWND gone = Window(HWND_DESKTOP, 0, 0);
+  WinDestroyWindow(gone);
+  EXPECT_FALSE(WinPostMsg(gone, WM_PING, MPVOID, MPVOID));
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
+
+  ERRORID workerError = 0;
+  BOOL workerNoWindow = TRUE, workerToQueue = FALSE, workerBadQueue = TRUE, workerInfo = TRUE;
+  std::thread([&] {
+    WinPostMsg(gone, WM_PING, MPVOID, MPVOID);
+    workerError = WinGetLastError(0);  // the error is the posting thread's own
+    workerNoWindow = WinPostMsg(NULLHANDLE, WM_PING, MPVOID, MPVOID);  // this thread has no queue
+    workerToQueue = WinPostQueueMsg(hmq, WM_PONG, MPFROMSHORT(2), MPVOID);
+    workerBadQueue = WinPostQueueMsg(hmq + 7, WM_PONG, MPVOID, MPVOID);
+    MQINFO info;
+    workerInfo = WinQueryQueueInfo(HMQ_CURRENT, &info, sizeof info);
+  }).join();
+  EXPECT_EQ(ERRORIDERROR(workerError), PMERR_INVALID_HWND);
+  EXPECT_FALSE(workerNoWindow);
+  EXPECT_TRUE(workerToQueue);
+  EXPECT_FALSE(workerBadQueue);
+  EXPECT_FALSE(workerInfo) << "HMQ_CURRENT names no queue on a thread that has none";
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), 0) << "the worker's errors are not this thread's";
+
+  EXPECT_TRUE(WinPostMsg(NULLHANDLE, WM_PING, MPFROMSHORT(1), MPVOID));
+  ULONG status = WinQueryQueueStatus(HWND_DESKTOP);
+  EXPECT_EQ(status, ULONG(QS_POSTMSG << 16 | QS_POSTMSG));
+  EXPECT_EQ(WinQueryQueueStatus(HWND_DESKTOP), ULONG(QS_POSTMSG << 16)) << "nothing came since";
+  // In post order, with no window; dispatching one sends it nowhere.
+  QMSG q;
+  ASSERT_TRUE(WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(q.msg, WM_PONG);
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(q.hwnd, NULLHANDLE);
+  EXPECT_EQ(q.msg, WM_PONG);
+  EXPECT_EQ(WinDispatchMsg(0, &q), (MRESULT)0);
+  ASSERT_TRUE(WinGetMsg(0, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(q.hwnd, NULLHANDLE);
+  EXPECT_EQ(q.msg, WM_PING);
+  EXPECT_EQ(SHORT1FROMMP(q.mp1), 1);
+  EXPECT_EQ(WinQueryQueueStatus(HWND_DESKTOP), 0u);
+
+  MQINFO info;
+  std::memset(&info, 0xff, sizeof info);
+  ASSERT_TRUE(WinQueryQueueInfo(HMQ_CURRENT, &info, sizeof info));
+  EXPECT_EQ(info.cb, sizeof info);
+  EXPECT_EQ(info.pid, PID(getpid()));
+  EXPECT_EQ(info.tid, 1u);
+  EXPECT_TRUE(WinQueryQueueInfo(hmq, &info, sizeof info.cb)) << "a short copy";
+
+  // A send from another thread is handled here, and the procedure can tell.
+  ASSERT_TRUE(WinRegisterClass(0, "CallsInSend", InSendProc, 0, 0));
+  HWND w = Made(WinCreateWindow(HWND_DESKTOP, "CallsInSend", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 0, nullptr,
+                                nullptr));
+  EXPECT_EQ(WinSendMsg(w, WM_PING, MPVOID, MPVOID), (MRESULT)FALSE);
+  MRESULT fromWorker = 0;
+  std::thread worker([&] {
+    fromWorker = WinSendMsg(w, WM_PING, MPVOID, MPVOID);
+    WinPostMsg(w, WM_PONG, MPVOID, MPVOID);  // ends the loop below
+  });
+  while (WinGetMsg(0, &q, w, WM_PONG, WM_PONG)) {
+    WinDispatchMsg(0, &q);
+    if (q.msg == WM_PONG) break;
+  }
+  worker.join();
+  EXPECT_EQ(fromWorker, (MRESULT)TRUE);
+
+  EXPECT_TRUE(WinDestroyMsgQueue(hmq));
+  EXPECT_FALSE(WinPostQueueMsg(hmq, WM_PING, MPVOID, MPVOID)) << "the queue is gone";
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HMQ);
 }
 
 TEST_F(Calls, WindowWordsHoldTheClassBytesAndPointersOnEveryWidth) {

@@ -917,6 +917,32 @@ typedef struct _QMSG {
 #define PM_REMOVE 0x0001
 #define PM_NOREMOVE 0x0000
 
+/* The calling thread's queue, for the calls that take a queue handle. */
+#define HMQ_CURRENT ((HMQ)1)
+
+typedef struct _MQINFO {
+  ULONG cb;
+  PID pid;
+  TID tid;
+  ULONG cmsgs; /* the size asked of WinCreateMsgQueue (0: the default); the queue grows */
+  PVOID pReserved;
+} MQINFO, *PMQINFO;
+
+/* WinQueryQueueStatus: what the queue holds (high word) and what came since the last call
+ * (low word). Input is sent, never queued, in this layer: only posts, timers and paints show. */
+#define QS_KEY 0x0001
+#define QS_MOUSEBUTTON 0x0002
+#define QS_MOUSEMOVE 0x0004
+#define QS_MOUSE 0x0006
+#define QS_TIMER 0x0008
+#define QS_PAINT 0x0010
+#define QS_POSTMSG 0x0020
+#define QS_SEM1 0x0040
+#define QS_SEM2 0x0080
+#define QS_SEM3 0x0100
+#define QS_SEM4 0x0200
+#define QS_SENDMSG 0x0400
+
 /* WinAlarm types. */
 #define WA_WARNING 0
 #define WA_NOTE 1
@@ -935,6 +961,7 @@ typedef struct _QMSG {
 #define MAKEERRORID(sev, error) ((ERRORID)(((ULONG)(sev) << 16) | (ULONG)(error)))
 #define ERRORIDERROR(errid) ((USHORT)((errid) & 0xffff))
 #define PMERR_INVALID_HWND 0x1001
+#define PMERR_INVALID_HMQ 0x1002
 #define PMERR_PARAMETER_OUT_OF_RANGE 0x1003
 #define PMERR_RESOURCE_NOT_FOUND 0x100a
 #define PMERR_CALL_FROM_WRONG_THREAD 0x1009
@@ -947,7 +974,8 @@ OS2_BEGIN_DECLS
  * the one that called WinInitialize; its message queue is the only one.
  *
  * Any thread may call:
- *   WinPostMsg (never blocks; fails only for a window that is gone), WinIsWindow,
+ *   WinPostMsg (never blocks; fails only for a window that is gone, and for NULLHANDLE off
+ *   the window thread, which has the only queue), WinPostQueueMsg, WinInSendMsg, WinIsWindow,
  *   WinGetLastError (the calling thread's own), WinQuerySysPointer, WinLoadString,
  *   WinSetRect, WinInflateRect and the other rectangle calls, WinQueryDesktopWindow,
  *   WinQueryObjectWindow, WinGetCurrentTime.
@@ -971,6 +999,13 @@ BOOL APIENTRY WinTerminate(HAB hab);
 /* Fails (NULLHANDLE) on a thread that cannot make windows: not the display's thread. */
 HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
+/* A message with no window (hwnd 0 in the QMSG) to the queue; WinDispatchMsg sends it nowhere. */
+BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
+/* Fails where the calling thread has no queue when hmq is HMQ_CURRENT. */
+BOOL APIENTRY WinQueryQueueInfo(HMQ hmq, PMQINFO pmqi, ULONG cbCopy);
+ULONG APIENTRY WinQueryQueueStatus(HWND hwndDesktop);
+/* TRUE while the calling thread handles a message another thread sent (WinSendMsg). */
+BOOL APIENTRY WinInSendMsg(HAB hab);
 
 /* Windows. */
 BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
@@ -1037,7 +1072,8 @@ BOOL APIENTRY WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInf
 /* WinSetFocus without the messages that flFocusChange (FC_*) leaves out. */
 BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULONG flFocusChange);
 
-/* Messages (see Threads above). */
+/* Messages (see Threads above). WinPostMsg to NULLHANDLE posts to the calling thread's queue
+ * as WinPostQueueMsg does. */
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -393,6 +393,22 @@ static VOID ProbeDestroyed(HWND client)
   Log("WinGetLastError after it was read = 0x%04x", (unsigned)ERRORIDERROR(WinGetLastError(hab)));
 }
 
+/* Messages to the queue itself: no window, so the loop logs them as they come. */
+static VOID ProbeQueue(HMQ hmq)
+{
+  MQINFO mqi;
+  ULONG status;
+  Result("WinPostMsg(0, WM_PROBE)", WinPostMsg(NULLHANDLE, WM_PROBE, MPFROMLONG(3), MPFROMLONG(4)));
+  Result("WinPostQueueMsg(hmq, WM_PROBE)", WinPostQueueMsg(hmq, WM_PROBE, MPFROMLONG(5), MPFROMLONG(6)));
+  Result("WinPostQueueMsg(0)", WinPostQueueMsg(NULLHANDLE, WM_PROBE, 0, 0));
+  status = WinQueryQueueStatus(HWND_DESKTOP);
+  Log("WinQueryQueueStatus QS_POSTMSG now %d added %d", (status >> 16 & QS_POSTMSG) != 0,
+      (status & QS_POSTMSG) != 0);
+  Result("WinQueryQueueInfo(HMQ_CURRENT)", WinQueryQueueInfo(HMQ_CURRENT, &mqi, sizeof mqi));
+  Log("MQINFO cb %lu tid %lu", (unsigned long)mqi.cb, (unsigned long)mqi.tid);
+  Result("WinInSendMsg", WinInSendMsg(hab));
+}
+
 int main(VOID)
 {
   HMQ hmq;
@@ -423,12 +439,16 @@ int main(VOID)
   ProbeTexts(frame, client);
   ProbeFocus(frame, client);
   ProbeDestroyed(client);
+  ProbeQueue(hmq);
 
   /* A post comes through the loop; WM_CLOSE's default posts WM_QUIT. */
   Result("WinPostMsg(client, WM_PROBE)", WinPostMsg(client, WM_PROBE, MPFROMLONG(1), MPFROMLONG(2)));
   Log("probe loop");
-  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+  while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+    if (qmsg.hwnd == NULLHANDLE)
+      LogMsg(NULLHANDLE, qmsg.msg, qmsg.mp1, qmsg.mp2);
     WinDispatchMsg(hab, &qmsg);
+  }
   Log("message loop ended");
   Result("WinDestroyWindow(frame)", WinDestroyWindow(frame));
   WinDestroyMsgQueue(hmq);

@@ -1,11 +1,14 @@
 // Anchor block, the message loop and the modal loops. The PM queue (os2pmq) is the
 // queue; the driver's event loop sleeps until a post wakes it, and the GUI thread
 // drains PM messages in time-capped batches so native events are still handled.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 
 #include <time.h>
+#include <unistd.h>
 
 #include "driver.h"
 #include "helphook.h"
@@ -27,6 +30,9 @@ struct LoopState {
   bool getMsgWaiting = false;  // WinGetMsg is inside the driver's event processing
   bool quitPending = false;
   QMSG quitMsg{};
+  bool queueMade = false;
+  LONG queueSize = 0;
+  ULONG lastStatus = 0;  // the summary WinQueryQueueStatus told last
   std::atomic<bool> started{false};
   HelpHandler helpHandler = nullptr;
 };
@@ -47,7 +53,8 @@ bool NextMessage(const MsgFilter& filter, bool remove, QMSG* out) {
     }
     if (at == s.ready.size()) return false;
     const QMSG& m = s.ready[at];
-    if (m.msg != WM_QUIT && !Find(m.hwnd)) {
+    // A message with no window is the queue's own (WinPostQueueMsg) and goes to no window.
+    if (m.hwnd != NULLHANDLE && m.msg != WM_QUIT && !Find(m.hwnd)) {
       s.ready.erase(s.ready.begin() + at);
       continue;
     }
@@ -68,7 +75,7 @@ bool NextMessage(QMSG* out) { return NextMessage(MsgFilter{}, true, out); }
 
 bool HasMessages() { return !State().ready.empty() || os2pmq::HasPending(); }
 
-MRESULT Dispatch(const QMSG& m) { return WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2); }
+MRESULT Dispatch(const QMSG& m) { return m.hwnd ? WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2) : 0; }
 
 // Milliseconds that tick every few: read after every message of a batch, where the precise
 // clock would cost as much as handling a job's progress message.
@@ -103,6 +110,17 @@ void WakeFromQueue() { Driver().Wake(); }
 bool Started() { return State().started; }
 
 thread_local ERRORID lastError = 0;
+// Messages sent by another thread that this thread is handling now.
+thread_local int sentFromOtherThread = 0;
+
+constexpr HMQ kQueue = 2;  // HMQ_CURRENT (1) names the calling thread's queue
+
+bool IsQueue(HMQ hmq) { return (hmq == kQueue || hmq == HMQ_CURRENT) && State().queueMade && OnGuiThread(); }
+
+void QueueError(USHORT error) { SetLastError(MAKEERRORID(SEVERITY_ERROR, error)); }
+
+// The queue tells a failed post here, on the posting thread.
+const bool errorHookSet = (os2pmq::SetErrorHook(QueueError), true);
 
 // WM_CHAR a window does not take goes to its owner (or its parent), up to a frame or dialog.
 MRESULT PassCharOn(Window* win, MPARAM mp1, MPARAM mp2) {
@@ -207,17 +225,68 @@ BOOL APIENTRY WinTerminate(HAB hab) {
 }
 
 // Only the thread that can make windows has a queue.
-HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
+HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
   if (RefusedOffWindowThread()) return NULLHANDLE;
-  return hab && Started() && OnGuiThread() ? (HMQ)1 : NULLHANDLE;
+  if (!hab || !Started() || !OnGuiThread()) return NULLHANDLE;
+  State().queueMade = true;
+  State().queueSize = cmsg;
+  return kQueue;
 }
+
+BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  // Any thread may post to the window thread's queue, given its handle.
+  if (hmq != kQueue || !State().queueMade) {
+    QueueError(PMERR_INVALID_HMQ);
+    return FALSE;
+  }
+  return os2pmq::PostToQueue(msg, mp1, mp2) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinQueryQueueInfo(HMQ hmq, PMQINFO pmqi, ULONG cbCopy) {
+  // Only the window thread has a queue: elsewhere HMQ_CURRENT names none.
+  if (!IsQueue(hmq) || !pmqi) {
+    QueueError(pmqi ? PMERR_INVALID_HMQ : PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  MQINFO info{};
+  info.cb = sizeof info;
+  info.pid = static_cast<PID>(getpid());
+  // The window thread is the process's first, thread 1, in every program of this layer.
+  info.tid = 1;
+  info.cmsgs = static_cast<ULONG>(State().queueSize);
+  std::memcpy(pmqi, &info, std::min<size_t>(cbCopy, sizeof info));
+  return TRUE;
+}
+
+ULONG APIENTRY WinQueryQueueStatus(HWND) {
+  if (OffWindowThread()) return 0;
+  LoopState& s = State();
+  QMSG m;
+  ULONG summary = 0;
+  if (HasMessages()) summary |= QS_POSTMSG;
+  if (TimerDue()) summary |= QS_TIMER;
+  if (TakePaintMessage(MsgFilter{}, &m)) summary |= QS_PAINT;
+  ULONG added = summary & ~s.lastStatus & ~QS_POSTMSG;
+  if (os2pmq::TakePostedSince() && (summary & QS_POSTMSG)) added |= QS_POSTMSG;
+  s.lastStatus = summary;
+  return (summary << 16) | added;
+}
+
+BOOL APIENTRY WinInSendMsg(HAB) { return sentFromOtherThread > 0 ? TRUE : FALSE; }
 
 ERRORID APIENTRY WinGetLastError(HAB) {
   const ERRORID error = lastError;
   lastError = 0;
   return error;
 }
-BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq ? TRUE : FALSE; }
+BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
+  if (!IsQueue(hmq)) {
+    QueueError(PMERR_INVALID_HMQ);
+    return FALSE;
+  }
+  State().queueMade = false;
+  return TRUE;
+}
 
 BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
   if (RefusedOffWindowThread()) return FALSE;
@@ -279,7 +348,11 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Started() && !OnGuiThread()) {
     // A send from another thread runs on the GUI thread and waits for it.
     MRESULT result = 0;
-    Driver().RunOnGuiThread([&] { result = WinSendMsg(hwnd, msg, mp1, mp2); });
+    Driver().RunOnGuiThread([&] {
+      ++sentFromOtherThread;
+      result = WinSendMsg(hwnd, msg, mp1, mp2);
+      --sentFromOtherThread;
+    });
     return result;
   }
   Window* win = FindOrFail(hwnd);

@@ -51,24 +51,36 @@ class Queue {
     return windows_.count(hwnd) != 0;
   }
 
-  bool Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  bool Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool toQueue = false) {
     QMSG qmsg{hwnd, msg, mp1, mp2, MsgTime(), {0, 0}, 0};
     bool wake = false;
     bool wakeTaker = false;
+    bool failed = false;
     {
       std::lock_guard lock(mutex_);
       // A worker posts to one window over and over: its kind is looked up once.
-      if (hwnd != lastPosted_ || hwnd == NULLHANDLE) {
+      if (hwnd == NULLHANDLE) {
+        // No window: the calling thread's queue, and only the window thread has one.
+        failed = !toQueue && std::this_thread::get_id() != hookThread_;
+        lastPosted_ = NULLHANDLE;
+        lastPostedKind_ = Kind::WindowServices;
+      } else if (hwnd != lastPosted_) {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return false;
-        lastPosted_ = hwnd;
-        lastPostedKind_ = it->second;
+        if (it == windows_.end()) {
+          failed = true;
+        } else {
+          lastPosted_ = hwnd;
+          lastPostedKind_ = it->second;
+        }
       }
-      if (lastPostedKind_ == Kind::QueueWindow) {
+      if (failed) {
+        // handled below, outside the lock
+      } else if (lastPostedKind_ == Kind::QueueWindow) {
         queueWindowMsgs_.push_back(qmsg);
         wakeTaker = takersWaiting_ != 0;
       } else {
         pmMsgs_.push_back(qmsg);
+        postedSince_ = true;
         if (pmMsgs_.size() > peak_) peak_ = pmMsgs_.size();
         if (!wakeOutstanding_) {
           wakeOutstanding_ = true;
@@ -78,6 +90,10 @@ class Queue {
         }
       }
     }
+    if (failed) {
+      if (ErrorHook hook = errorHook_.load(std::memory_order_acquire)) hook(PMERR_INVALID_HWND);
+      return false;
+    }
     // Woken after the lock is released, the taker does not wake only to block on it.
     if (wakeTaker) queueWindowReady_.notify_one();
     if (wake) {
@@ -86,6 +102,15 @@ class Queue {
     return true;
   }
 
+  bool TakePostedSince() {
+    std::lock_guard lock(mutex_);
+    const bool posted = postedSince_;
+    postedSince_ = false;
+    return posted;
+  }
+
+  void SetErrorHook(ErrorHook hook) { errorHook_.store(hook, std::memory_order_release); }
+
   bool TakeBatch(std::deque<QMSG>& out, size_t maxCount) {
     std::lock_guard lock(mutex_);
     size_t taken = 0;
@@ -93,7 +118,8 @@ class Queue {
     HWND live = NULLHANDLE;
     while (taken < maxCount && !pmMsgs_.empty()) {
       const QMSG& front = pmMsgs_.front();
-      if ((live != NULLHANDLE && front.hwnd == live) || windows_.count(front.hwnd)) {
+      // A message with no window is the queue's own and always live.
+      if (front.hwnd == NULLHANDLE || front.hwnd == live || windows_.count(front.hwnd)) {
         live = front.hwnd;
         out.push_back(front);
         ++taken;
@@ -176,7 +202,9 @@ class Queue {
   std::thread::id hookThread_;
   size_t takersWaiting_ = 0;  // LxTakePostedMsg callers blocked on queueWindowReady_
   size_t peak_ = 0;
+  bool postedSince_ = false;
   std::atomic<WakeHook> hook_{nullptr};
+  std::atomic<ErrorHook> errorHook_{nullptr};
 };
 
 Queue& TheQueue() {
@@ -190,6 +218,9 @@ HWND RegisterWindow() { return TheQueue().Register(Kind::WindowServices); }
 void UnregisterWindow(HWND hwnd) { TheQueue().Unregister(hwnd, Kind::WindowServices); }
 bool IsRegistered(HWND hwnd) { return TheQueue().IsRegistered(hwnd); }
 void SetWakeHook(WakeHook hook) { TheQueue().SetHook(hook); }
+void SetErrorHook(ErrorHook hook) { TheQueue().SetErrorHook(hook); }
+bool PostToQueue(ULONG msg, MPARAM mp1, MPARAM mp2) { return TheQueue().Post(NULLHANDLE, msg, mp1, mp2, true); }
+bool TakePostedSince() { return TheQueue().TakePostedSince(); }
 bool TakeBatch(std::deque<QMSG>& out, size_t maxCount) { return TheQueue().TakeBatch(out, maxCount); }
 void HoldWakes() { TheQueue().Hold(); }
 bool ReleaseWakes() { return TheQueue().Release(); }

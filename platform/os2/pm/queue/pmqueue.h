@@ -18,6 +18,18 @@ HWND RegisterWindow();
 void UnregisterWindow(HWND hwnd);
 bool IsRegistered(HWND hwnd);
 
+// Called on the posting thread, outside the queue's lock, when a post fails: the error
+// (a PMERR_* code) is the caller's, for WinGetLastError.
+using ErrorHook = void (*)(USHORT error);
+void SetErrorHook(ErrorHook hook);
+
+// Posts a message with no window (the queue's own, as WinPostQueueMsg does) from any
+// thread. A WinPostMsg to NULLHANDLE does the same on the thread that set the wake hook,
+// the one that has the queue, and fails on every other.
+bool PostToQueue(ULONG msg, MPARAM mp1, MPARAM mp2);
+// True when a message was posted to the window services' channel since the last call.
+bool TakePostedSince();
+
 // Called (on the posting thread, outside the queue's lock) when a message arrives
 // while no wake-up is outstanding. The wake-up stays outstanding until a TakeBatch
 // empties the channel outside a hold, so a backlog costs one wake-up per batch.
