@@ -220,6 +220,21 @@ TEST_F(Input, TheCaptureBypassesHitTestingUntilReleased) {
   EXPECT_FALSE(LxPointerInput(WM_CHAR, 0, 0, 0)) << "only pointer messages";
 }
 
+// WinGetKeyState follows the pointer's buttons and the shift keys its messages carried.
+TEST_F(Input, KeyStateFollowsThePointersButtonsAndShiftKeys) {
+  Make(HWND_DESKTOP, "Plain", 100, 100, 100, 100);
+  auto down = [](LONG vk) { return (WinGetKeyState(HWND_DESKTOP, vk) & 0x8000) != 0; };
+  ASSERT_TRUE(Point(WM_BUTTON1DOWN, 120, 120, KC_SHIFT));
+  EXPECT_TRUE(down(VK_BUTTON1));
+  EXPECT_TRUE(down(VK_SHIFT));
+  EXPECT_FALSE(down(VK_BUTTON2));
+  EXPECT_FALSE(down(VK_CTRL));
+  ASSERT_TRUE(Point(WM_BUTTON1UP, 120, 120, 0));
+  EXPECT_FALSE(down(VK_BUTTON1));
+  EXPECT_FALSE(down(VK_SHIFT));
+  EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, 0x1234), 0) << "no such key";
+}
+
 TEST_F(Input, WinWindowFromPointFindsTheChildOrItsDeepestDescendant) {
   HWND back = Make(HWND_DESKTOP, "Plain", 100, 100, 300, 300);
   HWND child = Make(back, "Plain", 10, 10, 100, 100);

@@ -1045,6 +1045,9 @@ HWND APIENTRY WinQueryCapture(HWND hwndDesktop);
  * coordinates, with fChildren its deepest descendant there; hwndParent itself when no visible
  * child is there, NULLHANDLE when the point is outside hwndParent. */
 HWND APIENTRY WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren);
+/* A virtual key's or pointer button's state (VK_BUTTON1..3, VK_SHIFT, ...) as the input that
+ * came last left it: 0x8000 while it is down, 0x0001 while it is toggled. */
+LONG APIENTRY WinGetKeyState(HWND hwndDesktop, LONG vkey);
 /* The anchor block a window belongs to (NULLHANDLE for a handle that is no window). */
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);

@@ -70,6 +70,7 @@ MPARAM PointParam(POINTL at) { return MPFROM2SHORT((SHORT)at.x, (SHORT)at.y); }
 }  // namespace
 
 void RouteMouse(HWND under, ULONG msg, POINTL at, USHORT fsKeys) {
+  NotePointerState(msg, fsKeys);
   if (HWND capture = Capture(); capture && Find(capture)) {
     // The capture bypasses hit testing; the hit-test result is 0.
     WinMapWindowPoints(under, capture, &at, 1);

@@ -149,6 +149,7 @@ void ButtonClicked(HWND hwnd);
 void NativeTextChanged(HWND hwnd, std::string_view text, bool byUser);
 void NativeListSelect(HWND hwnd, SHORT index);
 void NativeSelectionChanged(HWND hwnd, size_t first, size_t last);  // bytes of the entry field's text
+void NativeKey(MPARAM mp1, MPARAM mp2);  // a key went down or up (WM_CHAR's parameters)
 // A top-level window was moved, sized or framed by the user or the window manager: its outer
 // rectangle (PM coordinates) and the size of what lies inside its decorations.
 void NativeWindowPos(HWND hwnd, const RECTL& outer, LONG innerCx, LONG innerCy);

@@ -148,6 +148,8 @@ void ForgetWindow(HWND hwnd);  // the window goes: neither focus nor active any 
 // posted to the capture window while one holds it, else where the hit test of the window under
 // the pointer sends it, with the hit-test result and fsKeys (KC_SHIFT, KC_CTRL, KC_ALT) in mp2.
 void RouteMouse(HWND under, ULONG msg, POINTL at, USHORT fsKeys);
+// The buttons and shift keys a pointer message leaves down, for WinGetKeyState (keystate.cpp).
+void NotePointerState(ULONG msg, USHORT fsKeys);
 void ForgetCapture(HWND hwnd);  // the window goes: it holds the capture no longer
 
 // Geometry (geometry.cpp). The size children are placed in: a frame's rectangle without its

@@ -137,6 +137,7 @@ class KeyFilter : public QObject {
         if (Window* client = FindChild(win->hwnd, FID_CLIENT)) win = client;
       }
     }
+    NativeKey(mp1, mp2);
     KeyInFlight saved = flight;
     flight = KeyInFlight{key, receiver, win->hwnd, mp1, mp2};
     WinSendMsg(win->hwnd, WM_CHAR, mp1, mp2);
