@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "driver.h"
@@ -58,16 +59,15 @@ void SetSysColor(LONG index, ULONG rgb) {
   SysColors()[size_t(index - kFirstSysColor)] = rgb & 0xffffff;
 }
 
-std::map<LONG, LONG> ColorTable::Defaults() {
-  std::map<LONG, LONG> table;
-  for (LONG i = 0; i < 16; ++i) table[i] = kDefaultTable[i];
-  return table;
+LONG ColorTable::Last() const {
+  return Loaded() ? LONG(loaded_.size()) - 1 : LONG(std::size(kDefaultTable)) - 1;
 }
+
+const LONG* ColorTable::Entries() const { return Loaded() ? loaded_.data() : kDefaultTable; }
 
 void ColorTable::Reset() {
   rgbMode_ = false;
-  loaded_ = false;
-  entries_ = Defaults();
+  loaded_.clear();
 }
 
 bool ColorTable::Load(ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount, const LONG* alTable) {
@@ -92,14 +92,17 @@ bool ColorTable::Load(ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount, c
       return false;
   }
   if ((flOptions & LCOL_RESET) || rgbMode_) Reset();
-  if (lFormat == LCOLF_CONSECRGB) {
-    for (LONG i = 0; i < lCount; ++i) entries_[lStart + i] = alTable[i] & 0xffffff;
-  } else {
-    for (LONG i = 0; i < lCount; i += 2) entries_[alTable[i]] = alTable[i + 1] & 0xffffff;
-  }
+  if (!Loaded()) loaded_.assign(std::begin(kDefaultTable), std::end(kDefaultTable));
   // Indexes left out below the highest are black, as in a table loaded whole.
-  for (LONG i = 0; i <= entries_.rbegin()->first; ++i) entries_.emplace(i, 0);
-  loaded_ = true;
+  auto set = [&](LONG index, LONG rgb) {
+    if (size_t(index) >= loaded_.size()) loaded_.resize(size_t(index) + 1, 0);
+    loaded_[size_t(index)] = rgb & 0xffffff;
+  };
+  if (lFormat == LCOLF_CONSECRGB) {
+    for (LONG i = 0; i < lCount; ++i) set(lStart + i, alTable[i]);
+  } else {
+    for (LONG i = 0; i < lCount; i += 2) set(alTable[i], alTable[i + 1]);
+  }
   return true;
 }
 
@@ -123,9 +126,9 @@ bool ColorTable::Rgb(LONG color, bool background, ULONG* rgb) const {
     *rgb = ULONG(color);
     return true;
   }
-  auto it = entries_.find(color);
-  if (it == entries_.end()) return false;
-  *rgb = it->second < 0 ? SysColor(it->second) : ULONG(it->second);
+  if (color > Last()) return false;
+  const LONG value = Entries()[color];
+  *rgb = value < 0 ? SysColor(value) : ULONG(value);
   return true;
 }
 
@@ -133,7 +136,9 @@ LONG ColorTable::NearestIndex(ULONG rgb) const {
   rgb &= 0xffffff;
   if (rgbMode_) return LONG(rgb);
   LONG best = 0, bestDistance = 0x7fffffff;
-  for (const auto& [index, value] : entries_) {
+  const LONG* entries = Entries();
+  for (LONG index = 0; index <= Last(); ++index) {
+    const LONG value = entries[index];
     const LONG d = Distance(value < 0 ? SysColor(value) : ULONG(value), rgb);
     if (d < bestDistance) {
       best = index;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <os2res.h>
 #include <pmgpi.h>
@@ -40,16 +41,16 @@ class ColorTable {
   LONG NearestIndex(ULONG rgb) const;
   bool RgbMode() const { return rgbMode_; }
   // Index mode: the highest index held.
-  LONG Last() const { return LONG(entries_.size()) - 1; }
-  bool Loaded() const { return loaded_; }
+  LONG Last() const;
+  bool Loaded() const { return !loaded_.empty(); }
 
  private:
   void Reset();
+  // RGB values by index; a negative entry is a system colour.
+  const LONG* Entries() const;
   bool rgbMode_ = false;
-  bool loaded_ = false;
-  // RGB values; a negative entry is a system colour.
-  std::map<LONG, LONG> entries_ = Defaults();
-  static std::map<LONG, LONG> Defaults();
+  // A loaded table; while empty the default one is used, so a space costs no allocation.
+  std::vector<LONG> loaded_;
 };
 
 // The pixel (opaque premultiplied ARGB) of an RGB value.
