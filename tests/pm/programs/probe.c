@@ -341,7 +341,7 @@ static VOID ProbeTexts(HWND frame, HWND client)
   Log("value %d", value);
   Result("WinQueryDlgItemShort(entry, unsigned)", WinQueryDlgItemShort(client, ID_ENTRY, &value, FALSE));
   Result("WinSendDlgItemMsg(entry, EM_SETTEXTLIMIT 4)",
-         (ULONG)WinSendDlgItemMsg(client, ID_ENTRY, EM_SETTEXTLIMIT, MPFROMSHORT(4), 0));
+         LONGFROMMR(WinSendDlgItemMsg(client, ID_ENTRY, EM_SETTEXTLIMIT, MPFROMSHORT(4), 0)));
   Result("WinSetDlgItemText(entry, 123456)", WinSetDlgItemText(client, ID_ENTRY, "123456"));
   Result("WinQueryDlgItemText(entry)", WinQueryDlgItemText(client, ID_ENTRY, sizeof text, text));
   Log("text %s", text);
