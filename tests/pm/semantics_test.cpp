@@ -690,12 +690,17 @@ TEST(SemanticsFrame, AcceleratorsReachTheClientAsCommands) {
 
 // The core keeps every rectangle: a frame's client lies inside its border, title bar and action
 // bar, and each change brings WM_ADJUSTWINDOWPOS, WM_SIZE, WM_MOVE (CS_MOVENOTIFY) and WM_SHOW
-// in that order. The frame's procedure may adjust the rectangle it is given.
+// in that order. The frame's procedure may adjust the rectangle and the flags it is given; PM
+// documents WM_SHOW alone for WinShowWindow.
 LONG widestFrame = 0;
+// Turns a show into a move to x 70, as a procedure may change the flags it is given.
+bool showBecomesMove = false;
 MRESULT EXPENTRY FrameSubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_ADJUSTWINDOWPOS && widestFrame) {
-    PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
-    swp->cx = std::min(swp->cx, widestFrame);
+  PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
+  if (msg == WM_ADJUSTWINDOWPOS && widestFrame) swp->cx = std::min(swp->cx, widestFrame);
+  if (msg == WM_ADJUSTWINDOWPOS && showBecomesMove && (swp->fl & SWP_SHOW)) {
+    swp->fl = (swp->fl & ~SWP_SHOW) | SWP_MOVE;
+    swp->x = 70;
   }
   return SubclassProc(hwnd, msg, mp1, mp2);
 }
@@ -758,7 +763,14 @@ TEST(SemanticsFrame, GeometryIsTheCoresAndEachChangeIsAnnounced) {
        {}},
       {"hidden", [&] { WinShowWindow(frame, FALSE); }, {{kFrame, WM_SHOW, sent | mp1Checked, FALSE}}},
       {"hidden again", [&] { WinShowWindow(frame, FALSE); }, {}},
-      {"maximized", [&] { WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE); }, {}},
+      {"a show the frame's procedure makes a move", [&] {
+         showBecomesMove = true;
+         WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW);
+         showBecomesMove = false;
+       },
+       {{kFrame, WM_ADJUSTWINDOWPOS, sent}, {FID_CLIENT, WM_MOVE, sent}}},
+      {"maximized", [&] { WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE); },
+       {{kFrame, WM_ADJUSTWINDOWPOS, sent}}},
   };
   for (Step& step : steps) {
     step.act();
@@ -766,7 +778,7 @@ TEST(SemanticsFrame, GeometryIsTheCoresAndEachChangeIsAnnounced) {
     ok_sequence(step.seq.data(), step.what, {kFrame, FID_CLIENT});
   }
   ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
-  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{50, 60, 250, 100}));
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{70, 60, 250, 100}));
   EXPECT_EQ(swp.fl & (SWP_MAXIMIZE | SWP_MINIMIZE | SWP_HIDE), ULONG(SWP_MAXIMIZE | SWP_HIDE));
   WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
   ASSERT_TRUE(WinQueryWindowPos(frame, &swp));
@@ -806,10 +818,10 @@ TEST(SemanticsFrame, VisibilityEnablingOrderAndDestructionFollowPm) {
       {"B disabled", [&] { WinEnableWindow(b, FALSE); }, {{kB, WM_ENABLE, sent | mp1Checked, FALSE}}},
       {"B disabled again", [&] { WinEnableWindow(b, FALSE); }, {}},
       {"B enabled", [&] { WinEnableWindow(b, TRUE); }, {{kB, WM_ENABLE, sent | mp1Checked, TRUE}}},
-      {"B to the top", [&] { WinSetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); },
-       {{kB, WM_ADJUSTWINDOWPOS, sent | optional}}},
+      {"B to the top", [&] { WinSetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); }, {{kB, WM_ADJUSTWINDOWPOS, sent}}},
       {"the frame shown and activated", [&] { WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE); },
-       {{kFrame, WM_SHOW, sent | mp1Checked, TRUE},
+       {{kFrame, WM_ADJUSTWINDOWPOS, sent},
+        {kFrame, WM_SHOW, sent | mp1Checked, TRUE},
         {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
         {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
         {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE}}},

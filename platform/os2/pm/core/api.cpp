@@ -236,7 +236,8 @@ BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
   if (BOOL r; RanOnWindowThread([&] { return WinShowWindow(hwnd, fShow); }, &r)) return r;
   Window* win = FindOrFail(hwnd);
   if (!win) return FALSE;
-  return ChangeWindowPos(win, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE, false);
+  // PM documents WM_SHOW for WinShowWindow, no WM_ADJUSTWINDOWPOS.
+  return ChangeWindowPos(win, NULLHANDLE, 0, 0, 0, 0, (fShow ? SWP_SHOW : SWP_HIDE) | SWP_NOADJUST, false);
 }
 
 BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {

@@ -170,7 +170,7 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   if (!dlg || !dlg->isDialog) return FALSE;
   dlg->dismissed = true;
   dlg->result = usResult;
-  ChangeWindowPos(dlg, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE, false);
+  ChangeWindowPos(dlg, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE | SWP_NOADJUST, false);
   return TRUE;
 }
 

@@ -80,23 +80,33 @@ BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx
   const HWND hwnd = win->hwnd;
   const RECTL old = win->rect;
   const LONG oldInnerCx = InnerWidth(win), oldInnerCy = InnerHeight(win);
-  if (fl & (SWP_SIZE | SWP_MOVE)) {
-    SWP swp{};
-    swp.fl = fl;
-    swp.x = (fl & SWP_MOVE) ? x : old.xLeft;
-    swp.y = (fl & SWP_MOVE) ? y : old.yBottom;
-    swp.cx = (fl & SWP_SIZE) ? std::max<LONG>(cx, 0) : Width(old);
-    swp.cy = (fl & SWP_SIZE) ? std::max<LONG>(cy, 0) : Height(old);
-    swp.hwnd = hwnd;
-    swp.hwndInsertBehind = hwndInsertBehind;
-    if (!(fl & SWP_NOADJUST) && !fromDriver) {
-      WinSendMsg(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), MPVOID);
-      if (!(win = Find(hwnd))) return FALSE;
-      swp.cx = std::max<LONG>(swp.cx, 0);
-      swp.cy = std::max<LONG>(swp.cy, 0);
-    }
-    win->rect = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+  // The proposed change; the values a flag does not ask for are the window's own.
+  SWP swp{};
+  swp.fl = fl;
+  swp.x = (fl & SWP_MOVE) ? x : old.xLeft;
+  swp.y = (fl & SWP_MOVE) ? y : old.yBottom;
+  swp.cx = (fl & SWP_SIZE) ? std::max<LONG>(cx, 0) : Width(old);
+  swp.cy = (fl & SWP_SIZE) ? std::max<LONG>(cy, 0) : Height(old);
+  swp.hwnd = hwnd;
+  swp.hwndInsertBehind = hwndInsertBehind;
+  constexpr ULONG kChanges = SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_HIDE | SWP_ACTIVATE | SWP_DEACTIVATE |
+                             SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE;
+  if ((fl & kChanges) && !(fl & SWP_NOADJUST) && !fromDriver) {
+    // The window may change any of it, the flags too; what it leaves is what happens.
+    WinSendMsg(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), MPVOID);
+    if (!(win = Find(hwnd))) return FALSE;
+    fl = swp.fl;
     hwndInsertBehind = swp.hwndInsertBehind;
+    if ((fl & SWP_ZORDER) && hwndInsertBehind != HWND_TOP && hwndInsertBehind != HWND_BOTTOM) {
+      const Window* below = Find(hwndInsertBehind);
+      if (!below || below->parent != win->parent || below == win) fl &= ~SWP_ZORDER;
+    }
+  }
+  if (fl & (SWP_SIZE | SWP_MOVE)) {
+    const LONG newX = (fl & SWP_MOVE) ? swp.x : old.xLeft, newY = (fl & SWP_MOVE) ? swp.y : old.yBottom;
+    const LONG newCx = (fl & SWP_SIZE) ? std::max<LONG>(swp.cx, 0) : Width(old);
+    const LONG newCy = (fl & SWP_SIZE) ? std::max<LONG>(swp.cy, 0) : Height(old);
+    win->rect = RECTL{newX, newY, newX + newCx, newY + newCy};
   }
   // hwndInsertBehind: HWND_TOP, HWND_BOTTOM or the sibling it goes right below.
   if (fl & SWP_ZORDER) PlaceAmongSiblings(win, hwndInsertBehind);
