@@ -2,6 +2,7 @@
 // the core and clicked by the user, and text drawn over its own background.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
@@ -56,6 +57,29 @@ class CallsQt : public ::testing::Test {
 
   HWND frame = NULLHANDLE, client = NULLHANDLE;
 };
+
+// Showing a frame activates nothing; SWP_ACTIVATE does, on the display too. The offscreen
+// platform activates every window it shows (and the core follows what the display did), so
+// this runs on a real display: DISPLAY=:97 QT_QPA_PLATFORM=xcb under the README's Xvfb.
+TEST_F(CallsQt, OnlySwpActivateActivatesAShownFrame) {
+  if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "offscreen activates what it shows";
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Widget(frame)));
+  ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+  HWND second = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PMCALLSQT", "Second", 0, NULLHANDLE, 0, nullptr);
+  ASSERT_NE(second, NULLHANDLE);
+  WinSetWindowPos(second, HWND_TOP, 200, 200, 200, 100, SWP_MOVE | SWP_SIZE);
+  WinShowWindow(second, TRUE);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(second)));
+  Pump(20);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  EXPECT_EQ(QApplication::activeWindow(), Widget(frame)) << "WinShowWindow activated the display's window";
+
+  WinSetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(Widget(second)));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), second);
+  WinDestroyWindow(second);
+}
 
 TEST_F(CallsQt, ThePointerMovesWithoutAButtonAndAllThreeButtonsArrive) {
   QTest::mouseMove(Window(), InFrame(client, QPoint(30, 40)));

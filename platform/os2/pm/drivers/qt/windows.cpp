@@ -194,9 +194,13 @@ void ShowNative(Window* win, bool show) {
   QWidget* w = WidgetOf(win);
   if (!w) return;
   if (show && w->isWindow()) {
+    // Showing activates nothing (SWP_ACTIVATE does), unless the core already made the window
+    // active while it was hidden (a dialog whose first control took the focus).
+    const bool active = HoldsActivation(win);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, !active);
     w->show();
     RaiseWidget(w);
-    w->activateWindow();
+    if (active) w->activateWindow();
   } else {
     w->setVisible(show);
   }
