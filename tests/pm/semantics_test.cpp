@@ -825,12 +825,23 @@ TEST(SemanticsFrame, VisibilityEnablingOrderAndDestructionFollowPm) {
         {kFrame, WM_ACTIVATE, sent | mp1Checked, TRUE},
         {FID_CLIENT, WM_ACTIVATE, sent | mp1Checked, TRUE},
         {FID_CLIENT, WM_SETFOCUS, sent | mp2Checked, 0, TRUE}}},
+      {"A disabled beside the focus", [&] { WinEnableWindow(a, FALSE); }, {{kA, WM_ENABLE, sent | mp1Checked, FALSE}}},
+      // PM: disabling the focus window or one above it leaves no window with the focus.
+      {"the client disabled with the focus", [&] { WinEnableWindow(client, FALSE); },
+       {{FID_CLIENT, WM_SETFOCUS, sent | mp1Checked | mp2Checked, 0, FALSE},
+        {FID_CLIENT, WM_ENABLE, sent | mp1Checked, FALSE}}},
+      {"the client enabled", [&] { WinEnableWindow(client, TRUE); }, {{FID_CLIENT, WM_ENABLE, sent | mp1Checked, TRUE}}},
   };
   for (Step& step : steps) {
     step.act();
     step.seq.push_back({0, 0, 0});
     ok_sequence(step.seq.data(), step.what, {kFrame, FID_CLIENT, kA, kB});
   }
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame) << "the frame stays active";
+  WinEnableWindow(a, TRUE);
+  WinSetFocus(HWND_DESKTOP, client);
+  Record().clear();
   EXPECT_TRUE(WinIsWindowVisible(a));
   EXPECT_EQ(WinQueryWindow(client, QW_TOP), b);
   EXPECT_EQ(WinQueryWindow(b, QW_NEXT), a);

@@ -254,6 +254,9 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
   if (fEnable) win->style &= ~WS_DISABLED;
   else win->style |= WS_DISABLED;
   Driver().EnableWindow(win, fEnable);
+  // PM documents that the focus, when in the window disabled, goes to no window.
+  if (!fEnable) LoseFocusWithin(win);
+  if (!(win = Find(hwnd))) return TRUE;
   // WM_ENABLE tells the window its new state when it changed.
   if (wasEnabled != bool(fEnable)) WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), MPVOID);
   return TRUE;

@@ -148,6 +148,15 @@ void RestoreFocusAfterModal(HWND owner) {
   if (CanActivate(frame) && (!focus || !CanActivate(TopLevelOf(focus)))) ActivateFrame(frame, true);
 }
 
+void LoseFocusWithin(Window* win) {
+  FocusState& s = State();
+  const HWND old = s.focus;
+  if (!win || !old || !WinIsChild(old, win->hwnd)) return;
+  ++s.changes;
+  s.focus = NULLHANDLE;  // the frame stays active
+  WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(NULLHANDLE), MPFROMSHORT(FALSE));
+}
+
 void ForgetWindow(HWND hwnd) {
   FocusState& s = State();
   if (s.focus == hwnd) s.focus = NULLHANDLE;

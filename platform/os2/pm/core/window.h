@@ -142,6 +142,8 @@ bool HoldsActivation(const Window* top);  // it is active or holds the focus
 void ActivateNext(HWND leaving, HWND owner);
 // A modal window ended: the owner's frame is active again with its focus, on the display too.
 void RestoreFocusAfterModal(HWND owner);
+// A disabled window, or one below it, that has the focus loses it: no window has it then.
+void LoseFocusWithin(Window* win);
 void ForgetWindow(HWND hwnd);  // the window goes: neither focus nor active any longer
 
 // Mouse routing (capture.cpp). A mouse message over `under` (the point in its coordinates) is
