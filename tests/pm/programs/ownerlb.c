@@ -1,7 +1,8 @@
 /* A dialog as the main window, whose list box its owner draws: WM_MEASUREITEM gives the height
  * of an item, WM_DRAWITEM paints a swatch of the item's colour (its item handle) and its name.
  * The owner draws the selection itself, so it tells the list box not to invert the item. The
- * dialog is modeless (WinLoadDlg) and runs in the program's own message loop. */
+ * dialog runs modeless first (WinLoadDlg, in the program's own message loop), then once more
+ * modal (WinDlgBox), where the dialog manager's loop must paint it too. */
 #define INCL_WIN
 #define INCL_GPI
 #include <os2.h>
@@ -12,6 +13,8 @@
 #include "pmlog.h"
 
 #define ITEM_HEIGHT 18
+
+static BOOL fModal;
 
 typedef struct _COLOUR {
   PCSZ pszName;
@@ -90,7 +93,11 @@ static MRESULT EXPENTRY ColoursDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     return 0;
   case WM_COMMAND:
     LogMessage("dialog", msg, mp1, mp2);
-    if (COMMANDMSG(&msg)->cmd == DID_OK || COMMANDMSG(&msg)->cmd == DID_CANCEL)
+    if (COMMANDMSG(&msg)->cmd != DID_OK && COMMANDMSG(&msg)->cmd != DID_CANCEL)
+      return 0;
+    if (fModal)
+      WinDismissDlg(hwnd, COMMANDMSG(&msg)->cmd);
+    else
       WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     return 0;
   }
@@ -103,6 +110,7 @@ int main(VOID)
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   HWND hwndDlg;
   QMSG qmsg;
+  ULONG ulResult;
 
   if (!hmq) {
     LogLine("WinCreateMsgQueue failed");
@@ -117,6 +125,9 @@ int main(VOID)
     WinDispatchMsg(hab, &qmsg);
   LogLine("message loop ended");
   WinDestroyWindow(hwndDlg);
+  fModal = TRUE;
+  ulResult = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, ColoursDlgProc, NULLHANDLE, IDD_COLOURS, NULL);
+  LogLine("modal dialog ended %lu", ulResult);
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
   return 0;

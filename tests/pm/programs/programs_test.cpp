@@ -84,7 +84,7 @@ const Sample kSamples[] = {
      "client WM_BUTTON1DOWN 40,.*"},
     {"hello", "Hello", "type ab; down 15 14; up 15 14; down 250 100; up 250 100; key ESC", "type x", "client WM_CREATE",
      "client WM_CHAR 'x' repeat 1"},
-    {"ownerlb", "Owner-drawn list", "key DOWN; key DOWN; key ENTER", "key Down", "dialog WM_MEASUREITEM 201",
+    {"ownerlb", "Owner-drawn list", "key DOWN; key DOWN; key ENTER; key DOWN; key ENTER", "key Down", "dialog WM_MEASUREITEM 201",
      "dialog Chosen: Green"},
     {"probe", "Probe window", "wait 200; close", "", "WinRegisterClass(Probe) = 1", "probe loop"},
     {"draw", "Drawing sample", "wait 200; close", "", "client WM_CREATE", "client pels box 13 circle 2 crossed 5 .*"},

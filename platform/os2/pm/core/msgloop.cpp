@@ -166,6 +166,12 @@ void RunModalLoop(const std::function<bool()>& done) {
   bool savedWaiting = s.getMsgWaiting;
   s.getMsgWaiting = false;
   while (!done()) {
+    // As WinGetMsg: posted messages first, then WM_PAINT for an invalid window, then timers.
+    QMSG paint;
+    if (!HasMessages() && TakePaintMessage(MsgFilter{}, &paint)) {
+      Dispatch(paint);
+      continue;
+    }
     if (HasMessages() || TimerDue()) {
       DispatchBatch();
       if (done()) break;
