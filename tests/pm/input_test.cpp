@@ -291,4 +291,38 @@ TEST_F(Input, AnEntryFieldTypesNoControlCharacter) {
   }
 }
 
+// Typing replaces the selection set with EM_SETSEL, as PM's entry field does; with none it
+// types at the cursor. Backspace takes the selection, or the character before the cursor.
+TEST_F(Input, AnEntryFieldTypesOverItsSelection) {
+  HWND owner = Make(HWND_DESKTOP, "ControlLog", 0, 0, 200, 100);
+  HWND entry = WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE, 5, 5, 100, 20, owner, HWND_TOP, 1, nullptr,
+                               nullptr);
+  ASSERT_NE(entry, NULLHANDLE);
+  struct Case {
+    const char* text;
+    SHORT first, last;
+    USHORT fs, ch, vk;
+    const char* after;
+    USHORT cursor;
+  } cases[] = {
+      {"hello", 1, 4, KC_CHAR, 'X', 0, "hXo", 2},
+      {"hello", 0, 0x7fff, KC_CHAR, 'Z', 0, "Z", 1},
+      {"hello", 2, 2, KC_CHAR, '-', 0, "he-llo", 3},
+      {"hello", 1, 4, KC_CHAR | KC_VIRTUALKEY, 0x08, VK_BACKSPACE, "ho", 1},
+      {"hello", 2, 2, KC_CHAR | KC_VIRTUALKEY, 0x08, VK_BACKSPACE, "hllo", 1},
+      {"h\xc3\xa4y", 3, 3, KC_CHAR | KC_VIRTUALKEY, 0x08, VK_BACKSPACE, "hy", 1},
+      {"hello", 0, 0, KC_CHAR | KC_VIRTUALKEY, 0x08, VK_BACKSPACE, "hello", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.first) + ".." + std::to_string(c.last));
+    WinSetWindowText(entry, c.text);
+    WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(c.first, c.last), MPVOID);
+    WinSendMsg(entry, WM_CHAR, MPFROMSH2CH(c.fs | KC_SCANCODE, 1, 0x0f), MPFROM2SHORT(c.ch, c.vk));
+    char text[32];
+    WinQueryWindowText(entry, sizeof text, text);
+    EXPECT_STREQ(text, c.after);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(entry, EM_QUERYSEL, MPVOID, MPVOID)), MAKEULONG(c.cursor, c.cursor));
+  }
+}
+
 }  // namespace

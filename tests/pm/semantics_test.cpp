@@ -436,8 +436,8 @@ TEST_F(Semantics, EntryFieldKeepsItsLimitInBytes) {
   EXPECT_TRUE(WinSendMsg(name, EM_SETSEL, MPFROM2SHORT(3, 1), 0));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(name, EM_QUERYSEL, 0, 0)), MAKEULONG(1, 2));
   Virtual(name, VK_BACKSPACE);
-  EXPECT_EQ(Text(name), "ab");
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(name, EM_QUERYSEL, 0, 0)), MAKEULONG(2, 2)) << "the cursor after the edit";
+  EXPECT_EQ(Text(name), "a\xc3\xa4") << "Backspace takes the selection";
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(name, EM_QUERYSEL, 0, 0)), MAKEULONG(1, 1)) << "the cursor after the edit";
   EXPECT_TRUE(WinSendMsg(name, EM_QUERYCHANGED, 0, 0));
   EXPECT_FALSE(WinSendMsg(name, EM_QUERYCHANGED, 0, 0)) << "the query resets it";
   char small[3];

@@ -403,6 +403,7 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   win->rect = rect;
   std::string_view text = pszText ? pszText : "";
   ReplaceText(win, kind == Kind::Entry ? os2text::Utf8Cut(text, win->textLimit) : text);
+  if (kind == Kind::Entry) win->selFirst = win->selLast = win->text.size();  // as WinSetWindowText leaves it
   win->readOnly = style & ES_READONLY;
   win->emphasis = IsPushButton(win) && (style & BS_DEFAULT);
   Driver().CreateWindow(win);

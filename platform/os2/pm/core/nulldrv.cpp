@@ -1,5 +1,6 @@
 // The null driver: no display at all. Windows exist only as the core's records; the GUI
 // thread is the one that called WinInitialize, and it sleeps on a condition variable.
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -77,24 +78,30 @@ void NullRunOnGuiThread(const std::function<void()>& fn) {
   l.wake.wait(hold, [&] { return call.done; });
 }
 
-// Without a native control the core types into the field itself: characters at the end,
-// Backspace takes the last one.
+// Without a native control the core types into the field itself: a character replaces the
+// selection (at the cursor when there is none), Backspace takes the selection or the character
+// before the cursor.
 bool NullDefaultKey(Window* win, MPARAM mp1, MPARAM mp2) {
   if (win->kind != Kind::Entry || win->readOnly) return false;
   USHORT fs = SHORT1FROMMP(mp1);
   if (fs & KC_KEYUP) return true;
   const std::string& text = win->text;
+  const size_t first = std::min(win->selFirst, text.size());
+  const size_t last = std::clamp(win->selLast, first, text.size());
   if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_BACKSPACE) {
-    size_t n = text.size();
-    while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xC0) == 0x80) --n;
-    if (n > 0) EditEntryText(win, n - 1, text.size() - (n - 1), {});
+    size_t from = first;
+    if (from == last && from > 0) {
+      --from;
+      while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+    }
+    if (from < last) EditEntryText(win, from, last - from, {});
     return true;
   }
   if (!(fs & KC_CHAR) || (fs & (KC_CTRL | KC_ALT))) return false;
   char32_t c = SHORT1FROMMP(mp2);
   char add[4];
   const size_t n = os2text::Utf8Encode(c, add);
-  EditEntryText(win, text.size(), 0, std::string_view(add, n));
+  EditEntryText(win, first, last - first, std::string_view(add, n));
   return true;
 }
 
