@@ -1052,6 +1052,7 @@ TEST(SemanticsThreads, EachCallFromAWorkerRunsOnTheWindowThreadOrFails) {
            QMSG q;
            return !WinPeekMsg(0, &q, NULLHANDLE, 0, 0, PM_NOREMOVE);
          }},
+        {"WinQueryQueueStatus", [&] { return WinQueryQueueStatus(HWND_DESKTOP) == 0; }},
         {"WinGetPS", [&] { return !WinGetPS(entry); }},
         {"WinQueryWindowUShort", [&] { return WinQueryWindowUShort(entry, QWS_ID) == 0; }},
         {"WinStartTimer", [&] { return !WinStartTimer(0, dlg, 1, 100); }},

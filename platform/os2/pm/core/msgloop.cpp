@@ -265,7 +265,7 @@ BOOL APIENTRY WinQueryQueueInfo(HMQ hmq, PMQINFO pmqi, ULONG cbCopy) {
 }
 
 ULONG APIENTRY WinQueryQueueStatus(HWND) {
-  if (OffWindowThread()) return 0;
+  if (RefusedOffWindowThread()) return 0;
   LoopState& s = State();
   QMSG m;
   ULONG summary = 0;
