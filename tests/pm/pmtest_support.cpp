@@ -1,5 +1,7 @@
 #include "pmtest_support.h"
 
+#include <filesystem>
+#include <system_error>
 
 namespace pmtest {
 namespace {
@@ -116,10 +118,15 @@ std::vector<Msg> LogOf(ULONG msg) {
   return out;
 }
 
+// CTest names the build's screenshot folder; a test run by hand keeps its pictures out of the
+// folder it was started in.
 std::string ScreenshotPath(const std::string& name) {
   const char* dir = getenv("TARNVEL_SCREENSHOTS");
-  std::string base = dir && *dir ? dir : ".";
-  return base + "/" + name + ".png";
+  std::filesystem::path base = dir && *dir ? std::filesystem::path(dir)
+                                           : std::filesystem::temp_directory_path() / "tarnvel-screenshots";
+  std::error_code ignored;
+  std::filesystem::create_directories(base, ignored);
+  return (base / (name + ".png")).string();
 }
 
 }  // namespace pmtest
