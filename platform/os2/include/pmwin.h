@@ -491,6 +491,23 @@ struct OS2_MSGVIEW {
 #define LM_INSERTMULTITEMS 0x016f
 #define LM_SETITEMWIDTH 0x0660
 
+/* Scroll bars (WC_SCROLLBAR). The owner hears WM_VSCROLL or WM_HSCROLL: mp1 the bar's id, mp2
+ * MPFROM2SHORT(position, SB_* command); the position is given for SB_SLIDERTRACK and
+ * SB_SLIDERPOSITION, 0 otherwise, and SB_ENDSCROLL follows each. The bar does not move its
+ * slider itself: the owner answers with SBM_SETPOS. SBM_SETSCROLLBAR: mp1 the position,
+ * mp2 MPFROM2SHORT(first, last). SBM_SETTHUMBSIZE: mp1 MPFROM2SHORT(visible, total).
+ * SBM_QUERYRANGE answers MRFROM2SHORT(first, last). */
+#define SBS_HORZ 0x00000000L
+#define SBS_VERT 0x00000001L
+#define SBS_THUMBSIZE 0x00000002L
+#define SBS_AUTOTRACK 0x00000004L
+
+#define SBM_SETSCROLLBAR 0x01a0
+#define SBM_SETPOS 0x01a1
+#define SBM_QUERYPOS 0x01a2
+#define SBM_QUERYRANGE 0x01a3
+#define SBM_SETTHUMBSIZE 0x01a6
+
 /* LM_INSERTMULTITEMS: mp1 points to this, mp2 to the texts. */
 typedef struct _LBOXINFO {
   LONG lItemIndex;

@@ -37,7 +37,8 @@ PFNWP ClassProc(const Window* win) {
     case Kind::Button:
     case Kind::Entry:
     case Kind::Combo:
-    case Kind::ListBox: return ControlProc;
+    case Kind::ListBox:
+    case Kind::ScrollBar: return ControlProc;
     default: return WinDefWindowProc;
   }
 }
@@ -387,7 +388,7 @@ BOOL APIENTRY WinQueryClassInfo(HAB, PCSZ pszClassName, PCLASSINFO pClassInfo) {
     if (pszClassName == WC_FRAME) proc = FrameProc;
     else if (pszClassName == WC_MENU) proc = MenuProc;
     else if (pszClassName == WC_STATIC || pszClassName == WC_BUTTON || pszClassName == WC_ENTRYFIELD ||
-             pszClassName == WC_COMBOBOX || pszClassName == WC_LISTBOX)
+             pszClassName == WC_COMBOBOX || pszClassName == WC_LISTBOX || pszClassName == WC_SCROLLBAR)
       proc = ControlProc;
     if (!proc) {
       FailWith(PMERR_PARAMETER_OUT_OF_RANGE);

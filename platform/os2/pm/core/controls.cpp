@@ -396,6 +396,7 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   else if (pszClass == WC_ENTRYFIELD) kind = Kind::Entry;
   else if (pszClass == WC_COMBOBOX) kind = Kind::Combo;
   else if (pszClass == WC_LISTBOX) kind = Kind::ListBox;
+  else if (pszClass == WC_SCROLLBAR) kind = Kind::ScrollBar;
   else return nullptr;
   Window* win = NewWindow(kind, parentWin ? parentWin->hwnd : HWND_DESKTOP, owner, id, style);
   win->className = "#" + std::to_string(cls & 0xffff);
@@ -407,8 +408,9 @@ Window* CreateControl(Window* parentWin, PCSZ pszClass, PCSZ pszText, ULONG styl
   win->readOnly = style & ES_READONLY;
   win->emphasis = IsPushButton(win) && (style & BS_DEFAULT);
   Driver().CreateWindow(win);
-  if (kind == Kind::Static || kind == Kind::ListBox) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+  if (kind == Kind::Static || kind == Kind::ListBox || kind == Kind::ScrollBar) EnsureBacking(win, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
   if (kind == Kind::ListBox) InitListBox(win);
+  if (kind == Kind::ScrollBar) InitScrollBar(win);
   if (kind == Kind::Static) DrawStaticBitmap(win);
   return win;
 }
@@ -483,6 +485,8 @@ MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return ComboProc(win, msg, mp1, mp2);
     case Kind::ListBox:
       return ListBoxProc(win, msg, mp1, mp2);
+    case Kind::ScrollBar:
+      return ScrollBarProc(win, msg, mp1, mp2);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -91,6 +91,11 @@ Window* CreateFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, H
   Driver().CreateWindow(win);
   SetDecorations(win);
   const HWND hwnd = win->hwnd;
+  if (win->frameFlags & FCF_VERTSCROLL)
+    CreateControl(win, WC_SCROLLBAR, "", SBS_VERT | WS_VISIBLE, RECTL{}, hwnd, FID_VERTSCROLL, win->hmod);
+  if ((win = Find(hwnd)) && (win->frameFlags & FCF_HORZSCROLL))
+    CreateControl(win, WC_SCROLLBAR, "", SBS_HORZ | WS_VISIBLE, RECTL{}, hwnd, FID_HORZSCROLL, win->hmod);
+  if (!(win = Find(hwnd))) return nullptr;
   AnnounceCreated(win);
   if ((win = Find(hwnd))) LayoutFrame(win);
   return Find(hwnd);
@@ -169,6 +174,8 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MENUSELECT:
     case WM_MENUEND:
     case WM_HELP:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
       if (client) return WinSendMsg(client, msg, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:

@@ -55,6 +55,11 @@ ULONG MinMaxStyle(ULONG fl) {
   return 0;
 }
 
+LONG ScrollBarThickness(LONG sv) {
+  const LONG value = WinQuerySysValue(HWND_DESKTOP, sv);
+  return value > 0 ? value : 16;
+}
+
 }  // namespace
 
 LONG InnerWidth(const Window* win) { return std::max<LONG>(0, Width(win->rect) - win->cxDecor); }
@@ -71,8 +76,17 @@ void LayoutFrame(Window* frame) {
   }
   frame = Find(hwnd);
   if (!frame) return;
+  // FCF_VERTSCROLL and FCF_HORZSCROLL: the bars along the client's right and bottom.
+  Window* vert = FindChild(hwnd, FID_VERTSCROLL);
+  Window* horz = FindChild(hwnd, FID_HORZSCROLL);
+  const LONG cxVert = vert ? std::min(cx, ScrollBarThickness(SV_CXVSCROLL)) : 0;
+  const LONG cyHorz = horz ? std::min(top, ScrollBarThickness(SV_CYHSCROLL)) : 0;
+  const ULONG fl = SWP_MOVE | SWP_SIZE | SWP_NOADJUST;
+  if (vert) ChangeWindowPos(vert, NULLHANDLE, cx - cxVert, cyHorz, cxVert, top - cyHorz, fl, false);
+  if ((horz = FindChild(hwnd, FID_HORZSCROLL)))
+    ChangeWindowPos(horz, NULLHANDLE, 0, 0, cx - cxVert, cyHorz, fl, false);
   if (Window* client = FindChild(hwnd, FID_CLIENT))
-    ChangeWindowPos(client, NULLHANDLE, 0, 0, cx, top, SWP_MOVE | SWP_SIZE | SWP_NOADJUST, false);
+    ChangeWindowPos(client, NULLHANDLE, 0, cyHorz, cx - cxVert, top - cyHorz, fl, false);
 }
 
 BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl,

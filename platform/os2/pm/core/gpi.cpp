@@ -162,7 +162,9 @@ Window* BeginNativePaint(HWND hwnd) {
 
 void EndNativePaint(Window* win) { win->painting = false; }
 
-bool PaintsItself(const Window* win) { return win->kind == Kind::Client || win->kind == Kind::ListBox; }
+bool PaintsItself(const Window* win) {
+  return win->kind == Kind::Client || win->kind == Kind::ListBox || win->kind == Kind::ScrollBar;
+}
 
 void PaintTree(HWND hwnd) {
   Window* win = Find(hwnd);

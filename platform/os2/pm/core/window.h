@@ -15,11 +15,12 @@
 #include <pmwin.h>
 
 #include "listbox.h"
+#include "scrollbar.h"
 #include "winwords.h"
 
 namespace os2pm {
 
-enum class Kind { Frame, Client, Static, Button, Entry, Combo, ListBox, Menu, Object };
+enum class Kind { Frame, Client, Static, Button, Entry, Combo, ListBox, Menu, Object, ScrollBar };
 
 struct MenuItem {
   USHORT id = 0;
@@ -93,6 +94,7 @@ struct Window {
   bool emphasis = false;  // push buttons: drawn as the default one
   std::vector<std::string> listItems;  // combination and list boxes
   ListBoxData list;
+  ScrollBarData bar;  // WC_SCROLLBAR
   SHORT selection = LIT_NONE;
 
   // Menus: the items of an action bar or pull-down.
@@ -178,6 +180,8 @@ MRESULT EXPENTRY ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // List boxes (listbox.cpp). InitListBox measures an owner-drawn one's items (WM_MEASUREITEM).
 void InitListBox(Window* win);
 MRESULT ListBoxProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2);
+void InitScrollBar(Window* win);
+MRESULT ScrollBarProc(Window* win, ULONG msg, MPARAM mp1, MPARAM mp2);
 const std::string& ControlText(const Window* win);
 void SetControlText(Window* win, std::string_view text);
 // Entry fields whose text is secret (ES_UNREADABLE, ES_LXSECRET): every buffer of the core that

@@ -165,6 +165,7 @@ QWidget* CreateControlWidget(Window* win, QWidget* parent) {
       return w;
     }
     case Kind::ListBox:
+    case Kind::ScrollBar:
       // The core draws the items and takes the keys and clicks.
       return new PmWidget(win->hwnd, parent);
     case Kind::Button:

@@ -477,7 +477,8 @@ void CreateNative(Window* win) {
     case Kind::Button:
     case Kind::Entry:
     case Kind::Combo:
-    case Kind::ListBox: CreateControl(win); break;
+    case Kind::ListBox:
+    case Kind::ScrollBar: CreateControl(win); break;
     case Kind::Menu:
       // An action bar a program makes for its frame; pull-downs are made with their bar.
       if (Window* frame = Find(win->parent); frame && win->id == FID_MENU && frame->kind == Kind::Frame && QtOf(frame))
