@@ -69,4 +69,60 @@ TEST(DrawingQt, APointerDrawsItsPictureAtItsLowerLeftCorner) {
   WinDestroyWindow(frame);
 }
 
+// A logical font reaches the drawing: bolder, slanted and larger text inks other pels.
+TEST(DrawingQt, LogicalFontsDrawBoldItalicAndLargerText) {
+  ASSERT_NE(Anchor(), NULLHANDLE);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Fonts", 0, 100, 100, 320, 120, NULLHANDLE, HWND_TOP, 0,
+                               nullptr, nullptr);
+  ASSERT_NE(frame, NULLHANDLE);
+  WinShowWindow(frame, TRUE);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(frame)));
+  HPS hps = WinGetPS(frame);
+  auto font = [&](LONG lcid, LONG height, USHORT selection) {
+    FATTRS fat{};
+    fat.usRecordLength = sizeof fat;
+    fat.fsSelection = selection;
+    fat.lMaxBaselineExt = height;
+    return GpiCreateLogFont(hps, nullptr, lcid, &fat);
+  };
+  ASSERT_EQ(font(1, 20, 0), FONT_DEFAULT);
+  ASSERT_EQ(font(2, 20, FATTR_SEL_BOLD), FONT_DEFAULT);
+  ASSERT_EQ(font(3, 20, FATTR_SEL_ITALIC), FONT_DEFAULT);
+  ASSERT_EQ(font(4, 40, 0), FONT_DEFAULT);
+  // Each drawn alone on white: its pels, as a picture, and how many are inked.
+  auto draw = [&](LONG lcid, LONG* inked) {
+    RECTL all{0, 0, 320, 120};
+    WinFillRect(hps, &all, CLR_WHITE);
+    POINTL corner{319, 119};
+    const LONG white = GpiQueryPel(hps, &corner);
+    GpiSetColor(hps, CLR_BLACK);
+    EXPECT_TRUE(GpiSetCharSet(hps, lcid));
+    POINTL at{10, 40};
+    EXPECT_EQ(GpiCharStringAt(hps, &at, 6, "Wagtel"), GPI_OK);
+    std::string picture;
+    *inked = 0;
+    for (POINTL p{0, 20}; p.y < 100; ++p.y)
+      for (p.x = 0; p.x < 200; ++p.x) {
+        const bool ink = GpiQueryPel(hps, &p) != white;
+        picture += ink ? '#' : '.';
+        *inked += ink;
+      }
+    return picture;
+  };
+  LONG regular = 0, bold = 0, italic = 0, large = 0;
+  const std::string regularPicture = draw(1, &regular);
+  draw(2, &bold);
+  const std::string italicPicture = draw(3, &italic);
+  draw(4, &large);
+  EXPECT_GT(regular, 20);
+  EXPECT_GT(bold, regular);
+  EXPECT_NE(italicPicture, regularPicture);
+  EXPECT_GT(large, regular * 2);
+  FONTMETRICS fm;
+  ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
+  EXPECT_GT(fm.lMaxBaselineExt, 30) << "the large font's";
+  WinReleasePS(hps);
+  WinDestroyWindow(frame);
+}
+
 }  // namespace

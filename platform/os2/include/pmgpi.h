@@ -361,6 +361,71 @@ typedef struct _FONTMETRICS {
   PANOSE panose;
 } FONTMETRICS, *PFONTMETRICS;
 
+/* Logical fonts: attributes asked of GpiCreateLogFont, kept under a local identifier (1 to 254)
+ * and selected by GpiSetCharSet; 0 is the default font. An image font is matched by its face
+ * name and lMaxBaselineExt/lAveCharWidth (0: its own size), an outline font
+ * (FATTR_FONTUSE_OUTLINE) by its face name, sized by the character box. */
+typedef CHAR STR8[8];
+typedef STR8* PSTR8;
+
+typedef struct _FATTRS {
+  USHORT usRecordLength;
+  USHORT fsSelection;
+  LONG lMatch;
+  CHAR szFacename[FACESIZE];
+  USHORT idRegistry;
+  USHORT usCodePage;
+  LONG lMaxBaselineExt;
+  LONG lAveCharWidth;
+  USHORT fsType;
+  USHORT fsFontUse;
+} FATTRS, *PFATTRS;
+
+typedef struct _SIZEF {
+  FIXED cx;
+  FIXED cy;
+} SIZEF, *PSIZEF;
+
+#define FATTR_SEL_ITALIC 0x0001
+#define FATTR_SEL_UNDERSCORE 0x0002
+#define FATTR_SEL_OUTLINE 0x0008
+#define FATTR_SEL_STRIKEOUT 0x0010
+#define FATTR_SEL_BOLD 0x0020
+#define FATTR_TYPE_KERNING 0x0004
+#define FATTR_TYPE_MBCS 0x0008
+#define FATTR_TYPE_DBCS 0x0010
+#define FATTR_TYPE_ANTIALIASED 0x0020
+#define FATTR_FONTUSE_NOMIX 0x0002
+#define FATTR_FONTUSE_OUTLINE 0x0004
+#define FATTR_FONTUSE_TRANSFORMABLE 0x0008
+
+/* FONTMETRICS.fsSelection and fsDefn. */
+#define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_NEGATIVE 0x0004
+#define FM_SEL_OUTLINE 0x0008
+#define FM_SEL_STRIKEOUT 0x0010
+#define FM_SEL_BOLD 0x0020
+#define FM_DEFN_OUTLINE 0x0001
+#define FM_DEFN_GENERIC 0x0002
+
+#define FONT_DEFAULT 1L
+#define FONT_MATCH 2L
+#define LCID_DEFAULT 0L
+#define LCID_ERROR (-1L)
+#define LCID_ALL (-1L)
+
+/* GpiQueryFonts. */
+#define QF_PUBLIC 0x0001L
+#define QF_PRIVATE 0x0002L
+
+/* Errors of the font and saved-state calls; these values are our best reading of PM's list. */
+#define PMERR_INV_SETID 0x20A0
+#define PMERR_SETID_IN_USE 0x2122
+#define PMERR_SETID_NOT_FOUND 0x2123
+#define PMERR_INV_FONT_ATTRS 0x2084
+#define PMERR_INV_ID 0x2092
+
 OS2_BEGIN_DECLS
 
 BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor);
@@ -423,6 +488,21 @@ LONG APIENTRY GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, UL
 /* Text and fonts. */
 BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2, PPOINTL aptlPoints);
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
+LONG APIENTRY GpiCreateLogFont(HPS hps, PSTR8 pName, LONG lLcid, PFATTRS pfatAttrs);
+BOOL APIENTRY GpiSetCharSet(HPS hps, LONG llcid);
+LONG APIENTRY GpiQueryCharSet(HPS hps);
+BOOL APIENTRY GpiDeleteSetId(HPS hps, LONG lLcid);
+LONG APIENTRY GpiQueryNumberSetIds(HPS hps);
+BOOL APIENTRY GpiSetCharBox(HPS hps, PSIZEF psizfxBox);
+BOOL APIENTRY GpiQueryCharBox(HPS hps, PSIZEF psizfxSize);
+/* The fonts of a face (every face for NULL) the display has; answers how many did not fit. */
+LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
+                            PFONTMETRICS afmMetrics);
+
+/* A stack of the space's attributes: GpiSavePS answers the new depth, GpiRestorePS takes one
+ * (or -1 for the last) and drops what was saved after it. */
+LONG APIENTRY GpiSavePS(HPS hps);
+BOOL APIENTRY GpiRestorePS(HPS hps, LONG lPSid);
 
 /* Bitmaps from RT_BITMAP resources (lWidth, lHeight 0: as they are). */
 HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight);

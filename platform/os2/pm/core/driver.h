@@ -29,6 +29,18 @@ struct FontInfo {
   LONG internalLeading = 0, externalLeading = 0;
   LONG averageWidth = 0, maxWidth = 0;
   LONG pointSize = 0;  // in tenths of a point
+  USHORT selection = 0;  // FM_SEL_x: bold, italic, underscore, strikeout, outline
+  bool outline = false;  // scalable to any size
+};
+
+// A logical font a space selected (GpiCreateLogFont): a face at a size with attributes.
+struct FontRequest {
+  std::string face;  // empty: the display's default face
+  // Pixels: the maximum base-line extent and average width of an image font, the character
+  // box of an outline font; 0 for the face's own size.
+  LONG cy = 0, cx = 0;
+  USHORT selection = 0;  // FATTR_SEL_x
+  bool outline = false;
 };
 
 struct DriverFuncs {
@@ -141,6 +153,14 @@ struct DriverFuncs {
   // win->parent changed (WinSetParent): the native window goes under the new parent's, or
   // becomes a top-level one, at the place win->rect says; shown as win->style says.
   void (*SetParent)(Window* win) = nullptr;
+
+  // Logical fonts: the metrics of the display's font for a request (false when it has no face
+  // of that name: the default face answers then), and text measured and drawn in it, as
+  // TextWidth and CharString do in a window's font.
+  bool (*MatchFont)(const FontRequest& req, FontInfo* info) = nullptr;
+  LONG (*FontTextWidth)(const FontRequest& req, const std::string& text) = nullptr;
+  LONG (*FontCharString)(Window* win, Pixels& px, const FontRequest& req, POINTL at, const std::string& text,
+                         LONG color, LONG back, bool overpaint, RECTL* box) = nullptr;
 };
 
 // What a driver reports (GUI thread). Everything else it turns into PM messages.

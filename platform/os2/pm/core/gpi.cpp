@@ -398,11 +398,11 @@ LONG DrawString(PresentationSpace* ps, const std::string& text, bool leavePositi
   RECTL box{ps->position.x, ps->position.y, ps->position.x, ps->position.y};
   if (ps->mix != FM_LEAVEALONE) {
     const LONG back = DriverColor(ps, ps->backColor == CLR_DEFAULT ? CLR_BACKGROUND : ps->backColor, true);
-    advance = Driver().CharString(win, Target(ps, win), ps->position, text, DriverColor(ps, ps->color, false), back,
-                                  ps->backMix == BM_OVERPAINT, &box);
+    advance = SpaceCharString(ps, Target(ps, win), ps->position, text, DriverColor(ps, ps->color, false), back,
+                              ps->backMix == BM_OVERPAINT, &box);
     Touch(ps, box);
   } else {
-    advance = Driver().TextWidth(win, text);
+    advance = SpaceTextWidth(ps, text);
   }
   if (!leavePosition) ps->position.x += advance;
   return advance;

@@ -1,6 +1,6 @@
 // The GPI's lines, arcs, boxes, markers and pels, drawn straight into the backing pixels (PM
 // coordinates: origin lower left, both end points drawn) under the space's mix, line type and
-// pattern; and what a program asks of the current font.
+// pattern.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -324,12 +324,6 @@ void MarkerPels(LONG symbol, POINTL at, Stroke& s) {
     case MARKSYM_BLANK: break;
     default: line(-r, -r, r, r), line(-r, r, r, -r); break;  // MARKSYM_CROSS
   }
-}
-
-FontInfo Font(Window* win) {
-  FontInfo info;
-  if (!Driver().FontMetrics(win, &info)) info = FontInfo{"System", 9, 3, 0, 0, 6, 6, 100};
-  return info;
 }
 
 }  // namespace
@@ -758,51 +752,6 @@ LONG APIENTRY GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
     return GPI_ALTERROR;
   }
   return ps->colors.NearestIndex(ULONG(lRgbColor));
-}
-
-// The corners of the string's box and the point the next string starts at, relative to the
-// current position.
-BOOL APIENTRY GpiQueryTextBox(HPS hps, LONG lCount1, PCH pchString, LONG lCount2, PPOINTL aptlPoints) {
-  PresentationSpace* ps = FindSpace(hps);
-  if (!ps || lCount1 < 0 || (lCount1 > 0 && !pchString) || lCount2 < 0 || (lCount2 > 0 && !aptlPoints)) return FALSE;
-  Window* win = Find(ps->hwnd);
-  const FontInfo font = Font(win);
-  const LONG width = Driver().TextWidth(win, std::string(pchString ? pchString : "", size_t(lCount1)));
-  const POINTL box[TXTBOX_COUNT] = {
-      {0, font.ascent}, {0, -font.descent}, {width, font.ascent}, {width, -font.descent}, {width, 0}};
-  for (LONG i = 0; i < std::min<LONG>(lCount2, TXTBOX_COUNT); ++i) aptlPoints[i] = box[i];
-  return TRUE;
-}
-
-BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
-  PresentationSpace* ps = FindSpace(hps);
-  if (!ps || lMetricsLength < 0 || (lMetricsLength > 0 && !pfmMetrics)) return FALSE;
-  const FontInfo font = Font(Find(ps->hwnd));
-  FONTMETRICS fm;
-  memset(&fm, 0, sizeof fm);
-  snprintf(fm.szFamilyname, sizeof fm.szFamilyname, "%s", font.face.c_str());
-  snprintf(fm.szFacename, sizeof fm.szFacename, "%s", font.face.c_str());
-  fm.usCodePage = 850;
-  fm.lMaxAscender = fm.lLowerCaseAscent = font.ascent;
-  fm.lMaxDescender = fm.lLowerCaseDescent = font.descent;
-  fm.lMaxBaselineExt = font.ascent + font.descent;
-  fm.lInternalLeading = font.internalLeading;
-  fm.lExternalLeading = font.externalLeading;
-  fm.lEmHeight = fm.lMaxBaselineExt - font.internalLeading;
-  fm.lXHeight = font.ascent / 2;
-  fm.lAveCharWidth = font.averageWidth;
-  fm.lMaxCharInc = fm.lEmInc = font.maxWidth;
-  fm.usWeightClass = fm.usWidthClass = 5;  // medium, normal
-  fm.sXDeviceRes = fm.sYDeviceRes = 96;
-  fm.sFirstChar = 32;
-  fm.sLastChar = 223;  // counted from sFirstChar
-  fm.sDefaultChar = fm.sBreakChar = 0;
-  fm.sNominalPointSize = fm.sMinimumPointSize = fm.sMaximumPointSize = SHORT(font.pointSize);
-  fm.lUnderscoreSize = fm.lStrikeoutSize = 1;
-  fm.lUnderscorePosition = std::max<LONG>(1, font.descent / 2);
-  fm.lStrikeoutPosition = font.ascent / 3;
-  memcpy(pfmMetrics, &fm, std::min<size_t>(size_t(lMetricsLength), sizeof fm));
-  return TRUE;
 }
 
 }  // extern "C"

@@ -146,6 +146,22 @@ bool NullFontMetrics(Window*, FontInfo* info) {
   return true;
 }
 
+// The fixed cell scaled to a request: 6 by 12 pixels unless asked for another size; one face.
+FontInfo NullCell(const FontRequest& req) {
+  const LONG cy = req.cy > 0 ? req.cy : 12;
+  const LONG cx = req.cx > 0 ? req.cx : (req.cy > 0 ? std::max<LONG>(1, cy / 2) : 6);
+  const LONG ascent = cy * 3 / 4;
+  FontInfo info{"System", ascent, cy - ascent, 0, 0, cx, cx, cy * 100 / 12};
+  info.selection = req.selection;
+  info.outline = req.outline;
+  return info;
+}
+
+bool NullMatchFont(const FontRequest& req, FontInfo* info) {
+  *info = NullCell(req);
+  return req.face.empty() || req.face == "System";
+}
+
 POINTL& NullPointer() {
   static POINTL at{0, 0};
   return at;
@@ -220,6 +236,12 @@ DriverFuncs NullDriver() {
   d.PointerPixels = [](HPOINTER, LONG, LONG, Pixels*) { return false; };
   d.FontMetrics = NullFontMetrics;
   d.TextWidth = [](Window*, const std::string& text) { return LONG(text.size() * 6); };
+  d.MatchFont = NullMatchFont;
+  d.FontTextWidth = [](const FontRequest& req, const std::string& text) {
+    return LONG(text.size()) * NullCell(req).averageWidth;
+  };
+  d.FontCharString = [](Window*, Pixels&, const FontRequest& req, POINTL, const std::string& text, LONG, LONG, bool,
+                        RECTL*) { return LONG(text.size()) * NullCell(req).averageWidth; };
   d.QueryPointerPos = [](POINTL* at) {
     *at = NullPointer();
     return true;
@@ -307,6 +329,9 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.SyncSysColors, funcs.SyncSysColors, null.SyncSysColors);
   take(d.PointerPixels, funcs.PointerPixels, null.PointerPixels);
   take(d.SetParent, funcs.SetParent, null.SetParent);
+  take(d.MatchFont, funcs.MatchFont, null.MatchFont);
+  take(d.FontTextWidth, funcs.FontTextWidth, null.FontTextWidth);
+  take(d.FontCharString, funcs.FontCharString, null.FontCharString);
 }
 
 }  // namespace os2pm

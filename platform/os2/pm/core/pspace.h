@@ -2,11 +2,14 @@
 #ifndef OS2PM_PSPACE_H
 #define OS2PM_PSPACE_H
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include <pmgpi.h>
 
 #include "colors.h"
+#include "driver.h"
 #include "window.h"
 
 namespace os2pm {
@@ -22,6 +25,24 @@ struct AreaPath {
     if (figures.empty()) figures.push_back({from});
     figures.back().push_back(to);
   }
+};
+
+// A logical font under its local identifier (GpiCreateLogFont).
+struct LogicalFont {
+  std::string name;  // the STR8 it was given
+  FontRequest request;  // cx, cy of an outline font come from the character box
+};
+
+// What GpiSavePS keeps and GpiRestorePS puts back.
+struct SavedAttributes {
+  LONG color, backColor, mix, backMix, lineType;
+  FIXED lineWidth;
+  LONG pattern, marker;
+  ARCPARAMS arc;
+  ColorTable colors;
+  POINTL position;
+  LONG charSet;
+  SIZEF charBox;
 };
 
 struct PresentationSpace {
@@ -48,6 +69,10 @@ struct PresentationSpace {
   POINTL position{0, 0};
   RECTL dirty{0, 0, 0, 0};
   Pixels scratch;  // windows without backing pixels draw here
+  std::map<LONG, LogicalFont> fonts;  // by local identifier
+  LONG charSet = LCID_DEFAULT;
+  SIZEF charBox{0, 0};  // 0 by 0: the default font's cell
+  std::vector<SavedAttributes> saved;
 };
 
 HPS NewSpace(HWND hwnd, bool fromBeginPaint);
@@ -69,6 +94,11 @@ void Touch(PresentationSpace* ps, const RECTL& r);
 uint32_t SpacePixel(const PresentationSpace* ps, LONG color, bool background = false);
 // Whether the space's area pattern is set at a pel.
 bool PatternPel(const PresentationSpace* ps, LONG x, LONG y);
+// The space's current font (fonts.cpp): its metrics, text measured in it and drawn in it.
+FontInfo SpaceFont(const PresentationSpace* ps);
+LONG SpaceTextWidth(const PresentationSpace* ps, const std::string& text);
+LONG SpaceCharString(PresentationSpace* ps, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back,
+                     bool overpaint, RECTL* box);
 // Sets the error a GPI call fails with.
 void GpiError(ERRORID code);
 

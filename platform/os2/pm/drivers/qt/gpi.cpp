@@ -1,11 +1,15 @@
 // What the core's GPI asks of Qt: the window's font, the pointer, icons and their pictures.
 #include <QApplication>
 #include <QCursor>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cstring>
+
+#include <pmgpi.h>
 
 #include "qtdriver.h"
 
@@ -15,6 +19,32 @@ namespace {
 QFont FontOfWindow(const Window* win) {
   QWidget* w = WidgetOf(win);
   return w ? w->font() : QApplication::font();
+}
+
+// A logical font: the face asked for (the application's when none), sized in pixels: an image
+// font's base-line extent holds the ascent and descent, an outline font's box is its em.
+QFont FontOfRequest(const FontRequest& req) {
+  QFont font = QApplication::font();
+  if (!req.face.empty()) font.setFamily(QString::fromStdString(req.face));
+  if (req.cy > 0) font.setPixelSize(std::max(1, int(req.outline ? req.cy : req.cy * 5 / 6)));
+  if (req.outline && req.cx > 0 && req.cy > 0) font.setStretch(std::clamp(int(req.cx * 100 / req.cy), 1, 4000));
+  font.setBold(req.selection & FATTR_SEL_BOLD);
+  font.setItalic(req.selection & FATTR_SEL_ITALIC);
+  font.setUnderline(req.selection & FATTR_SEL_UNDERSCORE);
+  font.setStrikeOut(req.selection & FATTR_SEL_STRIKEOUT);
+  return font;
+}
+
+void FillInfo(const QFont& font, FontInfo* info) {
+  const QFontMetrics fm(font);
+  info->face = QFontInfo(font).family().toStdString();
+  info->ascent = fm.ascent();
+  info->descent = fm.descent();
+  info->internalLeading = 0;
+  info->externalLeading = fm.leading();
+  info->averageWidth = fm.averageCharWidth();
+  info->maxWidth = fm.maxWidth();
+  info->pointSize = LONG(QFontInfo(font).pointSizeF() * 10 + 0.5);
 }
 
 int ScreenHeight() {
@@ -40,6 +70,23 @@ bool FontMetrics(Window* win, FontInfo* info) {
 
 LONG TextWidth(Window* win, const std::string& text) {
   return QFontMetrics(FontOfWindow(win)).horizontalAdvance(QString::fromStdString(text));
+}
+
+bool MatchFont(const FontRequest& req, FontInfo* info) {
+  const QFont font = FontOfRequest(req);
+  FillInfo(font, info);
+  info->selection = req.selection;
+  info->outline = req.outline;
+  return req.face.empty() || QFontInfo(font).family().compare(QString::fromStdString(req.face), Qt::CaseInsensitive) == 0;
+}
+
+LONG FontTextWidth(const FontRequest& req, const std::string& text) {
+  return QFontMetrics(FontOfRequest(req)).horizontalAdvance(QString::fromStdString(text));
+}
+
+LONG FontCharString(Window* win, Pixels& px, const FontRequest& req, POINTL at, const std::string& text, LONG color,
+                    LONG back, bool overpaint, RECTL* box) {
+  return CharStringIn(win, px, FontOfRequest(req), at, text, color, back, overpaint, box);
 }
 
 bool QueryPointerPos(POINTL* at) {

@@ -304,9 +304,13 @@ bool TextBox(Window* win, const RECTL& rect, const std::string& text, ULONG flCm
 
 LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back, bool overpaint,
                 RECTL* box) {
+  return CharStringIn(win, px, FontOf(win), at, text, color, back, overpaint, box);
+}
+
+LONG CharStringIn(Window* win, Pixels& px, const QFont& font, POINTL at, const std::string& text, LONG color,
+                  LONG back, bool overpaint, RECTL* box) {
   QImage& image = ImageOf(win, px);
   QWidget* w = WidgetOf(win);
-  QFont font = FontOf(win);
   QFontMetrics fm(font);
   QString shown = QString::fromStdString(text);
   // The point is the start of the base line.

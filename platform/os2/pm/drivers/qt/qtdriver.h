@@ -105,6 +105,9 @@ void DrawText(Window* win, Pixels& px, const RECTL& r, const std::string& text, 
 bool TextBox(Window* win, const RECTL& r, const std::string& text, ULONG fl, RECTL* box);
 LONG CharString(Window* win, Pixels& px, POINTL at, const std::string& text, LONG color, LONG back, bool overpaint,
                 RECTL* box);
+// CharString in a font of its own (a logical font).
+LONG CharStringIn(Window* win, Pixels& px, const QFont& font, POINTL at, const std::string& text, LONG color,
+                  LONG back, bool overpaint, RECTL* box);
 
 // The event loop (loop.cpp).
 bool Init();
@@ -129,6 +132,10 @@ bool QueryClipboardText(std::string* text);
 // What the core's GPI asks (gpi.cpp).
 bool FontMetrics(Window* win, FontInfo* info);
 LONG TextWidth(Window* win, const std::string& text);
+bool MatchFont(const FontRequest& req, FontInfo* info);
+LONG FontTextWidth(const FontRequest& req, const std::string& text);
+LONG FontCharString(Window* win, Pixels& px, const FontRequest& req, POINTL at, const std::string& text, LONG color,
+                    LONG back, bool overpaint, RECTL* box);
 bool QueryPointerPos(POINTL* at);
 bool SetPointerPos(POINTL at);
 void SetIcon(Window* frame, HPOINTER icon);

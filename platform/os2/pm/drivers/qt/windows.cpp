@@ -427,6 +427,9 @@ DriverFuncs QtDriver() {
   d.DrawText = DrawText;
   d.TextBox = TextBox;
   d.CharString = CharString;
+  d.MatchFont = MatchFont;
+  d.FontTextWidth = FontTextWidth;
+  d.FontCharString = FontCharString;
   d.SyncSysColors = SyncSysColors;
   d.PointerPixels = PointerPixels;
   d.FontMetrics = FontMetrics;
