@@ -233,6 +233,17 @@ TEST(EventSemaphores, PostsFromManyThreadsAreCountedOnce) {
 
 // The first request to end posts the semaphore and the process goes on; a second ends it at
 // once by that signal.
+// The process ends (static destructors and all) under threads that are still running; what
+// they call of the layer keeps working until the last moment. The freed memory is poisoned
+// so that a table used after its destruction shows at once.
+TEST(Threads, LayerOutlivesStaticDestructionForThreadsStillRunning) {
+  std::string out;
+  const int code = dostest::RunChild({"latethread"}, &out,
+                                     {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.tcache_count=0"});
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(out, "thread 0 0\nrunning 282\nended 309\n") << "not yet ended, then ended";
+}
+
 TEST(EndSignals, FirstPostsSecondEndsTheProcess) {
 #if defined(__SANITIZE_THREAD__)
   // ThreadSanitizer runs a signal's handler only once the thread that took it calls into its

@@ -22,8 +22,8 @@ struct Fault {
 class FaultTable {
  public:
   static FaultTable& Instance() {
-    static FaultTable table;
-    return table;
+    static FaultTable* table = new FaultTable;  // never destroyed: other threads may call during exit
+    return *table;
   }
 
   APIRET Set(std::string_view service, ULONG nth, APIRET rc) {

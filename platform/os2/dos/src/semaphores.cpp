@@ -30,8 +30,8 @@ struct EventSem {
 class SemaphoreTable {
  public:
   static SemaphoreTable& Instance() {
-    static SemaphoreTable table;
-    return table;
+    static SemaphoreTable* table = new SemaphoreTable;  // never destroyed: other threads may call during exit
+    return *table;
   }
 
   APIRET Create(const std::string& name, bool posted, HEV* phev) {

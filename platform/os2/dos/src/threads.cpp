@@ -35,8 +35,8 @@ TID CurrentTid() {
 class ThreadTable {
  public:
   static ThreadTable& Instance() {
-    static ThreadTable table;
-    return table;
+    static ThreadTable* table = new ThreadTable;  // never destroyed: other threads may call during exit
+    return *table;
   }
 
   TID Reserve() {
