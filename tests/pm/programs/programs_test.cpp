@@ -91,6 +91,7 @@ const Sample kSamples[] = {
     {"dialog", "Dialog sample",
      "key s+ctrl; type x; key ENTER; key BACKSPACE; key BACKSPACE; type 7; key TAB; key l; key b; key ENTER; close",
      "key ctrl+s", "client WM_CREATE", "client WM_COMMAND 11 source 3"},
+    {"fonts", "Fonts sample", "wait 200; close", "", "client WM_CREATE", "client sets left 0 colour restored yes"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};
