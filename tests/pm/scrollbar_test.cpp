@@ -176,17 +176,20 @@ TEST_F(ScrollBar, KeysScrollAsTheArrowsAndShaftDo) {
   EXPECT_EQ(Log(), want) << Describe(Log());
 }
 
+// The colour drawn at (x, y) of a window, as RGB.
+LONG Pel(HWND hwnd, LONG x, LONG y) {
+  WinUpdateWindow(hwnd);
+  HPS hps = WinGetPS(hwnd);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  POINTL at{x, y};
+  const LONG value = GpiQueryPel(hps, &at);
+  WinReleasePS(hps);
+  return value;
+}
+
 // The slider is drawn where the position is: its pels move from the top to the bottom.
 TEST_F(ScrollBar, TheSliderIsDrawnAtThePosition) {
-  auto pel = [&](LONG t) {
-    WinUpdateWindow(vert);
-    HPS hps = WinGetPS(vert);
-    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-    POINTL at{8, 199 - t};
-    const LONG value = GpiQueryPel(hps, &at);
-    WinReleasePS(hps);
-    return value;
-  };
+  auto pel = [&](LONG t) { return Pel(vert, 8, 199 - t); };
   const LONG sliderAtTop = pel(24), shaftAtBottom = pel(175);
   EXPECT_NE(sliderAtTop, shaftAtBottom);
   WinSendMsg(vert, SBM_SETPOS, MPFROMSHORT(100), MPVOID);
@@ -219,6 +222,8 @@ TEST_F(ScrollBar, AFramesBarsLieBesideTheClientAndTellIt) {
   EXPECT_GT(h.cy, 0);
 
   WinSendMsg(vbar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 10));
+  // Made before the frame had a size, the bar draws at the size it was given.
+  EXPECT_NE(Pel(vbar, v.cx / 2, v.cy - v.cx - 4), Pel(vbar, v.cx / 2, v.cx + 4)) << "slider and shaft";
   POINTL downArrow{v.cx / 2, 2};
   WinMapWindowPoints(vbar, HWND_DESKTOP, &downArrow, 1);
   Log().clear();

@@ -92,6 +92,10 @@ const Sample kSamples[] = {
      "key s+ctrl; type x; key ENTER; key BACKSPACE; key BACKSPACE; type 7; key TAB; key l; key b; key ENTER; close",
      "key ctrl+s", "client WM_CREATE", "client WM_COMMAND 11 source 3"},
     {"fonts", "Fonts sample", "wait 200; close", "", "client WM_CREATE", "client sets left 0 colour restored yes"},
+    {"scroll", "Scroll sample",
+     "key DOWN; key PAGEDOWN; down 304 4; up 304 4; down 304 20; up 304 20; key PAGEUP; key PAGEUP; "
+     "down 304 141; move 304 100; move 304 71; up 304 71; move 304 100; down 304 168; up 304 168; key ESC",
+     "key Page_Down", "client WM_CREATE", "client WM_VSCROLL 32774 cmd 4 pos 0"},
 };
 
 class Programs : public ::testing::TestWithParam<Sample> {};

@@ -92,7 +92,8 @@ void Key(const std::string& chord) {
   };
   // As PM's keyboard gives them: Esc, Enter, Tab and Backspace with their control character too.
   static const Virtual keys[] = {{"ESC", VK_ESC, 0x1b}, {"ENTER", VK_NEWLINE, 0x0d}, {"TAB", VK_TAB, 0x09},
-                                 {"UP", VK_UP, 0},      {"DOWN", VK_DOWN, 0},     {"BACKSPACE", VK_BACKSPACE, 0x08}};
+                                 {"UP", VK_UP, 0},      {"DOWN", VK_DOWN, 0},     {"BACKSPACE", VK_BACKSPACE, 0x08},
+                                 {"PAGEUP", VK_PAGEUP, 0}, {"PAGEDOWN", VK_PAGEDOWN, 0}};
   for (const auto& k : keys)
     if (name == k.name) return PostKey(fs | KC_VIRTUALKEY | (k.ch ? KC_CHAR : 0), k.ch, k.vk);
   if (name.size() > 1 && name[0] == 'F') return PostKey(fs | KC_VIRTUALKEY, 0, VK_F1 + std::atoi(name.c_str() + 1) - 1);

@@ -12,7 +12,8 @@ LONG Width(const RECTL& r) { return r.xRight - r.xLeft; }
 LONG Height(const RECTL& r) { return r.yTop - r.yBottom; }
 
 bool HasBacking(const Window* win) {
-  return win->kind == Kind::Client || win->kind == Kind::Static || win->kind == Kind::Frame;
+  return win->kind == Kind::Client || win->kind == Kind::Static || win->kind == Kind::Frame ||
+         win->kind == Kind::ScrollBar;
 }
 
 // A client's invalid area after a resize: all of it with CS_SIZEREDRAW or when it grew both

@@ -163,7 +163,8 @@ void CreateControl(Window* win) {
     WatchInput(widget);
   }
   widget->setGeometry(rect);
-  widget->setFixedSize(rect.size());
+  // Made without a size (sized later by WinSetWindowPos or its frame), it is not held at 0 by 0.
+  if (!rect.isEmpty()) widget->setFixedSize(rect.size());
   if (style & WS_DISABLED) widget->setEnabled(false);
   SyncControl(win);
   widget->setVisible(style & WS_VISIBLE);

@@ -1,0 +1,2 @@
+#define ID_SCROLL 1
+#define STR_TITLE 1
