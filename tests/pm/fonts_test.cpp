@@ -85,6 +85,25 @@ TEST_F(Fonts, ASelectedImageFontGivesTheMetricsTextBoxAndAdvance) {
   EXPECT_EQ(Advance("abc"), 18);
 }
 
+// The lines go where the selected font's metrics say: a third of the ascent up, half the descent down.
+TEST_F(Fonts, UnderscoreAndStrikeoutFollowTheSelectedFont) {
+  ASSERT_EQ(Create(1, Attrs("System", 24, 4)), FONT_MATCH);
+  ASSERT_TRUE(GpiSetCharSet(hps_, 1));
+  RECTL all{0, 0, 40, 20};
+  WinFillRect(hps_, &all, CLR_WHITE);
+  GpiSetColor(hps_, CLR_RED);
+  POINTL at{2, 8};
+  ASSERT_EQ(GpiCharStringPosAt(hps_, &at, nullptr, CHS_UNDERSCORE | CHS_STRIKEOUT, 3, "abc", nullptr), GPI_OK);
+  auto red = [&](LONG x, LONG y) {
+    POINTL p{x, y};
+    return GpiQueryPel(hps_, &p) == CLR_RED;
+  };
+  EXPECT_TRUE(red(2, 5) && red(13, 5)) << "underscore at 8 - 6 / 2, under the three 4-pel cells";
+  EXPECT_FALSE(red(14, 5));
+  EXPECT_TRUE(red(2, 14) && red(13, 14)) << "strikeout at 8 + 18 / 3";
+  EXPECT_FALSE(red(2, 7) || red(2, 11));
+}
+
 TEST_F(Fonts, AnUnknownFaceGivesTheDefaultFaceAtTheSizeAskedFor) {
   ASSERT_EQ(Create(2, Attrs("No Such Face", 16, 0, FATTR_SEL_UNDERSCORE)), FONT_DEFAULT);
   ASSERT_EQ(Create(3, Attrs("", 0, 0)), FONT_DEFAULT);

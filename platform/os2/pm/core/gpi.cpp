@@ -445,9 +445,12 @@ LONG APIENTRY GpiCharStringPos(HPS hps, PRECTL prclRect, ULONG flOptions, LONG l
   }
   if (flOptions & (CHS_UNDERSCORE | CHS_STRIKEOUT)) {
     const POINTL end = ps->position;
+    // Where the current font's metrics put the lines.
+    const FontInfo font = SpaceFont(ps);
+    const LONG strikeY = font.ascent / 3, underY = -std::max<LONG>(1, font.descent / 2);
     for (bool strike : {false, true}) {
       if (!(flOptions & (strike ? CHS_STRIKEOUT : CHS_UNDERSCORE))) continue;
-      POINTL from{start.x, start.y + (strike ? 3 : -1)}, to{end.x - 1, from.y};
+      POINTL from{start.x, start.y + (strike ? strikeY : underY)}, to{end.x - 1, from.y};
       GpiMove(hps, &from);
       GpiLine(hps, &to);
     }
