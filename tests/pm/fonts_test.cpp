@@ -140,6 +140,13 @@ TEST_F(Fonts, DeletingTheCurrentSetSelectsTheDefaultFont) {
   ASSERT_EQ(Create(1, Attrs("System", 24, 12)), FONT_MATCH);
   ASSERT_EQ(Create(254, Attrs("System", 36, 18)), FONT_MATCH);
   EXPECT_EQ(GpiQueryNumberSetIds(hps_), 2);
+  LONG types[2] = {}, ids[2] = {};
+  STR8 names[2] = {};
+  ASSERT_TRUE(GpiQuerySetIds(hps_, 2, types, names, ids));
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_EQ(ids[1], 254);
+  EXPECT_EQ(types[1], LCIDT_FONT);
+  EXPECT_EQ(std::string(names[1], 4), "font");
   ASSERT_TRUE(GpiSetCharSet(hps_, 254));
   ASSERT_TRUE(GpiDeleteSetId(hps_, 254));
   EXPECT_EQ(GpiQueryCharSet(hps_), LCID_DEFAULT);

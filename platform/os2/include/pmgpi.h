@@ -415,6 +415,9 @@ typedef struct _SIZEF {
 #define LCID_ERROR (-1L)
 #define LCID_ALL (-1L)
 
+/* GpiQuerySetIds: what a local identifier holds (values unsure). */
+#define LCIDT_FONT 6L
+
 /* GpiQueryFonts. */
 #define QF_PUBLIC 0x0001L
 #define QF_PRIVATE 0x0002L
@@ -493,6 +496,8 @@ BOOL APIENTRY GpiSetCharSet(HPS hps, LONG llcid);
 LONG APIENTRY GpiQueryCharSet(HPS hps);
 BOOL APIENTRY GpiDeleteSetId(HPS hps, LONG lLcid);
 LONG APIENTRY GpiQueryNumberSetIds(HPS hps);
+/* The first lCount identifiers in use, in ascending order, with their types and names. */
+BOOL APIENTRY GpiQuerySetIds(HPS hps, LONG lCount, PLONG alTypes, PSTR8 aNames, PLONG allcids);
 BOOL APIENTRY GpiSetCharBox(HPS hps, PSIZEF psizfxBox);
 BOOL APIENTRY GpiQueryCharBox(HPS hps, PSIZEF psizfxSize);
 /* The fonts of a face (every face for NULL) the display has; answers how many did not fit. */

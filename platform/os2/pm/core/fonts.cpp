@@ -173,6 +173,23 @@ LONG APIENTRY GpiQueryNumberSetIds(HPS hps) {
   return ps ? LONG(ps->fonts.size()) : GPI_ALTERROR;
 }
 
+BOOL APIENTRY GpiQuerySetIds(HPS hps, LONG lCount, PLONG alTypes, PSTR8 aNames, PLONG allcids) {
+  PresentationSpace* ps = SpaceOrError(hps);
+  if (!ps) return FALSE;
+  if (lCount < 0 || (lCount > 0 && (!alTypes || !aNames || !allcids))) {
+    GpiError(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  LONG i = 0;
+  for (auto it = ps->fonts.begin(); it != ps->fonts.end() && i < lCount; ++it, ++i) {
+    alTypes[i] = LCIDT_FONT;
+    memset(aNames[i], 0, sizeof(STR8));
+    memcpy(aNames[i], it->second.name.data(), std::min(it->second.name.size(), sizeof(STR8)));
+    allcids[i] = it->first;
+  }
+  return TRUE;
+}
+
 // The box sizes outline fonts; a negative side mirrors the characters, which is not drawn.
 BOOL APIENTRY GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
   PresentationSpace* ps = SpaceOrError(hps);
