@@ -4,6 +4,7 @@
 #define PMWIN_H
 
 #include "os2def.h"
+#include "os2res.h"
 
 /* Predefined window handles. */
 #define HWND_DESKTOP ((HWND)1)
@@ -336,6 +337,14 @@ struct OS2_MSGVIEW {
 #define AF_LONEKEY 0x0040
 #define AF_SYSCOMMAND 0x0100
 #define AF_HELP 0x0200
+
+/* An accelerator table as WinCreateAccelTable takes it and WinCopyAccelTable gives it: cAccel
+ * entries from aaccel. */
+typedef struct _ACCELTABLE {
+  USHORT cAccel;
+  USHORT codepage;
+  ACCEL aaccel[1];
+} ACCELTABLE, *PACCELTABLE;
 
 /* Dialog results. */
 #define DID_OK 1
@@ -984,6 +993,7 @@ typedef struct _MQINFO {
 #define PMERR_CALL_FROM_WRONG_THREAD 0x1009
 #define PMERR_INVALID_FLAG 0x1019
 #define PMERR_INVALID_HENUM 0x101c
+#define PMERR_INVALID_HACCEL 0x101f /* value unsure */
 
 OS2_BEGIN_DECLS
 
@@ -1101,6 +1111,9 @@ MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM
  * ids from msgFilterFirst to msgFilterLast (both 0: all; first above last: all but those
  * between them). Messages the filter leaves stay queued in order. */
 BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
+/* The time (ms) and the pointer's place on the screen of the message WinGetMsg or WinPeekMsg gave last. */
+ULONG APIENTRY WinQueryMsgTime(HAB hab);
+BOOL APIENTRY WinQueryMsgPos(HAB hab, PPOINTL pptl);
 BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
                          ULONG fl);
 MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg);
@@ -1158,6 +1171,15 @@ BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xR
 LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 
+/* Accelerator tables. hwndFrame NULLHANDLE: the queue's table, looked in after the frame's.
+ * A table set into a frame is destroyed with the frame. */
+HACCEL APIENTRY WinCreateAccelTable(HAB hab, PACCELTABLE pAccelTable);
+HACCEL APIENTRY WinLoadAccelTable(HAB hab, HMODULE hmod, ULONG idAccelTable);
+BOOL APIENTRY WinDestroyAccelTable(HACCEL haccel);
+BOOL APIENTRY WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame);
+HACCEL APIENTRY WinQueryAccelTable(HAB hab, HWND hwndFrame);
+ULONG APIENTRY WinCopyAccelTable(HACCEL haccel, PACCELTABLE pAccelTable, ULONG cbCopyMax);
+
 /* Pointers. */
 HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad);
 BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
@@ -1165,6 +1187,8 @@ HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
 /* The pointer on the screen, PM coordinates. */
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptlPoint);
 BOOL APIENTRY WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
+/* A show count: TRUE adds one, FALSE takes one; the pointer shows while the count is not below 0. */
+BOOL APIENTRY WinShowPointer(HWND hwndDesktop, BOOL fShow);
 /* Points from one window's coordinates to another's (HWND_DESKTOP: the screen). */
 BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 

@@ -161,6 +161,9 @@ struct DriverFuncs {
   LONG (*FontTextWidth)(const FontRequest& req, const std::string& text) = nullptr;
   LONG (*FontCharString)(Window* win, Pixels& px, const FontRequest& req, POINTL at, const std::string& text,
                          LONG color, LONG back, bool overpaint, RECTL* box) = nullptr;
+
+  // WinShowPointer's count went below 0 (false) or back to 0 (true): the pointer hides or shows.
+  void (*ShowPointer)(bool show) = nullptr;
 };
 
 // What a driver reports (GUI thread). Everything else it turns into PM messages.

@@ -8,19 +8,7 @@
 namespace os2pm {
 namespace {
 
-struct Accelerator {
-  USHORT fs;
-  USHORT key;
-  USHORT cmd;
-};
-
-// Accelerator tables of frames, by frame handle.
-std::map<HWND, std::vector<Accelerator>>& Accelerators() {
-  static std::map<HWND, std::vector<Accelerator>> table;
-  return table;
-}
-
-bool AcceleratorMatches(const Accelerator& a, USHORT fs, USHORT ch, USHORT vk) {
+bool AcceleratorMatches(const ACCEL& a, USHORT fs, USHORT ch, USHORT vk) {
   if (bool(fs & KC_ALT) != bool(a.fs & AF_ALT) || bool(fs & KC_CTRL) != bool(a.fs & AF_CONTROL)) return false;
   if (a.fs & AF_VIRTUALKEY) return (fs & KC_VIRTUALKEY) && vk == a.key && bool(fs & KC_SHIFT) == bool(a.fs & AF_SHIFT);
   // A character accelerator matches the letter in either case.
@@ -69,11 +57,8 @@ Window* NewFrame(HWND parent, PCSZ pszName, ULONG style, const RECTL& rect, HWND
     if (auto* menu = static_cast<const MENUDEF*>(QueryResource(hmod, RT_MENU, idRes)))
       BuildMenu(win->hwnd, win->hwnd, FID_MENU, WS_VISIBLE, menu);
   if (fcf & FCF_ACCELTABLE) {
-    if (auto* table = static_cast<const ACCELTABLEDEF*>(QueryResource(hmod, RT_ACCELTABLE, idRes))) {
-      auto& list = Accelerators()[win->hwnd];
-      for (ULONG i = 0; i < table->cAccel; ++i)
-        list.push_back({table->aaccel[i].fs, table->aaccel[i].key, table->aaccel[i].cmd});
-    }
+    if (QueryResource(hmod, RT_ACCELTABLE, idRes))
+      WinSetAccelTable(0, WinLoadAccelTable(0, hmod, idRes), win->hwnd);
   }
   return win;
 }
@@ -107,21 +92,23 @@ void SetDecorations(Window* frame) {
 }
 
 void ForgetFrame(HWND hwnd) {
-  Accelerators().erase(hwnd);
+  ForgetAccelTable(hwnd);
   FreeFrameIcon(hwnd);
 }
 
 bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2) {
   USHORT fs = SHORT1FROMMP(mp1);
   if (fs & KC_KEYUP) return false;
-  auto acc = Accelerators().find(frame->hwnd);
-  if (acc == Accelerators().end()) return false;
-  // The character, then the key's Latin letter under another layout.
+  // The character, then the key's Latin letter under another layout; the frame's table, then
+  // the queue's.
   const USHORT chars[] = {SHORT1FROMMP(mp2), USHORT(LatinLetterOfKey(mp1, mp2))};
-  for (size_t i = 0; i < 2 && (i == 0 || chars[i]); ++i) {
-    for (const Accelerator& a : acc->second) {
-      if (AcceleratorMatches(a, fs, chars[i], SHORT2FROMMP(mp2))) {
-        WinPostMsg(frame->hwnd, WM_COMMAND, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+  for (const std::vector<ACCEL>* table : {FrameAccelTable(frame->hwnd), QueueAccelTable()}) {
+    if (!table) continue;
+    for (size_t i = 0; i < 2 && (i == 0 || chars[i]); ++i) {
+      for (const ACCEL& a : *table) {
+        if (!AcceleratorMatches(a, fs, chars[i], SHORT2FROMMP(mp2))) continue;
+        const ULONG msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (a.fs & AF_HELP) ? WM_HELP : WM_COMMAND;
+        WinPostMsg(frame->hwnd, msg, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return true;
       }
     }

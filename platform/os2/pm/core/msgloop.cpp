@@ -35,6 +35,8 @@ struct LoopState {
   ULONG lastStatus = 0;  // the summary WinQueryQueueStatus told last
   std::atomic<bool> started{false};
   HelpHandler helpHandler = nullptr;
+  ULONG lastTime = 0;     // of the message WinGetMsg or WinPeekMsg handed out last
+  POINTL lastPos{0, 0};
 };
 
 LoopState& State() {
@@ -103,6 +105,19 @@ void DispatchBatch() {
   // Timers come after posted messages, one WM_TIMER a batch, the longest due first.
   if (!HasMessages() && TakeTimerMessage(MsgFilter{}, true, &m)) Dispatch(m);
   if (HasMessages() || TimerDue()) Driver().Wake();
+}
+
+// A message leaves the queue with its time (a post's own, else now) and the pointer's place on
+// the screen, as WinQueryMsgTime and WinQueryMsgPos tell afterwards.
+void HandOut(const QMSG& m, PQMSG out) {
+  LoopState& s = State();
+  *out = m;
+  if (out->time == 0) out->time = os2pmq::MessageTime();
+  POINTL at{0, 0};
+  if (!Driver().QueryPointerPos(&at)) at = POINTL{0, 0};
+  out->ptl = at;
+  s.lastTime = out->time;
+  s.lastPos = at;
 }
 
 void WakeFromQueue() { Driver().Wake(); }
@@ -304,7 +319,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
   for (;;) {
     if (s.quitPending && filter.Passes(s.quitMsg)) {
       s.quitPending = false;
-      *pqmsg = s.quitMsg;
+      HandOut(s.quitMsg, pqmsg);
       return FALSE;
     }
     // A steady stream of posts must not starve the display: let it paint between batches.
@@ -317,7 +332,7 @@ BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
     }
     QMSG m;
     if (NextMessage(filter, true, &m) || TakePaintMessage(filter, &m) || TakeTimerMessage(filter, true, &m)) {
-      *pqmsg = m;
+      HandOut(m, pqmsg);
       return m.msg != WM_QUIT;
     }
     s.getMsgWaiting = true;
@@ -334,14 +349,29 @@ BOOL APIENTRY WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst
   const MsgFilter filter{hwndFilter, msgFilterFirst, msgFilterLast};
   const bool remove = fl & PM_REMOVE;
   if (s.quitPending && filter.Passes(s.quitMsg)) {
-    *pqmsg = s.quitMsg;
+    HandOut(s.quitMsg, pqmsg);
     if (remove) s.quitPending = false;
     return TRUE;
   }
   QMSG m;
   if (!NextMessage(filter, remove, &m) && !TakePaintMessage(filter, &m) && !TakeTimerMessage(filter, remove, &m))
     return FALSE;
-  *pqmsg = m;
+  HandOut(m, pqmsg);
+  return TRUE;
+}
+
+ULONG APIENTRY WinQueryMsgTime(HAB) {
+  if (RefusedOffWindowThread()) return 0;
+  return State().lastTime;
+}
+
+BOOL APIENTRY WinQueryMsgPos(HAB, PPOINTL pptl) {
+  if (RefusedOffWindowThread()) return FALSE;
+  if (!pptl) {
+    FailWith(PMERR_PARAMETER_OUT_OF_RANGE);
+    return FALSE;
+  }
+  *pptl = State().lastPos;
   return TRUE;
 }
 

@@ -259,6 +259,7 @@ DriverFuncs NullDriver() {
   d.QueryClipboardText = NullQueryClipboardText;
   d.DestroyPointer = [](HPOINTER) { return false; };
   d.SetParent = [](Window*) {};
+  d.ShowPointer = [](bool) {};
   return d;
 }
 
@@ -332,6 +333,7 @@ void InstallDriver(const DriverFuncs& funcs) {
   take(d.MatchFont, funcs.MatchFont, null.MatchFont);
   take(d.FontTextWidth, funcs.FontTextWidth, null.FontTextWidth);
   take(d.FontCharString, funcs.FontCharString, null.FontCharString);
+  take(d.ShowPointer, funcs.ShowPointer, null.ShowPointer);
 }
 
 }  // namespace os2pm

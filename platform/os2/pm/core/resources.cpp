@@ -65,6 +65,15 @@ BOOL APIENTRY WinSetPointer(HWND, HPOINTER hptrNew) {
   return TRUE;
 }
 
+BOOL APIENTRY WinShowPointer(HWND, BOOL fShow) {
+  if (RefusedOffWindowThread() || !OnGuiThread()) return FALSE;
+  static LONG level = 0;  // the pointer shows while the count is not below 0
+  const bool wasShown = level >= 0;
+  level += fShow ? 1 : -1;
+  if (wasShown != (level >= 0)) Driver().ShowPointer(level >= 0);
+  return TRUE;
+}
+
 HPOINTER APIENTRY WinQueryPointer(HWND) {
   if (HPOINTER r; RanOnWindowThread([&] { return WinQueryPointer(HWND_DESKTOP); }, &r)) return r;
   return CurrentPointer();

@@ -31,7 +31,10 @@ void DestroyRecord(HWND hwnd) {
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
   if (IsSecret(win.get())) WipeString(win->text);
-  if (win->kind == Kind::Frame) ForgetFrame(hwnd);
+  if (win->kind == Kind::Frame)
+    ForgetFrame(hwnd);
+  else
+    ForgetAccelTable(hwnd);
   Driver().DestroyWindow(win.get());
   win.reset();
   if (wasActive) ActivateNext(hwnd, owner);

@@ -246,6 +246,11 @@ bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2);
 // Whether the user may give the frame this window command: a frame with a system menu only
 // while the menu holds it enabled.
 bool SysCommandAvailable(Window* frame, USHORT cmd);
+// Accelerator tables (accel.cpp): the one set into a frame, the queue's (nullptr: none), and
+// a frame that goes takes its table with it.
+const std::vector<ACCEL>* FrameAccelTable(HWND frame);
+const std::vector<ACCEL>* QueueAccelTable();
+void ForgetAccelTable(HWND frame);
 // A frame's accelerator for a WM_CHAR, posted as WM_COMMAND; true when one matched.
 bool TranslateAccelerator(Window* frame, MPARAM mp1, MPARAM mp2);
 // F1 in a frame or dialog: help for the focused control, through the help hook.

@@ -16,16 +16,13 @@ namespace {
 
 enum class Kind { WindowServices, QueueWindow };
 
-// Milliseconds that tick with the system timer, as the platform's message times do. The coarse
-// clock is read from memory the kernel keeps; the precise one costs most of a post.
+// Milliseconds since the system started, ticking with the system timer, as the platform's
+// message times do. The coarse clock is read from memory the kernel keeps; the precise one
+// costs most of a post.
 ULONG MsgTime() {
-  const auto now = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  };
-  static const int64_t start = now();
-  return static_cast<ULONG>(now() - start);
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<ULONG>(int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
 class Queue {
@@ -213,6 +210,8 @@ Queue& TheQueue() {
 }
 
 }  // namespace
+
+ULONG MessageTime() { return MsgTime(); }
 
 HWND RegisterWindow() { return TheQueue().Register(Kind::WindowServices); }
 void UnregisterWindow(HWND hwnd) { TheQueue().Unregister(hwnd, Kind::WindowServices); }

@@ -20,6 +20,9 @@ bool IsRegistered(HWND hwnd);
 
 // Called on the posting thread, outside the queue's lock, when a post fails: the error
 // (a PMERR_* code) is the caller's, for WinGetLastError.
+// The clock of QMSG.time: milliseconds since the system started.
+ULONG MessageTime();
+
 using ErrorHook = void (*)(USHORT error);
 void SetErrorHook(ErrorHook hook);
 
