@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QWindow>
 
@@ -366,6 +367,17 @@ TEST_F(CallsQt, AStaticSetOftenShowsItsLastTextOnTheScreen) {
   EXPECT_FALSE(complete == inactive);
   EXPECT_TRUE(complete == rendered());
   WinDestroyWindow(status);
+}
+
+// Programs lay out their own scroll bars and borders from these: none may be zero.
+TEST_F(CallsQt, BordersAndScrollBarsHaveTheStylesSizes) {
+  const LONG values[] = {SV_CXBORDER,     SV_CYBORDER,       SV_CXDLGFRAME,     SV_CYDLGFRAME,
+                         SV_CXSIZEBORDER, SV_CYSIZEBORDER,   SV_CXVSCROLL,      SV_CYHSCROLL,
+                         SV_CYTITLEBAR,   SV_CYVSCROLLARROW, SV_CXHSCROLLARROW, SV_CXMINMAXBUTTON};
+  for (LONG sv : values) EXPECT_GT(WinQuerySysValue(HWND_DESKTOP, sv), 0) << "system value " << sv;
+  const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (extent >= 8) EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL), extent);
+  EXPECT_GE(WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER), WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The Qt driver's table: native windows for the core's records, placed, shown and painted.
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 #include "accessible.h"
@@ -365,6 +368,11 @@ void UpdateNative(Window* win) {
 
 void RaiseNative(Window* win) { RaiseWidget(WidgetOf(win)); }
 
+// Borders and scroll bars from the style's metrics, never less than PM's thinnest.
+LONG StyleMetric(QStyle::PixelMetric metric, int least) {
+  return std::max(least, QApplication::style()->pixelMetric(metric));
+}
+
 LONG SysValue(LONG index) {
   QRect screen = ScreenRect();
   QFontMetrics fm(QApplication::font());
@@ -373,6 +381,13 @@ LONG SysValue(LONG index) {
     case SV_CYSCREEN: return screen.height();
     case SV_CYTITLEBAR: return fm.height() + 8;
     case SV_CYMENU: return fm.height() + 6;
+    case SV_CXBORDER: case SV_CYBORDER: return 1;
+    case SV_CXDLGFRAME: case SV_CYDLGFRAME: return StyleMetric(QStyle::PM_DefaultFrameWidth, 2);
+    case SV_CXSIZEBORDER: case SV_CYSIZEBORDER: return StyleMetric(QStyle::PM_MdiSubWindowFrameWidth, 3);
+    case SV_CXVSCROLL: case SV_CYHSCROLL: case SV_CYVSCROLLARROW: case SV_CXHSCROLLARROW:
+      return StyleMetric(QStyle::PM_ScrollBarExtent, 8);
+    case SV_CYVSLIDER: case SV_CXHSLIDER: return StyleMetric(QStyle::PM_ScrollBarSliderMin, 8);
+    case SV_CXMINMAXBUTTON: case SV_CYMINMAXBUTTON: return fm.height() + 4;
     default: return 0;
   }
 }
