@@ -391,6 +391,48 @@ TEST_F(Calls, TimersTickInsideAModalDialog) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, TimedDlgProc, Module(), 78, nullptr), 9u);
 }
 
+// WinCalcFrameRect answers what the frame's own layout does, both ways round.
+TEST_F(Calls, TheFrameRectangleIsCalculatedAsTheFrameLaysOutItsClient) {
+  HWND frame = NULLHANDLE, client = NULLHANDLE;
+  RECTL calc{};
+  for (ULONG extra : {ULONG(0), ULONG(FCF_VERTSCROLL | FCF_HORZSCROLL)}) {
+    SCOPED_TRACE(extra ? "with scroll bars" : "without scroll bars");
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | extra;
+    frame = Made(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kLogClass, "Calc", 0, Module(), 77, &client));
+    ASSERT_NE(client, NULLHANDLE);
+    ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 40, 30, 300, 200, SWP_MOVE | SWP_SIZE));
+    SWP laid{};
+    WinQueryWindowPos(client, &laid);
+    calc = RECTL{40, 30, 340, 230};
+    ASSERT_TRUE(WinCalcFrameRect(frame, &calc, TRUE));
+    EXPECT_EQ(calc.xLeft, 40 + laid.x);
+    EXPECT_EQ(calc.yBottom, 30 + laid.y);
+    EXPECT_EQ(calc.xRight - calc.xLeft, laid.cx);
+    EXPECT_EQ(calc.yTop - calc.yBottom, laid.cy);
+    EXPECT_LT(laid.cy, 200) << "the title bar and the action bar are not the client's";
+    if (extra) EXPECT_GT(laid.y, 0) << "the horizontal bar is below the client";
+    ASSERT_TRUE(WinCalcFrameRect(frame, &calc, FALSE));
+    EXPECT_EQ(calc.xLeft, 40);
+    EXPECT_EQ(calc.yBottom, 30);
+    EXPECT_EQ(calc.xRight - calc.xLeft, 300);
+    EXPECT_EQ(calc.yTop - calc.yBottom, 200);
+  }
+
+  RECTL tiny{0, 0, 1, 1};
+  EXPECT_FALSE(WinCalcFrameRect(frame, &tiny, TRUE)) << "no room for a client";
+  EXPECT_FALSE(WinCalcFrameRect(client, &calc, TRUE)) << "not a frame";
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
+  EXPECT_FALSE(WinCalcFrameRect(frame, nullptr, TRUE));
+
+  PID pid = 0;
+  TID tid = 0;
+  EXPECT_TRUE(WinQueryWindowProcess(client, &pid, &tid));
+  EXPECT_EQ(pid, PID(getpid()));
+  EXPECT_EQ(tid, 1u);
+  EXPECT_FALSE(WinQueryWindowProcess(HWND(0x7777), &pid, &tid));
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
+}
+
 TEST_F(Calls, TheStandardWindowIsAFrameWithItsControlsAndAClient) {
   HMODULE hmod = Module();
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER;

@@ -1055,6 +1055,10 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
+/* fClient TRUE: the client's rectangle within the frame rectangle *prcl; FALSE: the frame's
+ * rectangle around the client rectangle *prcl. */
+BOOL APIENTRY WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient);
+BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid);
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL APIENTRY WinIsWindowVisible(HWND hwnd);
