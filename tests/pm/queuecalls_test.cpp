@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <os2lx.h>
+#include <pmgpi.h>
 #include <pmwin.h>
 
 namespace {
@@ -166,6 +167,66 @@ TEST_F(QueueCalls, PointerAndQueueCallsAreTheWindowThreadsOnly) {
   }).join();
   EXPECT_FALSE(shown);
   EXPECT_EQ(made, NULLHANDLE);
+}
+
+// What a pel of the client holds, read through a presentation space of its own.
+LONG PelAt(HWND hwnd, LONG x, LONG y) {
+  HPS hps = WinGetPS(hwnd);
+  POINTL at{x, y};
+  const LONG pel = GpiQueryPel(hps, &at);
+  WinReleasePS(hps);
+  return pel;
+}
+
+TEST_F(QueueCalls, TheCursorInvertsItsPelsWhileShownAndNotWhileTheWindowPaints) {
+  ASSERT_TRUE(WinSetWindowPos(frame_, NULLHANDLE, 0, 0, 200, 100, SWP_MOVE | SWP_SIZE));
+  HPS erase = WinGetPS(client_);
+  GpiErase(erase);
+  WinReleasePS(erase);
+  const LONG before = PelAt(client_, 3, 4), outside = PelAt(client_, 9, 9);
+  ASSERT_TRUE(WinCreateCursor(client_, 2, 3, 4, 5, CURSOR_SOLID | CURSOR_FLASH, nullptr));
+  EXPECT_EQ(PelAt(client_, 3, 4), before) << "a new cursor is hidden";
+  ASSERT_TRUE(WinShowCursor(client_, TRUE));
+  const LONG shown = PelAt(client_, 3, 4);
+  EXPECT_NE(shown, before);
+  EXPECT_EQ(PelAt(client_, 9, 9), outside);
+
+  // Painting sees the window without it and gets it back after.
+  HPS hps = WinBeginPaint(client_, NULLHANDLE, nullptr);
+  POINTL at{3, 4};
+  EXPECT_EQ(GpiQueryPel(hps, &at), before);
+  WinEndPaint(hps);
+  EXPECT_EQ(PelAt(client_, 3, 4), shown);
+
+  // Its timer flashes it; hidden twice it needs showing twice.
+  WinSendMsg(client_, WM_TIMER, MPFROMSHORT(TID_CURSOR), MPVOID);
+  EXPECT_EQ(PelAt(client_, 3, 4), before);
+  WinSendMsg(client_, WM_TIMER, MPFROMSHORT(TID_CURSOR), MPVOID);
+  EXPECT_EQ(PelAt(client_, 3, 4), shown);
+  WinShowCursor(client_, FALSE);
+  WinShowCursor(client_, FALSE);
+  WinShowCursor(client_, TRUE);
+  EXPECT_EQ(PelAt(client_, 3, 4), before);
+  WinShowCursor(client_, TRUE);
+  EXPECT_EQ(PelAt(client_, 3, 4), shown);
+
+  // CURSOR_SETPOS moves it and keeps the rest.
+  ASSERT_TRUE(WinCreateCursor(client_, 8, 8, 0, 0, CURSOR_SETPOS, nullptr));
+  EXPECT_EQ(PelAt(client_, 3, 4), before);
+  EXPECT_NE(PelAt(client_, 9, 9), outside);
+  CURSORINFO info{};
+  ASSERT_TRUE(WinQueryCursorInfo(HWND_DESKTOP, &info));
+  EXPECT_EQ(info.hwnd, client_);
+  EXPECT_EQ(info.x, 8);
+  EXPECT_EQ(info.cx, 4);
+  EXPECT_EQ(info.fs, ULONG(CURSOR_SOLID | CURSOR_FLASH));
+
+  ASSERT_TRUE(WinDestroyCursor(client_));
+  EXPECT_EQ(PelAt(client_, 9, 9), outside);
+  EXPECT_FALSE(WinDestroyCursor(client_));
+  EXPECT_FALSE(WinShowCursor(client_, TRUE));
+  EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &info));
+  EXPECT_FALSE(WinCreateCursor(client_, 0, 0, 0, 0, CURSOR_SETPOS, nullptr)) << "nothing to move";
 }
 
 }  // namespace

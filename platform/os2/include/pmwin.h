@@ -689,6 +689,7 @@ typedef struct _CLASSINFO {
 
 /* Timers. Ids above TID_USERMAX are the system's. */
 #define TID_USERMAX 0x7fff
+#define TID_CURSOR 0xffff /* the text cursor's flashing */
 
 /* System values (WinQuerySysValue); 0 for an index the layer does not know. */
 #define SV_SWAPBUTTON 0
@@ -1174,6 +1175,30 @@ BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xR
 /* Resources. */
 LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+
+/* The text cursor: one for the queue, in a window, made hidden. CURSOR_DIR is taken and
+ * ignored (value unsure). */
+#define CURSOR_SOLID 0x0000
+#define CURSOR_HALFTONE 0x0001
+#define CURSOR_FRAME 0x0002
+#define CURSOR_FLASH 0x0004
+#define CURSOR_DIR 0x0008
+#define CURSOR_SETPOS 0x8000
+
+typedef struct _CURSORINFO {
+  HWND hwnd;
+  LONG x;
+  LONG y;
+  LONG cx;
+  LONG cy;
+  ULONG fs;
+  RECTL rclClip;
+} CURSORINFO, *PCURSORINFO;
+
+BOOL APIENTRY WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, PRECTL prclClip);
+BOOL APIENTRY WinShowCursor(HWND hwnd, BOOL fShow);
+BOOL APIENTRY WinDestroyCursor(HWND hwnd);
+BOOL APIENTRY WinQueryCursorInfo(HWND hwndDesktop, PCURSORINFO pcsri);
 
 /* Accelerator tables. hwndFrame NULLHANDLE: the queue's table, looked in after the frame's.
  * A table set into a frame is destroyed with the frame. */

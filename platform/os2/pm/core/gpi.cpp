@@ -209,6 +209,7 @@ BOOL APIENTRY WinReleasePS(HPS hps) {
 HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
   Window* win = Find(hwnd);
   if (!win) return NULLHANDLE;
+  CursorPaintBegins(hwnd);
   if (prclPaint) *prclPaint = IsEmpty(win->invalid) ? RECTL{0, 0, win->backing.cx, win->backing.cy} : win->invalid;
   PresentationSpace* own = hps ? FindSpace(hps) : nullptr;
   if (own && own->persistent && own->hwnd == hwnd && !own->bitmap) {
@@ -223,8 +224,10 @@ BOOL APIENTRY WinEndPaint(HPS hps) {
   if (!ps) return FALSE;
   if (Window* win = Find(ps->hwnd)) win->invalid = RECTL{0, 0, 0, 0};
   Flush(ps);
+  const HWND painted = ps->hwnd;
   if (ps->persistent) ps->inPaint = false;
   else Spaces().erase(hps);
+  CursorPaintEnded(painted);
   return TRUE;
 }
 

@@ -408,6 +408,9 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_CLOSE:
       WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
       return 0;
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) == TID_CURSOR) CursorFlash(hwnd);
+      return 0;
     case WM_PAINT: {
       HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
       WinEndPaint(hps);

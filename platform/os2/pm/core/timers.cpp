@@ -177,6 +177,13 @@ void StopAllTimers() { Timers().Forget(NULLHANDLE, true); }
 
 using namespace os2pm;
 
+namespace os2pm {
+
+ULONG StartSystemTimer(HWND hwnd, ULONG id, ULONG ms) { return Timers().Start(hwnd, id, ms); }
+void StopSystemTimer(HWND hwnd, ULONG id) { Timers().Stop(hwnd, id); }
+
+}  // namespace os2pm
+
 extern "C" {
 
 ULONG APIENTRY WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {

@@ -18,6 +18,9 @@ struct MsgFilter {
 // starts its next interval from now.
 bool TakeTimerMessage(const MsgFilter& filter, bool remove, QMSG* out);
 bool TimerDue();
+// A timer of the system's (an id above TID_USERMAX, such as TID_CURSOR) for a window.
+ULONG StartSystemTimer(HWND hwnd, ULONG id, ULONG ms);
+void StopSystemTimer(HWND hwnd, ULONG id);
 // WM_PAINT for a showing window of the filter with an invalid area (paintqueue.cpp), when the
 // driver paints from the queue; nothing is removed: painting validates the area.
 bool TakePaintMessage(const MsgFilter& filter, QMSG* out);

@@ -31,6 +31,7 @@ void DestroyRecord(HWND hwnd) {
   std::unique_ptr<Window> win = std::move(it->second);
   table.erase(it);
   if (IsSecret(win.get())) WipeString(win->text);
+  ForgetCursor(hwnd);
   if (win->kind == Kind::Frame)
     ForgetFrame(hwnd);
   else

@@ -246,6 +246,12 @@ bool SystemMenuKey(Window* frame, MPARAM mp1, MPARAM mp2);
 // Whether the user may give the frame this window command: a frame with a system menu only
 // while the menu holds it enabled.
 bool SysCommandAvailable(Window* frame, USHORT cmd);
+// The text cursor (cursor.cpp): taken away while its window paints, flashed by its timer,
+// and gone with its window.
+void CursorPaintBegins(HWND hwnd);
+void CursorPaintEnded(HWND hwnd);
+void CursorFlash(HWND hwnd);
+void ForgetCursor(HWND hwnd);
 // Accelerator tables (accel.cpp): the one set into a frame, the queue's (nullptr: none), and
 // a frame that goes takes its table with it.
 const std::vector<ACCEL>* FrameAccelTable(HWND frame);
