@@ -125,4 +125,33 @@ TEST(DrawingQt, LogicalFontsDrawBoldItalicAndLargerText) {
   WinDestroyWindow(frame);
 }
 
+TEST(DrawingQt, TheTextCursorShowsOnTheWidget) {
+  ASSERT_NE(Anchor(), NULLHANDLE);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Cursor", 0, 100, 100, 120, 80, NULLHANDLE, HWND_TOP, 0,
+                               nullptr, nullptr);
+  ASSERT_NE(frame, NULLHANDLE);
+  WinShowWindow(frame, TRUE);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget(frame)));
+  HPS hps = WinGetPS(frame);
+  RECTL all{0, 0, 120, 80};
+  WinFillRect(hps, &all, CLR_WHITE);
+  WinReleasePS(hps);
+  // The pels of the widget as it shows them that are black: only the cursor's.
+  auto blackPels = [&] {
+    QCoreApplication::processEvents();
+    const QImage shot = Widget(frame)->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) black += shot.pixelColor(x, y) == QColor(Qt::black);
+    return black;
+  };
+  ASSERT_TRUE(WinCreateCursor(frame, 20, 20, 4, 10, CURSOR_SOLID, nullptr));
+  EXPECT_EQ(blackPels(), 0) << "made hidden";
+  ASSERT_TRUE(WinShowCursor(frame, TRUE));
+  EXPECT_EQ(blackPels(), 40);
+  ASSERT_TRUE(WinDestroyCursor(frame));
+  EXPECT_EQ(blackPels(), 0);
+  WinDestroyWindow(frame);
+}
+
 }  // namespace
