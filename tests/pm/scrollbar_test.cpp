@@ -176,9 +176,9 @@ TEST_F(ScrollBar, KeysScrollAsTheArrowsAndShaftDo) {
   EXPECT_EQ(Log(), want) << Describe(Log());
 }
 
-// The colour drawn at (x, y) of a window, as RGB.
-LONG Pel(HWND hwnd, LONG x, LONG y) {
-  WinUpdateWindow(hwnd);
+// The colour drawn at (x, y) of a window, as RGB, once it is painted (`update`).
+LONG Pel(HWND hwnd, LONG x, LONG y, bool update = true) {
+  if (update) WinUpdateWindow(hwnd);
   HPS hps = WinGetPS(hwnd);
   GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
   POINTL at{x, y};
@@ -232,6 +232,58 @@ TEST_F(ScrollBar, AFramesBarsLieBesideTheClientAndTellIt) {
                                 {client, WM_VSCROLL, FID_VERTSCROLL, 0, SB_ENDSCROLL}};
   EXPECT_EQ(Log(), want) << Describe(Log());
   WinDestroyWindow(frame);
+}
+
+// WinScrollWindow moves the pixels, tells the area uncovered and invalidates it; the children
+// in the scrolled rectangle go with SW_SCROLLCHILDREN.
+TEST_F(ScrollBar, WinScrollWindowMovesPixelsAndTellsTheUncoveredArea) {
+  HWND win = WinCreateWindow(HWND_DESKTOP, "Owner", "", WS_VISIBLE, 500, 100, 100, 100, NULLHANDLE, HWND_TOP, 0,
+                             nullptr, nullptr);
+  ASSERT_NE(win, NULLHANDLE);
+  HWND child = WinCreateWindow(win, "Owner", "", WS_VISIBLE, 60, 60, 10, 10, win, HWND_TOP, 1, nullptr, nullptr);
+  WinUpdateWindow(win);
+  HPS hps = WinGetPS(win);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  RECTL all{0, 0, 100, 100}, mark{10, 10, 20, 20};
+  WinFillRect(hps, &all, 0xffffff);
+  WinFillRect(hps, &mark, 0x000000);
+  WinReleasePS(hps);
+  HRGN hrgn = GpiCreateRegion(NULLHANDLE, 0, nullptr);
+
+  RECTL update{};
+  EXPECT_EQ(WinScrollWindow(win, 0, 30, nullptr, nullptr, hrgn, &update, SW_INVALIDATERGN), RGN_RECT);
+  EXPECT_EQ(Pel(win, 15, 45, false), 0x000000);
+  EXPECT_EQ(Pel(win, 15, 35, false), 0xffffff) << "from below the mark";
+  EXPECT_EQ(update.xLeft, 0);
+  EXPECT_EQ(update.yBottom, 0);
+  EXPECT_EQ(update.xRight, 100);
+  EXPECT_EQ(update.yTop, 30);
+  RECTL box{};
+  EXPECT_EQ(GpiQueryRegionBox(NULLHANDLE, hrgn, &box), RGN_RECT);
+  EXPECT_EQ(box.yTop, 30);
+  RECTL invalid{};
+  WinQueryUpdateRect(win, &invalid);
+  EXPECT_EQ(invalid.yTop, 30);
+  EXPECT_EQ(invalid.xRight, 100);
+
+  // Left and down within the upper right quarter: a strip below, one at the right.
+  RECTL quarter{50, 50, 100, 100};
+  EXPECT_EQ(WinScrollWindow(win, -5, -10, &quarter, nullptr, NULLHANDLE, &update, SW_SCROLLCHILDREN), RGN_COMPLEX);
+  EXPECT_EQ(update.xLeft, 50);
+  EXPECT_EQ(update.yBottom, 50);
+  EXPECT_EQ(update.xRight, 100);
+  EXPECT_EQ(update.yTop, 100);
+  SWP swp;
+  WinQueryWindowPos(child, &swp);
+  EXPECT_EQ(swp.x, 55);
+  EXPECT_EQ(swp.y, 50);
+  EXPECT_EQ(Pel(win, 15, 45, false), 0x000000) << "outside the rectangle nothing moved";
+
+  EXPECT_EQ(WinScrollWindow(win, 0, 0, nullptr, nullptr, NULLHANDLE, nullptr, 0), RGN_NULL);
+  GpiDestroyRegion(NULLHANDLE, hrgn);
+  WinDestroyWindow(win);
+  EXPECT_EQ(WinScrollWindow(win, 0, 10, nullptr, nullptr, NULLHANDLE, nullptr, 0), RGN_ERROR);
+  EXPECT_EQ(ERRORIDERROR(WinGetLastError(0)), PMERR_INVALID_HWND);
 }
 
 }  // namespace

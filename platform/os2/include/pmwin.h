@@ -1141,6 +1141,16 @@ BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL pwrc, BOOL fIncludeChildren);
 BOOL APIENTRY WinUpdateWindow(HWND hwnd);
 /* A region of rectangles (NULLHANDLE: the whole window). */
 BOOL APIENTRY WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
+
+/* WinScrollWindow moves the pixels of prclScroll (NULL: the whole window), within prclClip
+ * (NULL: no further limit), by dx right and dy up. The area left uncovered is given in
+ * hrgnUpdate and prclUpdate (its bounds) when they are not null, and invalidated with
+ * SW_INVALIDATERGN; SW_SCROLLCHILDREN moves the children in prclScroll (NULL: all) with it.
+ * Answers RGN_NULL, RGN_RECT or RGN_COMPLEX for the uncovered area, RGN_ERROR on failure. */
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATERGN 0x0002
+LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip, HRGN hrgnUpdate,
+                              PRECTL prclUpdate, ULONG rgfsw);
 /* The bounding rectangle of the invalid area; FALSE when there is none. */
 BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);

@@ -1,7 +1,7 @@
 /* A window of numbered lines too many to show at once, scrolled by the frame's vertical scroll
  * bar (FCF_VERTSCROLL): its arrows, its shaft and a drag of its slider, and by the arrow and
- * page keys, which the client passes to the bar. The client keeps the
- * bar's range and slider size in step with its height. */
+ * page keys, which the client passes to the bar. The lines still shown are moved with
+ * WinScrollWindow. The client keeps the bar's range and slider size in step with its height. */
 #define INCL_WIN
 #define INCL_GPI
 #define INCL_DOSPROCESS
@@ -58,9 +58,10 @@ static VOID ScrollTo(HWND hwnd, LONG lNew)
   if (lNew < 0) lNew = 0;
   if (lNew > MostTop()) lNew = MostTop();
   if (lNew == lTop) return;
+  /* The lines still shown move; only those coming into view are painted. */
+  WinScrollWindow(hwnd, 0, (lNew - lTop) * cyLine, NULL, NULL, NULLHANDLE, NULL, SW_INVALIDATERGN);
   lTop = lNew;
   WinSendMsg(hwndBar, SBM_SETPOS, MPFROMSHORT(lTop), MPVOID);
-  WinInvalidateRect(hwnd, NULL, FALSE);
 }
 
 static MRESULT EXPENTRY ScrollWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
