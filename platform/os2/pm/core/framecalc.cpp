@@ -18,10 +18,8 @@ LONG MenuHeight(Window* frame, LONG cx) {
 
 // FID_VERTSCROLL and FID_HORZSCROLL take the client's right and bottom edges, as the frame
 // lays them out.
-LONG ScrollBarThickness(Window* frame, ULONG id, LONG sv) {
-  if (!FindChild(frame->hwnd, id)) return 0;
-  const LONG value = WinQuerySysValue(HWND_DESKTOP, sv);
-  return value > 0 ? value : 16;
+LONG BarThickness(Window* frame, ULONG id, LONG sv) {
+  return FindChild(frame->hwnd, id) ? ScrollBarThickness(sv) : 0;
 }
 
 }  // namespace
@@ -42,8 +40,8 @@ BOOL APIENTRY WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient) {
     return FALSE;
   }
   RECTL r = *prcl;
-  const LONG cxVert = ScrollBarThickness(frame, FID_VERTSCROLL, SV_CXVSCROLL);
-  const LONG cyHorz = ScrollBarThickness(frame, FID_HORZSCROLL, SV_CYHSCROLL);
+  const LONG cxVert = BarThickness(frame, FID_VERTSCROLL, SV_CXVSCROLL);
+  const LONG cyHorz = BarThickness(frame, FID_HORZSCROLL, SV_CYHSCROLL);
   if (fClient) {
     const LONG cx = std::max<LONG>(0, r.xRight - r.xLeft - frame->cxDecor);
     const LONG top = std::max<LONG>(0, r.yTop - r.yBottom - frame->cyDecor - MenuHeight(frame, cx));

@@ -56,12 +56,12 @@ ULONG MinMaxStyle(ULONG fl) {
   return 0;
 }
 
+}  // namespace
+
 LONG ScrollBarThickness(LONG sv) {
   const LONG value = WinQuerySysValue(HWND_DESKTOP, sv);
   return value > 0 ? value : 16;
 }
-
-}  // namespace
 
 LONG InnerWidth(const Window* win) { return std::max<LONG>(0, Width(win->rect) - win->cxDecor); }
 LONG InnerHeight(const Window* win) { return std::max<LONG>(0, Height(win->rect) - win->cyDecor); }

@@ -167,8 +167,12 @@ BOOL ChangeWindowPos(Window* win, HWND hwndInsertBehind, LONG x, LONG y, LONG cx
                      bool fromDriver);
 // After WM_CREATE: WM_SIZE for a window made with a size, WM_MOVE with CS_MOVENOTIFY.
 void AnnounceCreated(Window* win);
-// A frame's controls: the action bar at the top, the client in the rest.
+// A frame's controls: the action bar at the top, the scroll bars along the client's right and
+// bottom, the client in the rest.
 void LayoutFrame(Window* frame);
+// The width of a vertical (SV_CXVSCROLL) or the height of a horizontal (SV_CYHSCROLL) frame
+// scroll bar: the display's, else 16.
+LONG ScrollBarThickness(LONG sv);
 
 // Controls (controls.cpp). The button kinds by their primary style.
 bool IsPushButton(const Window* w);
