@@ -56,14 +56,9 @@ int ScreenHeight() {
 
 bool FontMetrics(Window* win, FontInfo* info) {
   const QFont font = FontOfWindow(win);
-  const QFontMetrics fm(font);
+  FillInfo(font, info);
+  // A window's font keeps the name and size it was asked for, not what the system matched.
   info->face = font.family().toStdString();
-  info->ascent = fm.ascent();
-  info->descent = fm.descent();
-  info->internalLeading = 0;
-  info->externalLeading = fm.leading();
-  info->averageWidth = fm.averageCharWidth();
-  info->maxWidth = fm.maxWidth();
   info->pointSize = LONG(font.pointSizeF() * 10 + 0.5);
   return true;
 }
